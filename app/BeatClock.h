@@ -1,0 +1,21 @@
+// Beat clock arithmetic, kept free of SDL so it can be checked with any tick
+// count. Elapsed time is taken modulo 2^32, so a start tick ahead of the
+// current one (after a forward seek early in the run) or a wrapped counter
+// still gives the right elapsed time.
+#pragma once
+#include <cstdint>
+
+// The beat at tick count nowTicks for a track that started at startTicks:
+// ms * beatsPerMinute / 60000 - beatOffset, in float, in that order.
+float beatAtTicks(uint32_t nowTicks, uint32_t startTicks);
+
+// (beat + beatOffset) * 60000 / beatsPerMinute in float, truncated; beats
+// before the start of the track (and NaN) give 0.
+uint32_t beatToMilliseconds(float beat);
+
+// The start tick that makes beatAtTicks(nowTicks, result) land on beat.
+uint32_t startTicksForBeat(uint32_t nowTicks, float beat);
+
+// True when the beat left by the previous pass ends the run (strictly above
+// 301).
+bool beatEndsRun(float beat);

@@ -1,0 +1,187 @@
+// Entry point: start-up, the frame loop and shutdown of the player.
+//
+// Start-up brings up SDL, a borderless window as large as the desktop, the GL
+// context, GLEW and the GUI, then chooses the document (content.dat or the
+// built-in production) before the GUI makes its font texture, so the
+// document's textures are the first GL textures of the context. The loop
+// runs the beat clock, the GUI and the renderer until a quit rule holds.
+#include <GL/glew.h>
+#include <SDL.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include "app/BeatClock.h"
+#include "app/Builtin.h"
+#include "app/Diagnostics.h"
+#include "app/Keys.h"
+#include "app/Music.h"
+#include "app/State.h"
+#include "document/Demo.h"
+#include "document/DocumentFile.h"
+#include "editor/Editor.h"
+#include "render/Render.h"
+
+namespace {
+const char* const glslVersion = "#version 150";
+
+[[noreturn]] void failStartup(const char* what) {
+    SDL_Log("%s failed: %s", what, SDL_GetError());
+    std::exit(1);
+}
+
+int onAppEvent(void*, SDL_Event* event) {
+    if (event->type == SDL_APP_WILLENTERBACKGROUND) quitRequested = true;
+    return 1;
+}
+
+void setGlAttributes() {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+}
+
+void openWindowAndContext() {
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) {
+        SDL_Log("SDL_GetDesktopDisplayMode failed: %s", SDL_GetError());
+        std::exit(1);
+    }
+    screenSize->width = mode.w;
+    screenSize->height = mode.h;
+    window = SDL_CreateWindow("Tarvik Demo Engine", SDL_WINDOWPOS_UNDEFINED,
+                              SDL_WINDOWPOS_UNDEFINED, mode.w, mode.h,
+                              SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS);
+    if (!window) failStartup("SDL_CreateWindow");
+    SDL_ShowCursor(0);
+    glContext = SDL_GL_CreateContext(window);
+    if (!glContext) failStartup("SDL_GL_CreateContext");
+    glewExperimental = GL_TRUE;  // core contexts need it for every entry point
+    const GLenum glewResult = glewInit();
+    if (glewResult != GLEW_OK) {
+        SDL_Log("glewInit failed: %s", reinterpret_cast<const char*>(glewErrorString(glewResult)));
+        std::exit(1);
+    }
+    // GLEW's probing may leave an error behind; it is not the program's.
+    glGetError();
+}
+
+void printGlVersions() {
+    std::printf("OpenGL version: %s\n", reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    std::printf("GLSL version: %s\n",
+                reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION)));
+    std::printf("Vendor: %s\n", reinterpret_cast<const char*>(glGetString(GL_VENDOR)));
+    std::printf("Renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+}
+
+void startGui() {
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    ImGui_ImplSDL2_InitForOpenGL(window, glContext);
+    ImGui_ImplOpenGL3_Init(glslVersion);
+    ImGui::StyleColorsDark();
+}
+
+void chooseDocument() {
+    if (FILE* file = std::fopen("content.dat", "rb")) {
+        Demo* demo = readDocument(file, "content.dat");
+        std::fclose(file);
+        if (demo) {
+            std::strcpy(documentFileName, "content.dat");
+            currentDemo = demo;
+            return;
+        }
+    }
+    currentDemo = buildBuiltinProduction();
+}
+
+void startup() {
+    printDirectory("./resources");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0) {
+        SDL_Log("Failed to initialize SDL: %s", SDL_GetError());
+        std::exit(1);
+    }
+    setGlAttributes();
+    openWindowAndContext();
+    printGlVersions();
+    startGui();
+    glClearColor(0, 0, 0, 1);
+    chooseDocument();
+    preparePass(currentDemo);
+}
+
+void handleEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        ImGui_ImplSDL2_ProcessEvent(&event);
+        if (event.type == SDL_QUIT) quitRequested = true;
+        if (event.type != SDL_KEYUP) continue;
+        switch (keyReleaseAction(event.key.keysym.sym, event.key.keysym.mod)) {
+            case KeyAction::Quit: quitRequested = true; break;
+            case KeyAction::ToggleEditor: editorVisible = !editorVisible; break;
+            case KeyAction::None: break;
+        }
+    }
+}
+
+void runFrame() {
+    if (beatEndsRun(currentBeat)) quitRequested = true;
+    if (!paused) currentBeat = beatAtTicks(SDL_GetTicks(), startTicks);
+    handleEvents();
+
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    if (showGuiDemoWindow) ImGui::ShowDemoWindow(&showGuiDemoWindow);
+    if (editorVisible)
+        drawEditor();
+    else
+        ImGui::SetMouseCursor(ImGuiMouseCursor_None);
+    ImGui::Render();
+
+    SDL_GL_MakeCurrent(window, glContext);
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    glViewport(0, 0, static_cast<int>(display.x), static_cast<int>(display.y));
+    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (!(showViewport && editorVisible)) renderCurrentEvent();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    SDL_GL_SwapWindow(window);
+    SDL_Delay(2);
+}
+
+void shutdown() {
+    SDL_DelEventWatch(onAppEvent, nullptr);
+    SDL_GL_DeleteContext(glContext);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+}
+}  // namespace
+
+int main(int, char**) {
+    // Diagnostics are read line by line by whoever watches the program.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    startup();
+    if (!openAudioDevice()) return -1;
+    startDocumentMusic();
+    SDL_AddEventWatch(onAppEvent, nullptr);
+
+    showGuiDemoWindow = false;
+    clearColour[0] = 0.45f, clearColour[1] = 0.55f, clearColour[2] = 0.60f, clearColour[3] = 1.0f;
+    paused = false;
+    beatOffset = 0.5f;
+    checkGlErrors("flushing");
+    editorVisible = false;
+    SDL_ShowCursor(0);
+
+    while (!quitRequested) runFrame();
+    shutdown();
+    std::exit(0);
+}

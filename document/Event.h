@@ -1,0 +1,19 @@
+// One entry of the timeline: an effect played from start (inclusive) to end
+// (exclusive), in beats.
+#pragma once
+#include <cstdint>
+#include <string>
+#include "document/Writable.h"
+
+struct Effect;
+
+struct Event : IWritable {
+    Effect* effect;
+    float start;
+    float end;
+    std::string name;
+
+    Event(std::string name, Effect* effect, float start, float end);
+
+    void write(FILE* file) override;
+};

@@ -1,0 +1,16 @@
+// The one function that makes every GL texture of the system.
+#pragma once
+#include <cstdint>
+
+// A 2D RGBA8 texture of width x height from pixels (rows first to last),
+// nearest filtering, level 0 only, left bound on the active unit.
+uint32_t createTexture(int width, int height, const void* pixels, int wrap);
+
+// The wrap mode every caller passes: clamps like GL_CLAMP with nearest
+// filtering and is valid in core profiles.
+int clampWrapMode();
+
+// Decodes a 32-bit surface image of an SDL surface into a texture; shared by
+// Texture::decode and the built-in cards. Returns 0 (and 0 x 0) on failure.
+struct SDL_Surface;
+uint32_t textureFromSurface(SDL_Surface* decoded, int32_t* width, int32_t* height);

@@ -1,0 +1,28 @@
+// Shared helpers of the GL tests: one window and context for the whole binary
+// (made in main.cpp), and pixel read-back of the back buffer.
+#pragma once
+#include <GL/glew.h>
+#include <SDL.h>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+extern SDL_Window* testWindow;
+// "default" (what the program itself requests) or "core32".
+extern std::string testProfile;
+
+struct Rgba {
+    uint8_t r, g, b, a;
+};
+
+// One pixel of the back buffer, GL orientation (y grows upwards).
+Rgba readPixel(int x, int y);
+// The whole back buffer at the screen size, bottom row first.
+std::vector<uint8_t> readBackBuffer();
+// Pixel channels within tolerance of the expected ones.
+bool near(Rgba got, Rgba want, int tolerance = 2);
+std::string describe(Rgba p);
+// Writes a fragment shader to a temporary file under the build tree and
+// returns its stored path form; the vertex shader is resources\default.vert.
+std::string writeTempShader(const std::string& name, const std::string& source);
