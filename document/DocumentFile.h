@@ -1,0 +1,100 @@
+// The document file: reading and writing a whole Demo.
+//
+// Reading runs in two steps. Parsing turns the file's bytes into a
+// ParsedDocument, a plain image of the records with every key reference
+// already resolved to an index; it makes no GL object and fails as a whole,
+// with one reason, on anything it cannot read. Building turns a successful
+// parse into a Demo, compiling shaders and uploading textures in file order.
+// So a damaged file never leaves half-made GL objects behind.
+//
+// Keys: on writing, the events, effects and shader programs of a document are
+// numbered 1, 2, 3 ... in that order before any record is written, and a
+// reference to an object that is not written is 0. On reading, keys are
+// opaque: one table covers the three keyed kinds, a later record with an
+// equal key replaces the earlier one, and a key that is 0, unknown or names
+// an object of another kind resolves to none.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct Demo;
+
+// Key numbering for writing one document.
+class DocumentKeys {
+public:
+    explicit DocumentKeys(const Demo& demo);
+    // The object's key, 0 for none or for an object that is not written.
+    uint32_t keyOf(const void* object) const;
+
+private:
+    std::unordered_map<const void*, uint32_t> keys_;
+};
+
+// The parsed image of a document file. Every reference is an index into the
+// matching vector, or noObject.
+struct ParsedDocument {
+    static constexpr size_t noObject = SIZE_MAX;
+
+    struct Event {
+        uint32_t key = 0;
+        uint32_t effectKey = 0;
+        float start = 0;
+        float end = 0;
+        std::string name;
+        size_t effect = noObject;
+    };
+    struct Effect {
+        uint32_t key = 0;
+        std::vector<uint32_t> textureInputs;
+        std::vector<uint32_t> effectInputKeys;
+        uint32_t shaderKey = 0;
+        std::string name;
+        bool feedback = false;
+        std::vector<size_t> effectInputs;  // one entry per key, noObject kept in place
+        size_t shader = noObject;
+    };
+    struct ShaderProgram {
+        uint32_t key = 0;
+        std::string vertexPath;
+        std::string vertexSource;
+        std::string fragmentPath;
+        std::string fragmentSource;
+    };
+    struct Texture {
+        std::string name;
+        std::vector<unsigned char> image;
+    };
+
+    std::vector<Event> events;
+    std::vector<Effect> effects;
+    std::vector<ShaderProgram> shaders;
+    std::vector<Texture> textures;
+    std::vector<unsigned char> music;
+    // Where the document record ends; bytes after it are ignored.
+    size_t documentSize = 0;
+};
+
+// The parsing step: no GL, no allocation beyond what the bytes can fill.
+// False with a reason when the bytes do not hold a whole document.
+bool parseDocument(const void* data, size_t size, ParsedDocument& out, std::string& reason);
+
+// The parsed image encoded again with its own keys: the bytes of a document
+// file. Used to make files for tests and to check the parser against itself.
+std::vector<unsigned char> encodeDocument(const ParsedDocument& parsed);
+
+// The building step: a new Demo from a successful parse (GL context current).
+Demo* buildDocument(const ParsedDocument& parsed);
+
+// Reads a whole document from an open stream. On failure prints one line
+// naming the file and the reason, stores the reason when asked, and returns
+// nullptr; nothing of the file is kept.
+Demo* readDocument(FILE* file, const char* fileName, std::string* reason = nullptr);
+
+// Writes the document to the named file (created or truncated). On failure
+// prints one line naming the file and the reason, stores the reason when
+// asked, and returns false.
+bool writeDocument(Demo* demo, const char* fileName, std::string* reason = nullptr);

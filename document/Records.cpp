@@ -1,0 +1,98 @@
+// The file records of the document classes: each write appends its record to
+// the stream in the order the document file lays it out.
+//
+// Records refer to effects and shader programs by key. Demo::write numbers
+// every written object before the first record goes out and makes that
+// numbering visible to the record writers for the duration of the write; a
+// record written on its own, or a reference to an object that is not written,
+// carries key 0.
+#include <cstdio>
+#include "document/ByteBuffer.h"
+#include "document/Demo.h"
+#include "document/DocumentFile.h"
+#include "document/Effect.h"
+#include "document/Encoding.h"
+#include "document/Event.h"
+#include "document/ShaderProgram.h"
+#include "document/Texture.h"
+
+namespace {
+
+const DocumentKeys* writingKeys = nullptr;
+
+uint32_t keyOf(const void* object) {
+    return writingKeys ? writingKeys->keyOf(object) : 0;
+}
+
+// Installs the numbering of one document for the records written meanwhile.
+class KeyScope {
+public:
+    explicit KeyScope(const DocumentKeys& keys) : previous_(writingKeys) { writingKeys = &keys; }
+    ~KeyScope() { writingKeys = previous_; }
+    KeyScope(const KeyScope&) = delete;
+    KeyScope& operator=(const KeyScope&) = delete;
+
+private:
+    const DocumentKeys* previous_;
+};
+
+}  // namespace
+
+void Demo::write(FILE* file) {
+    DocumentKeys keys(*this);
+    KeyScope scope(keys);
+
+    writeU32(uint32_t(events.size()), file);
+    for (Event* event : events) {
+        writeU32(keys.keyOf(event), file);
+        event->write(file);
+    }
+    writeU32(uint32_t(effects.size()), file);
+    for (Effect* effect : effects) {
+        writeU32(keys.keyOf(effect), file);
+        effect->write(file);
+    }
+    writeU32(uint32_t(shaders.size()), file);
+    for (ShaderProgram* shader : shaders) {
+        writeU32(keys.keyOf(shader), file);
+        shader->write(file);
+    }
+    writeU32(uint32_t(textures.size()), file);
+    for (Texture* texture : textures) texture->write(file);
+    if (music)
+        music->write(file);
+    else
+        writeBlock(nullptr, 0, file);
+}
+
+void Event::write(FILE* file) {
+    writeU32(keyOf(effect), file);
+    writeF32(start, file);
+    writeF32(end, file);
+    writeString(name, file);
+}
+
+void Effect::write(FILE* file) {
+    writeU32(uint32_t(textureInputs.size()), file);
+    for (uint32_t id : textureInputs) writeU32(id, file);
+    writeU32(uint32_t(effectInputs.size()), file);
+    for (Effect* input : effectInputs) writeU32(keyOf(input), file);
+    writeU32(keyOf(shader), file);
+    writeString(name, file);
+    writeBool(feedback, file);
+}
+
+void ShaderProgram::write(FILE* file) {
+    writeString(vertexPath, file);
+    writeString(vertexSource, file);
+    writeString(fragmentPath, file);
+    writeString(fragmentSource, file);
+}
+
+void Texture::write(FILE* file) {
+    writeString(name, file);
+    if (image)
+        image->write(file);
+    else
+        writeBlock(nullptr, 0, file);
+}
