@@ -65,7 +65,7 @@ void openWindowAndContext() {
     glewExperimental = GL_TRUE;  // core contexts need it for every entry point
     const GLenum glewResult = glewInit();
     if (glewResult != GLEW_OK) {
-        SDL_Log("glewInit failed: %s", reinterpret_cast<const char*>(glewErrorString(glewResult)));
+        SDL_Log("glewInit failed: %s", reinterpret_cast<const char*>(glewGetErrorString(glewResult)));
         std::exit(1);
     }
     // GLEW's probing may leave an error behind; it is not the program's.

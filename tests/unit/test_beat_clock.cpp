@@ -1,0 +1,72 @@
+// The beat clock's float arithmetic against its worked values, the end rule
+// and the key release rules.
+#include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
+#include "app/BeatClock.h"
+#include "app/Keys.h"
+
+TEST(BeatClock, BeatToMillisecondsWorkedValues) {
+    const struct {
+        float beat;
+        uint32_t ms;
+    } cases[] = {{0.0f, 230}, {16.0f, 7615}, {160.0f, 74076}, {301.0f, 139153}, {528.0f, 243923}};
+    for (const auto& c : cases) EXPECT_EQ(beatToMilliseconds(c.beat), c.ms) << "beat " << c.beat;
+}
+
+TEST(BeatClock, BeatsBeforeTheTrackGiveZeroMilliseconds) {
+    EXPECT_EQ(beatToMilliseconds(-0.5f), 0u);
+    EXPECT_EQ(beatToMilliseconds(-10.0f), 0u);
+    EXPECT_EQ(beatToMilliseconds(std::numeric_limits<float>::quiet_NaN()), 0u);
+}
+
+TEST(BeatClock, FirstMillisecondAtOrPastBeatZero) {
+    EXPECT_LT(beatAtTicks(1000 + 230, 1000), 0.0f);
+    EXPECT_GE(beatAtTicks(1000 + 231, 1000), 0.0f);
+    EXPECT_NEAR(beatAtTicks(1000 + 231, 1000), 0.0005f, 1e-6f);
+    EXPECT_FLOAT_EQ(beatAtTicks(500, 500), -0.5f);
+}
+
+TEST(BeatClock, FirstMillisecondPastTheEndBeat) {
+    const float before = beatAtTicks(139153, 0);
+    const float after = beatAtTicks(139154, 0);
+    EXPECT_FALSE(beatEndsRun(before)) << before;
+    EXPECT_TRUE(beatEndsRun(after)) << after;
+    EXPECT_NEAR(after, 301.0003f, 1e-4f);
+    EXPECT_FALSE(beatEndsRun(301.0f));
+}
+
+TEST(BeatClock, StartTicksAheadOfTheTickCountGivesPositiveElapsedTime) {
+    // A seek to beat 16 at tick 100 puts the start 7515 ms in the "future"
+    // of a counter that has not reached it yet: the difference wraps.
+    const uint32_t start = startTicksForBeat(100, 16.0f);
+    EXPECT_EQ(start, uint32_t(100) - 7615u);
+    EXPECT_GT(start, 100u);
+    EXPECT_NEAR(beatAtTicks(100, start), 16.0f, 0.01f);
+    EXPECT_NEAR(beatAtTicks(100 + 4615, start), 26.0f, 0.01f);
+}
+
+TEST(BeatClock, WrappedTickCounter) {
+    const uint32_t start = 0xFFFFFF00u;
+    EXPECT_NEAR(beatAtTicks(0x100u, start), 512 * 130.0f / 60000.0f - 0.5f, 1e-5f);
+}
+
+TEST(Keys, ReleaseActions) {
+    const struct {
+        SDL_Keycode key;
+        Uint16 mod;
+        KeyAction action;
+    } cases[] = {
+        {SDLK_ESCAPE, KMOD_NONE, KeyAction::Quit},
+        {SDLK_ESCAPE, KMOD_LCTRL, KeyAction::Quit},
+        {SDLK_t, KMOD_LCTRL, KeyAction::ToggleEditor},
+        {SDLK_t, KMOD_RCTRL, KeyAction::ToggleEditor},
+        {SDLK_t, KMOD_LCTRL | KMOD_LSHIFT, KeyAction::ToggleEditor},
+        {SDLK_t, KMOD_NONE, KeyAction::None},
+        {SDLK_t, KMOD_LSHIFT, KeyAction::None},
+        {SDLK_LCTRL, KMOD_LCTRL, KeyAction::None},
+        {SDLK_SPACE, KMOD_NONE, KeyAction::None},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(keyReleaseAction(c.key, c.mod), c.action) << SDL_GetKeyName(c.key) << " " << c.mod;
+}

@@ -1,0 +1,72 @@
+// The document model without GL: effectAt, effects built from values without
+// a shader, and the screen-sized Buffer.
+#include <gtest/gtest.h>
+#include <limits>
+#include "app/ScreenSize.h"
+#include "document/Buffer.h"
+#include "document/Demo.h"
+
+namespace {
+struct Timeline {
+    Demo demo;
+    Effect a{"a", nullptr, 0, nullptr, false};
+    Effect b{"b", nullptr, 0, nullptr, false};
+    Effect c{"c", nullptr, 0, nullptr, false};
+};
+}  // namespace
+
+TEST(EffectAt, TableOfCases) {
+    Timeline t;
+    Event events[] = {
+        {"a", &t.a, 0.0f, 16.0f},
+        {"overlap", &t.b, 8.0f, 24.0f},   // masked by "a" up to 16
+        {"empty", nullptr, 30.0f, 40.0f},  // masks "c" over 30..40
+        {"c", &t.c, 30.0f, 50.0f},
+        {"backwards", &t.a, 60.0f, 55.0f},
+        {"zero", &t.a, 70.0f, 70.0f},
+    };
+    for (Event& e : events) t.demo.events.push_back(&e);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float beat;
+        Effect* want;
+    } cases[] = {
+        {-0.5f, nullptr}, {0.0f, &t.a},   {15.99f, &t.a},    {10.0f, &t.a},     {16.0f, &t.b},
+        {23.9f, &t.b},    {24.0f, nullptr}, {30.0f, nullptr}, {39.9f, nullptr}, {40.0f, &t.c},
+        {57.0f, nullptr}, {60.0f, nullptr}, {70.0f, nullptr}, {nan, nullptr},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(t.demo.effectAt(c.beat), c.want) << "beat " << c.beat;
+}
+
+TEST(EffectAt, EmptyTimelineHasNoEffect) {
+    Demo demo;
+    EXPECT_EQ(demo.effectAt(0.0f), nullptr);
+    EXPECT_EQ(demo.music, nullptr);
+}
+
+TEST(Effect, BuiltFromValuesWithoutShader) {
+    Effect bare("bare", nullptr, 0, nullptr, false);
+    EXPECT_TRUE(bare.textureInputs.empty());
+    EXPECT_TRUE(bare.effectInputs.empty());
+    EXPECT_EQ(bare.quadBufferId, 0u);
+    EXPECT_EQ(bare.quadVertexArrayId, 0u);
+    EXPECT_EQ(bare.readback, nullptr);
+    EXPECT_EQ(bare.outputTexture, 0u);
+
+    Effect wired("wired", nullptr, 7, &bare, true);
+    EXPECT_EQ(wired.textureInputs, std::list<uint32_t>{7});
+    EXPECT_EQ(wired.effectInputs, std::list<Effect*>{&bare});
+    EXPECT_TRUE(wired.feedback);
+    EXPECT_EQ(wired.name, "wired");
+}
+
+TEST(Buffer, SizedFromTheScreenAndZeroFilled) {
+    const ScreenSize saved = *screenSize;
+    *screenSize = {1920, 1080};
+    Buffer frame;
+    EXPECT_EQ(frame.size, 8294400);
+    EXPECT_EQ(frame.pixels[0], 0);
+    EXPECT_EQ(frame.pixels[frame.size - 1], 0);
+    *screenSize = saved;
+}

@@ -1,0 +1,125 @@
+// The primitive encodings byte for byte, and the Reader on damaged input.
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+#include "document/ByteBuffer.h"
+#include "document/Encoding.h"
+
+namespace {
+using Bytes = std::vector<unsigned char>;
+
+Bytes written(const std::function<void(FILE*)>& write) {
+    FILE* file = std::tmpfile();
+    write(file);
+    std::fflush(file);
+    std::rewind(file);
+    Bytes bytes;
+    int c;
+    while ((c = std::fgetc(file)) != EOF) bytes.push_back(static_cast<unsigned char>(c));
+    std::fclose(file);
+    return bytes;
+}
+}  // namespace
+
+TEST(Encoding, PrimitivesByteForByte) {
+    EXPECT_EQ(written([](FILE* f) { writeU32(0x01020304u, f); }), (Bytes{4, 3, 2, 1}));
+    EXPECT_EQ(written([](FILE* f) { writeF32(16.0f, f); }), (Bytes{0x00, 0x00, 0x80, 0x41}));
+    EXPECT_EQ(written([](FILE* f) { writeBool(true, f); writeBool(false, f); }), (Bytes{1, 0}));
+    EXPECT_EQ(written([](FILE* f) { writeString("", f); }), (Bytes{0, 0, 0, 0}));
+    EXPECT_EQ(written([](FILE* f) { writeString("beat", f); }),
+              (Bytes{4, 0, 0, 0, 0x62, 0x65, 0x61, 0x74}));
+}
+
+TEST(Encoding, StringsRoundTripWithEmbeddedZeroBytes) {
+    const std::string value("a\0b\xff", 4);
+    Bytes bytes = written([&](FILE* f) { writeString(value, f); writeString("", f); });
+    ASSERT_EQ(bytes.size(), 4u + 4u + 4u);
+    Reader in(bytes.data(), bytes.size());
+    std::string first, second = "x";
+    ASSERT_TRUE(in.readString(first));
+    ASSERT_TRUE(in.readString(second));
+    EXPECT_EQ(first, value);
+    EXPECT_EQ(second, "");
+    EXPECT_EQ(in.remaining(), 0u);
+    EXPECT_FALSE(in.failed());
+}
+
+TEST(Encoding, ByteBufferRecordRoundTrip) {
+    ByteBuffer empty(nullptr, 0);
+    EXPECT_EQ(written([&](FILE* f) { empty.write(f); }), (Bytes{0, 0, 0, 0}));
+
+    const unsigned char data[] = {9, 0, 7};
+    ByteBuffer three(data, 3);
+    Bytes bytes = written([&](FILE* f) { three.write(f); empty.write(f); });
+    EXPECT_EQ(bytes, (Bytes{3, 0, 0, 0, 9, 0, 7, 0, 0, 0, 0}));
+    Reader in(bytes.data(), bytes.size());
+    ByteBuffer back(in);
+    ByteBuffer backEmpty(in);
+    ASSERT_FALSE(in.failed());
+    ASSERT_EQ(back.size, 3u);
+    EXPECT_EQ(Bytes(back.bytes, back.bytes + 3), Bytes(data, data + 3));
+    EXPECT_EQ(backEmpty.size, 0u);
+}
+
+TEST(Encoding, BoolTakesAnyNonZeroByteAsTrue) {
+    const unsigned char bytes[] = {0, 1, 0x80};
+    Reader in(bytes, 3);
+    bool a = true, b = false, c = false;
+    ASSERT_TRUE(in.readBool(a) && in.readBool(b) && in.readBool(c));
+    EXPECT_FALSE(a);
+    EXPECT_TRUE(b);
+    EXPECT_TRUE(c);
+}
+
+TEST(Encoding, ShortReadsFailAndLeaveValuesUnread) {
+    const unsigned char bytes[] = {1, 2, 3};
+    Reader in(bytes, 3);
+    uint32_t value = 77;
+    EXPECT_FALSE(in.readU32(value));
+    EXPECT_EQ(value, 77u);
+    EXPECT_TRUE(in.failed());
+    EXPECT_FALSE(in.error().empty());
+    // A failed reader stays failed, even for reads that would fit.
+    bool flag = false;
+    EXPECT_FALSE(in.readBool(flag));
+    EXPECT_FALSE(flag);
+}
+
+TEST(Encoding, LengthLargerThanWhatIsLeftIsRefused) {
+    const struct {
+        Bytes bytes;
+    } cases[] = {
+        {{5, 0, 0, 0, 'a', 'b', 'c', 'd'}},              // one byte short
+        {{0xFF, 0xFF, 0xFF, 0xFF, 'a'}},                 // 4 GiB claimed
+        {{0, 0, 0, 0x80}},                               // 2 GiB claimed, nothing left
+        {{3, 0}},                                        // the length itself is cut
+    };
+    for (const auto& c : cases) {
+        Reader strings(c.bytes.data(), c.bytes.size());
+        std::string value = "kept";
+        EXPECT_FALSE(strings.readString(value));
+        EXPECT_EQ(value, "kept");
+        EXPECT_TRUE(strings.failed());
+
+        Reader blocks(c.bytes.data(), c.bytes.size());
+        ByteBuffer buffer(blocks);
+        EXPECT_TRUE(blocks.failed());
+        EXPECT_EQ(buffer.size, 0u);
+    }
+}
+
+TEST(Encoding, CountsThatCannotFitAreRefused) {
+    Bytes bytes;
+    appendU32(bytes, 3);
+    bytes.insert(bytes.end(), 11, 0);  // three items of 4 bytes need 12
+    Reader in(bytes.data(), bytes.size());
+    uint32_t count = 0;
+    EXPECT_FALSE(in.readCount(count, 4, "texture IDs"));
+    EXPECT_NE(in.error().find("texture IDs"), std::string::npos) << in.error();
+
+    Reader fits(bytes.data(), bytes.size());
+    EXPECT_TRUE(fits.readCount(count, 3, "flags"));
+    EXPECT_EQ(count, 3u);
+}
