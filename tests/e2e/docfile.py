@@ -1,0 +1,56 @@
+"""Builds document files byte by byte for the end-to-end tests, independently
+of the program's own writer, so a test states exactly what the file holds."""
+import struct
+
+
+def u32(value):
+    return struct.pack("<I", value)
+
+
+def f32(value):
+    return struct.pack("<f", value)
+
+
+def block(data):
+    if isinstance(data, str):
+        data = data.encode()
+    return u32(len(data)) + data
+
+
+VERTEX_SOURCE = """#version 150
+in vec3 vp;
+void main() { gl_Position = vec4(vp, 1.0); }
+"""
+
+
+def constant_colour_shader(r, g, b):
+    return ("#version 150\nout vec4 colour;\n"
+            f"void main() {{ colour = vec4({r:.4f}, {g:.4f}, {b:.4f}, 1.0); }}\n")
+
+
+def document(shaders, effects, events, textures=(), music=b""):
+    """shaders: [(key, fragment source)], all with the pass-through vertex shader;
+    effects: [(key, name, shader key, texture ids, input effect keys, feedback)];
+    events: [(key, name, effect key, start, end)]; textures: [(name, image bytes)]."""
+    out = u32(len(events))
+    for key, name, effect, start, end in events:
+        out += u32(key) + u32(effect) + f32(start) + f32(end) + block(name)
+    out += u32(len(effects))
+    for key, name, shader, texture_ids, inputs, feedback in effects:
+        out += u32(key) + u32(len(texture_ids)) + b"".join(u32(t) for t in texture_ids)
+        out += u32(len(inputs)) + b"".join(u32(k) for k in inputs)
+        out += u32(shader) + block(name) + bytes([1 if feedback else 0])
+    out += u32(len(shaders))
+    for key, fragment in shaders:
+        out += u32(key) + block("resources\\default.vert") + block(VERTEX_SOURCE)
+        out += block("resources\\e2e.frag") + block(fragment)
+    out += u32(len(textures))
+    for name, image in textures:
+        out += block(name) + block(image)
+    return out + block(music)
+
+
+def single_shader_document(fragment, music=b""):
+    """One event over the whole run playing one effect drawn by fragment."""
+    return document(shaders=[(3, fragment)], effects=[(2, "e2e", 3, [], [], False)],
+                    events=[(1, "whole run", 2, -1.0, 1000.0)], music=music)
