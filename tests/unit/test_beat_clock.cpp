@@ -70,3 +70,14 @@ TEST(Keys, ReleaseActions) {
     for (const auto& c : cases)
         EXPECT_EQ(keyReleaseAction(c.key, c.mod), c.action) << SDL_GetKeyName(c.key) << " " << c.mod;
 }
+
+TEST(BeatClock, SeekAndResumeRebaseTheStartTick) {
+    // A seek to beat 0 puts the track at 0.23 s and the start 230 ms back.
+    EXPECT_DOUBLE_EQ(beatToMilliseconds(0.0f) / 1000.0, 0.23);
+    EXPECT_EQ(startTicksForBeat(10000, 0.0f), 9770u);
+    // Resuming at a frozen beat continues from exactly that beat.
+    const float frozen = 123.25f;
+    const uint32_t now = 500000;
+    EXPECT_NEAR(beatAtTicks(now, startTicksForBeat(now, frozen)), frozen, 0.002f);
+    EXPECT_NEAR(beatAtTicks(now + 60000, startTicksForBeat(now, frozen)), frozen + 130.0f, 0.01f);
+}
