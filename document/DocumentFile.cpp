@@ -36,10 +36,10 @@ namespace {
 
 // The fewest bytes each record can take, so that a count can be checked
 // against what is left before anything is read for it.
-constexpr size_t eventMinBytes = 4 + 4 + 4 + 4 + 4;         // key, effect, start, end, name
-constexpr size_t effectMinBytes = 4 + 4 + 4 + 4 + 4 + 1;    // key, N, M, shader, name, feedback
-constexpr size_t shaderMinBytes = 4 + 4 + 4 + 4 + 4;        // key, four strings
-constexpr size_t textureMinBytes = 4 + 4;                   // name, image
+constexpr size_t eventMinBytes = 4 + 4 + 4 + 4 + 4;       // key, effect, start, end, name
+constexpr size_t effectMinBytes = 4 + 4 + 4 + 4 + 4 + 1;  // key, N, M, shader, name, feedback
+constexpr size_t shaderMinBytes = 4 + 4 + 4 + 4 + 4;      // key, four strings
+constexpr size_t textureMinBytes = 4 + 4;                 // name, image
 
 bool readBytes(Reader& in, std::vector<unsigned char>& out) {
     const unsigned char* bytes = nullptr;
@@ -64,8 +64,8 @@ bool readKeyList(Reader& in, std::vector<uint32_t>& list, const char* what) {
 }
 
 bool readEffectRecord(Reader& in, ParsedDocument::Effect& effect) {
-    return readKeyList(in, effect.textureInputs, "texture input count") &&
-           readKeyList(in, effect.effectInputKeys, "effect input count") &&
+    return readKeyList(in, effect.textureInputs, "texture inputs") &&
+           readKeyList(in, effect.effectInputKeys, "effect inputs") &&
            in.readU32(effect.shaderKey) && in.readString(effect.name) &&
            in.readBool(effect.feedback);
 }
@@ -82,11 +82,11 @@ bool readTextureRecord(Reader& in, ParsedDocument::Texture& texture) {
 // Reads a count and then that many keyed records, naming the record that
 // fails in the reason.
 template <typename Record, typename ReadRecord>
-bool readKeyedRecords(Reader& in, std::vector<Record>& records, size_t minBytes,
-                      const char* kind, ReadRecord readRecord, std::string& context) {
+bool readKeyedRecords(Reader& in, std::vector<Record>& records, size_t minBytes, const char* kind,
+                      const char* kinds, ReadRecord readRecord, std::string& context) {
     uint32_t count = 0;
     context = std::string(kind) + " count";
-    if (!in.readCount(count, minBytes, context.c_str())) return false;
+    if (!in.readCount(count, minBytes, kinds)) return false;
     for (uint32_t i = 0; i < count; ++i) {
         context = std::string(kind) + " " + std::to_string(i + 1) + " of " + std::to_string(count);
         records.emplace_back();
@@ -155,8 +155,7 @@ ByteBuffer* newByteBuffer(const std::vector<unsigned char>& bytes) {
     return new ByteBuffer(bytes.empty() ? &nothing : bytes.data(), uint32_t(bytes.size()));
 }
 
-void report(const char* action, const char* fileName, const std::string& why,
-            std::string* reason) {
+void report(const char* action, const char* fileName, const std::string& why, std::string* reason) {
     std::printf("Cannot %s %s: %s\n", action, fileName, why.c_str());
     std::fflush(stdout);
     if (reason) *reason = why;
@@ -168,15 +167,16 @@ bool parseDocument(const void* data, size_t size, ParsedDocument& out, std::stri
     out = ParsedDocument();
     Reader in(data, size);
     std::string context;
-    bool ok =
-        readKeyedRecords(in, out.events, eventMinBytes, "event", readEventRecord, context) &&
-        readKeyedRecords(in, out.effects, effectMinBytes, "effect", readEffectRecord, context) &&
-        readKeyedRecords(in, out.shaders, shaderMinBytes, "shader program", readShaderRecord,
-                         context);
+    bool ok = readKeyedRecords(in, out.events, eventMinBytes, "event", "events", readEventRecord,
+                               context) &&
+              readKeyedRecords(in, out.effects, effectMinBytes, "effect", "effects",
+                               readEffectRecord, context) &&
+              readKeyedRecords(in, out.shaders, shaderMinBytes, "shader program", "shader programs",
+                               readShaderRecord, context);
     if (ok) {
         uint32_t count = 0;
         context = "texture count";
-        ok = in.readCount(count, textureMinBytes, context.c_str());
+        ok = in.readCount(count, textureMinBytes, "textures");
         for (uint32_t i = 0; ok && i < count; ++i) {
             context = "texture " + std::to_string(i + 1) + " of " + std::to_string(count);
             out.textures.emplace_back();

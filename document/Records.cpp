@@ -20,9 +20,7 @@ namespace {
 
 const DocumentKeys* writingKeys = nullptr;
 
-uint32_t keyOf(const void* object) {
-    return writingKeys ? writingKeys->keyOf(object) : 0;
-}
+uint32_t keyOf(const void* object) { return writingKeys ? writingKeys->keyOf(object) : 0; }
 
 // Installs the numbering of one document for the records written meanwhile.
 class KeyScope {
