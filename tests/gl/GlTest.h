@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+struct Demo;
+
 extern SDL_Window* testWindow;
+// The built-in production, built before any test runs.
+extern Demo* builtinDemo;
 // "default" (what the program itself requests) or "core32".
 extern std::string testProfile;
 

@@ -1,16 +1,20 @@
 // Entry point of the GL tests: brings up SDL, a window of the screen size, a
-// GL context and GLEW once, then runs every test against that context.
+// GL context and GLEW once, builds the built-in production first as start-up
+// does without content.dat (so its cards hold the context's first texture
+// names), then runs every test against that context.
 // TARVIK_GL_PROFILE=core32 asks for a strict 3.2 core context, which rejects
 // what core profiles dropped (drawing without a vertex array, GL_CLAMP).
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include "app/Builtin.h"
 #include "app/ScreenSize.h"
 #include "app/State.h"
 #include "tests/gl/GlTest.h"
 
 SDL_Window* testWindow = nullptr;
+Demo* builtinDemo = nullptr;
 std::string testProfile = "default";
 
 Rgba readPixel(int x, int y) {
@@ -87,5 +91,6 @@ int main(int argc, char** argv) {
     std::printf("GL context (%s): %s\n", testProfile.c_str(), glGetString(GL_VERSION));
     glViewport(0, 0, screenSize->width, screenSize->height);
     glClearColor(0, 0, 0, 1);
+    builtinDemo = buildBuiltinProduction();
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,103 @@
+// The built-in production against a real context: its programs build, its
+// cards are the first textures, and its game-of-life chain evolves.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <set>
+#include "app/Builtin.h"
+#include "app/State.h"
+#include "document/Demo.h"
+#include "tests/gl/GlTest.h"
+
+namespace {
+bool linked(const ShaderProgram* program) {
+    GLint status = GL_FALSE;
+    glGetProgramiv(program->programId, GL_LINK_STATUS, &status);
+    return status == GL_TRUE;
+}
+
+GLint levelSize(uint32_t texture, GLenum which) {
+    GLint value = 0;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, which, &value);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return value;
+}
+}  // namespace
+
+TEST(Builtin, StructureOfTheProduction) {
+    ASSERT_NE(builtinDemo, nullptr);
+    ASSERT_EQ(builtinDemo->shaders.size(), 8u);
+    ASSERT_EQ(builtinDemo->effects.size(), 9u);
+    ASSERT_EQ(builtinDemo->events.size(), 7u);
+    EXPECT_TRUE(builtinDemo->textures.empty());
+    EXPECT_EQ(builtinDemo->music, nullptr);
+    const char* names[] = {"intro", "bol",      "scroller",  "stars",   "fancy",
+                           "outro", "gol_back", "gol_front", "gol_post"};
+    for (size_t i = 0; i < 9; ++i) EXPECT_EQ(builtinDemo->effects[i]->name, names[i]);
+    std::vector<Effect*>& fx = builtinDemo->effects;
+    EXPECT_EQ(fx[0]->textureInputs, std::list<uint32_t>{introTexture});
+    EXPECT_EQ(fx[5]->textureInputs, std::list<uint32_t>{outroTexture});
+    EXPECT_EQ(fx[0]->shader, builtinDemo->shaders[7]);
+    EXPECT_EQ(fx[5]->shader, builtinDemo->shaders[7]);
+    EXPECT_TRUE(fx[6]->feedback);
+    EXPECT_EQ(fx[7]->effectInputs, std::list<Effect*>{fx[6]});
+    EXPECT_EQ(fx[8]->effectInputs, std::list<Effect*>{fx[7]});
+    EXPECT_EQ(builtinDemo->events[5]->name, "game_of_life");
+    EXPECT_EQ(builtinDemo->events[5]->effect, fx[8]);
+}
+
+TEST(Builtin, EveryProgramCompilesAndLinks) {
+    for (const ShaderProgram* program : builtinDemo->shaders) {
+        EXPECT_TRUE(linked(program)) << program->fragmentPath << ": " << program->compileLog;
+        // Only an empty log or warnings are acceptable for shipped shaders.
+        std::string log = program->compileLog;
+        std::transform(log.begin(), log.end(), log.begin(), ::tolower);
+        EXPECT_EQ(log.find("error"), std::string::npos) << program->fragmentPath << ": " << log;
+        EXPECT_EQ(program->vertexPath, "resources\\default.vert");
+    }
+}
+
+TEST(Builtin, CardsAreTheFirstTexturesAndFullSize) {
+    EXPECT_EQ(introTexture, 1u);
+    EXPECT_EQ(outroTexture, 2u);
+    for (uint32_t card : {introTexture, outroTexture}) {
+        EXPECT_EQ(levelSize(card, GL_TEXTURE_WIDTH), 1920);
+        EXPECT_EQ(levelSize(card, GL_TEXTURE_HEIGHT), 1080);
+    }
+}
+
+TEST(Builtin, EffectAtOverTheTimeline) {
+    const struct {
+        float beat;
+        const char* effect;
+    } cases[] = {{-0.5f, nullptr}, {-0.001f, nullptr},  {0.0f, "intro"},  {15.99f, "intro"},
+                 {16.0f, "bol"},   {300.0f, "fancy"},   {416.0f, "gol_post"},
+                 {527.9f, "outro"}, {528.0f, nullptr}};
+    for (const auto& c : cases) {
+        const Effect* effect = builtinDemo->effectAt(c.beat);
+        if (!c.effect)
+            EXPECT_EQ(effect, nullptr) << c.beat;
+        else
+            EXPECT_TRUE(effect && effect->name == c.effect) << c.beat;
+    }
+}
+
+TEST(Builtin, GameOfLifeChainEvolves) {
+    Effect* post = builtinDemo->effects[8];
+    std::vector<std::vector<uint8_t>> frames;
+    for (int frame = 0; frame < 6; ++frame) {
+        currentBeat = 420.0f + frame * 0.02f;
+        glClear(GL_COLOR_BUFFER_BIT);
+        post->render();
+        frames.push_back(readBackBuffer());
+    }
+    for (size_t i = 1; i < frames.size(); ++i) {
+        EXPECT_NE(frames[i], frames[i - 1]) << "frame " << i << " equals the one before";
+        std::set<uint32_t> colours;
+        for (size_t p = 0; p < frames[i].size(); p += 4 * 97) {
+            colours.insert(uint32_t(frames[i][p]) << 16 | frames[i][p + 1] << 8 |
+                           frames[i][p + 2]);
+        }
+        EXPECT_GT(colours.size(), 1u) << "frame " << i << " is uniform";
+    }
+}
