@@ -1,0 +1,74 @@
+// Helpers of the render-engine GL tests: programs built from text in the
+// shader interface's own terms, solid 1 x 1 textures, and queries of what a
+// texture unit holds.
+#pragma once
+#include <GL/glew.h>
+#include <memory>
+#include <string>
+#include "app/ScreenSize.h"
+#include "document/Effect.h"
+#include "document/ShaderProgram.h"
+#include "render/GlTexture.h"
+#include "tests/gl/GlTest.h"
+
+inline const char* const passThroughVertex =
+    "#version 150\n"
+    "in vec3 vp;\n"
+    "void main() { gl_Position = vec4(vp, 1.0); }\n";
+
+// A fragment shader body after the common header, which declares the output.
+inline std::string fragment(const std::string& body) {
+    return "#version 150\nout vec4 colour;\n" + body;
+}
+
+inline std::unique_ptr<ShaderProgram> makeProgram(const std::string& fragmentSource) {
+    return std::make_unique<ShaderProgram>("test.vert", passThroughVertex, "test.frag",
+                                           fragmentSource);
+}
+
+// A program that draws one solid colour.
+inline std::unique_ptr<ShaderProgram> solidProgram(float r, float g, float b) {
+    return makeProgram(fragment("void main() { colour = vec4(" + std::to_string(r) + ", " +
+                                std::to_string(g) + ", " + std::to_string(b) + ", 1.0); }\n"));
+}
+
+// Draws its "tex" input at the same window position.
+inline std::unique_ptr<ShaderProgram> copyProgram() {
+    return makeProgram(fragment(
+        "uniform sampler2D tex;\n"
+        "uniform vec2 resolution;\n"
+        "void main() { colour = vec4(texture(tex, gl_FragCoord.xy / resolution).rgb, 1.0); }\n"));
+}
+
+inline std::unique_ptr<Effect> makeEffect(ShaderProgram* program, bool feedback = false) {
+    return std::make_unique<Effect>("test effect", program, 0, nullptr, feedback);
+}
+
+inline bool isLinked(const ShaderProgram& program) {
+    GLint status = GL_FALSE;
+    glGetProgramiv(program.programId, GL_LINK_STATUS, &status);
+    return status == GL_TRUE;
+}
+
+// Textures made straight from RGBA bytes keep their channel order.
+inline GLuint solidTexture(Rgba colour) {
+    return createTexture(1, 1, &colour, clampWrapMode());
+}
+
+// Leaves unit 0 active, so later captures do not bind onto the unit asked about.
+inline GLuint boundTexture(unsigned unit) {
+    GLint name = 0;
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &name);
+    glActiveTexture(GL_TEXTURE0);
+    return GLuint(name);
+}
+
+// The back buffer may have no alpha bits, so drawn colours are compared on
+// red, green and blue only.
+inline Rgba opaque(Rgba p) { return Rgba{p.r, p.g, p.b, 255}; }
+
+inline void clearTo(float r, float g, float b) {
+    glClearColor(r, g, b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}

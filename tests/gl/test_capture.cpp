@@ -1,0 +1,149 @@
+// Capturing effect outputs: an input effect's output reaches its parent in
+// GL orientation, a three-effect feedback chain (the game of life) advances
+// one generation per frame, and an effect listed twice is rendered twice.
+#include <gtest/gtest.h>
+#include <set>
+#include <utility>
+#include <vector>
+#include "app/State.h"
+#include "document/Buffer.h"
+#include "tests/gl/RenderTest.h"
+
+namespace {
+
+TEST(Capture, InputOutputIsInGlOrientation) {
+    // A pattern that differs along both axes and from pixel to pixel.
+    auto patternProgram = makeProgram(fragment(
+        "uniform vec2 resolution;\n"
+        "void main() {\n"
+        "    vec2 p = gl_FragCoord.xy;\n"
+        "    colour = vec4(p.x / resolution.x, p.y / resolution.y,\n"
+        "                  fract(p.x * 0.37 + p.y * 0.11), 1.0);\n"
+        "}\n"));
+    auto copy = copyProgram();
+    auto pattern = makeEffect(patternProgram.get());
+    auto parent = std::make_unique<Effect>("parent", copy.get(), 0, pattern.get(), false);
+
+    pattern->render();
+    const std::vector<uint8_t> drawn = readBackBuffer();
+    clearTo(0, 0, 0);
+    parent->render();
+    const std::vector<uint8_t> seen = readBackBuffer();
+
+    ASSERT_NE(pattern->readback, nullptr);
+    ASSERT_EQ(size_t(pattern->readback->size), drawn.size());
+    size_t mismatches = 0, readbackMismatches = 0;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        if (i % 4 == 3) continue;  // the back buffer's alpha is not defined here
+        if (drawn[i] != seen[i]) ++mismatches;
+        if (drawn[i] != pattern->readback->pixels[i]) ++readbackMismatches;
+    }
+    EXPECT_EQ(mismatches, 0u);
+    EXPECT_EQ(readbackMismatches, 0u);
+}
+
+using Cells = std::set<std::pair<int, int>>;
+
+Cells lifeStep(const Cells& alive) {
+    std::set<std::pair<int, int>> candidates;
+    for (auto [x, y] : alive)
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) candidates.insert({x + dx, y + dy});
+    Cells next;
+    for (auto [x, y] : candidates) {
+        int neighbours = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if ((dx || dy) && alive.count({x + dx, y + dy})) ++neighbours;
+        if (neighbours == 3 || (neighbours == 2 && alive.count({x, y}))) next.insert({x, y});
+    }
+    return next;
+}
+
+Cells cellsOnScreen() {
+    const std::vector<uint8_t> pixels = readBackBuffer();
+    Cells alive;
+    for (int y = 0; y < screenSize->height; ++y)
+        for (int x = 0; x < screenSize->width; ++x)
+            if (pixels[(size_t(y) * screenSize->width + x) * 4] > 127) alive.insert({x, y});
+    return alive;
+}
+
+TEST(Capture, FeedbackChainAdvancesOneGenerationPerFrame) {
+    // A glider, a blinker and an R-pentomino, far enough from the edges.
+    const Cells seed = {{41, 40}, {42, 41}, {40, 42}, {41, 42}, {42, 42},
+                        {200, 50}, {201, 50}, {202, 50},
+                        {161, 90}, {162, 90}, {160, 91}, {161, 91}, {161, 92}};
+    std::string seedList;
+    for (auto [x, y] : seed)
+        seedList += std::string(seedList.empty() ? "" : ", ") + "ivec2(" + std::to_string(x) +
+                    ", " + std::to_string(y) + ")";
+    // Beat 0 seeds the board; every later frame computes the next generation
+    // from the effect's own previous output.
+    auto backProgram = makeProgram(fragment(
+        "uniform sampler2D tex;\n"
+        "uniform vec2 resolution;\n"
+        "uniform float beat;\n"
+        "const ivec2 seed[" + std::to_string(seed.size()) + "] = ivec2[](" + seedList + ");\n"
+        "float cell(vec2 offset) {\n"
+        "    return texture(tex, (gl_FragCoord.xy + offset) / resolution).r > 0.5 ? 1.0 : 0.0;\n"
+        "}\n"
+        "void main() {\n"
+        "    if (beat < 0.5) {\n"
+        "        float alive = 0.0;\n"
+        "        for (int i = 0; i < seed.length(); ++i)\n"
+        "            if (ivec2(gl_FragCoord.xy) == seed[i]) alive = 1.0;\n"
+        "        colour = vec4(vec3(alive), 1.0);\n"
+        "        return;\n"
+        "    }\n"
+        "    float n = cell(vec2(-1, -1)) + cell(vec2(0, -1)) + cell(vec2(1, -1)) +\n"
+        "              cell(vec2(-1, 0)) + cell(vec2(1, 0)) +\n"
+        "              cell(vec2(-1, 1)) + cell(vec2(0, 1)) + cell(vec2(1, 1));\n"
+        "    float self = cell(vec2(0, 0));\n"
+        "    colour = vec4(vec3(n == 3.0 || (self == 1.0 && n == 2.0) ? 1.0 : 0.0), 1.0);\n"
+        "}\n"));
+    ASSERT_TRUE(isLinked(*backProgram)) << backProgram->compileLog;
+    auto frontProgram = copyProgram();
+    auto postProgram = copyProgram();
+    Effect back("gol_back", backProgram.get(), 0, nullptr, true);
+    Effect front("gol_front", frontProgram.get(), 0, &back, false);
+    Effect post("gol_post", postProgram.get(), 0, &front, false);
+
+    Cells want = seed;
+    for (int frame = 0; frame < 8; ++frame) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        currentBeat = float(frame);
+        clearTo(0, 0, 0);
+        post.render();
+        EXPECT_EQ(cellsOnScreen(), want);
+        want = lifeStep(want);
+    }
+    currentBeat = 0.0f;
+}
+
+TEST(Capture, EffectListedTwiceIsRenderedTwice) {
+    // Each render adds 10/255 to the counter's own previous output.
+    auto counterProgram = makeProgram(fragment(
+        "uniform sampler2D tex;\n"
+        "void main() {\n"
+        "    colour = vec4(texture(tex, vec2(0.5)).rgb + vec3(10.0 / 255.0), 1.0);\n"
+        "}\n"));
+    auto bothProgram = makeProgram(fragment(
+        "uniform sampler2D tex;\n"
+        "uniform sampler2D tex1;\n"
+        "void main() {\n"
+        "    colour = vec4(texture(tex, vec2(0.5)).r, texture(tex1, vec2(0.5)).r, 0.0, 1.0);\n"
+        "}\n"));
+    Effect counter("counter", counterProgram.get(), 0, nullptr, true);
+    Effect parent("parent", bothProgram.get(), 0, &counter, false);
+    parent.effectInputs.push_back(&counter);
+
+    for (int frame = 1; frame <= 3; ++frame) {
+        parent.render();
+        const uint8_t steps = uint8_t(20 * frame);
+        EXPECT_TRUE(near(opaque(readPixel(100, 100)), Rgba{steps, steps, 0, 255}, 1))
+            << "frame " << frame << ": " << describe(readPixel(100, 100));
+    }
+}
+
+}  // namespace

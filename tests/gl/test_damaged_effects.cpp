@@ -1,0 +1,151 @@
+// Documents may hold what the editor never builds: a cycle in effectInputs,
+// effects without a shader (played by an event or used as an input) and none
+// entries among the inputs. Rendering them must not crash and gives the
+// documented picture. Also the two places that render outside the editor:
+// the current event and the start-up prepare pass.
+#include <gtest/gtest.h>
+#include "app/State.h"
+#include "document/Demo.h"
+#include "document/Event.h"
+#include "render/Render.h"
+#include "tests/gl/RenderTest.h"
+
+namespace {
+
+const Rgba green{0, 255, 0, 255};
+
+Rgba centre() { return opaque(readPixel(screenSize->width / 2, screenSize->height / 2)); }
+
+TEST(DamagedEffects, CycleIsNotDescendedInto) {
+    auto copy = copyProgram();
+    auto solid = solidProgram(0, 1, 0);
+    // a -> b -> a: b is rendered once and binds a's last capture (none yet).
+    Effect a("a", copy.get(), 0, nullptr, false);
+    Effect b("b", solid.get(), 0, &a, false);
+    a.effectInputs.push_back(&b);
+    clearTo(1, 0, 0);
+    a.render();
+    EXPECT_TRUE(near(centre(), green)) << describe(centre());
+    EXPECT_FALSE(a.onRenderPath);
+    EXPECT_FALSE(b.onRenderPath);
+    EXPECT_NE(b.outputTexture, 0u);
+
+    // An effect listing itself reads its own last capture, like feedback.
+    Effect self("self", copy.get(), 0, nullptr, false);
+    self.effectInputs.push_back(&self);
+    clearTo(0, 0, 1);
+    self.capture();
+    clearTo(1, 0, 0);
+    self.render();
+    EXPECT_TRUE(near(centre(), Rgba{0, 0, 255, 255})) << describe(centre());
+    EXPECT_FALSE(self.onRenderPath);
+}
+
+TEST(DamagedEffects, EffectWithoutShaderClearsAndDrawsNothing) {
+    auto solid = solidProgram(1, 0, 0);
+    auto red = makeEffect(solid.get());
+    Effect empty("untitled effect", nullptr, 0, nullptr, false);
+    EXPECT_EQ(empty.quadVertexArrayId, 0u);
+    const Rgba clearColourSeen{64, 128, 191, 255};
+
+    // As an event's effect.
+    Demo demo;
+    Event event("empty", &empty, 0.0f, 10.0f);
+    demo.events.push_back(&event);
+    currentDemo = &demo;
+    currentBeat = 5.0f;
+    red->render();
+    glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+    renderCurrentEvent();
+    EXPECT_TRUE(near(centre(), clearColourSeen, 1)) << describe(centre());
+    EXPECT_TRUE(near(opaque(readPixel(0, 0)), clearColourSeen, 1));
+
+    // As an input: its captured output is the clear colour, and its parent
+    // still gives it a unit.
+    auto copy = copyProgram();
+    Effect parent("parent", copy.get(), 0, &empty, false);
+    red->render();
+    parent.render();
+    EXPECT_NE(empty.outputTexture, 0u);
+    EXPECT_TRUE(near(centre(), clearColourSeen, 1)) << describe(centre());
+    EXPECT_EQ(boundTexture(0), 0u);
+
+    currentDemo = nullptr;
+    currentBeat = 0.0f;
+    glClearColor(0, 0, 0, 1);
+}
+
+TEST(DamagedEffects, NoneInputKeepsItsUnitBoundToZero) {
+    auto bothProgram = makeProgram(fragment(
+        "uniform sampler2D tex;\n"
+        "uniform sampler2D tex1;\n"
+        "uniform vec2 resolution;\n"
+        "void main() {\n"
+        "    vec2 uv = gl_FragCoord.xy / resolution;\n"
+        "    colour = vec4(uv.x < 0.5 ? textureLod(tex, uv, 0.0).rgb : textureLod(tex1, uv, 0.0).rgb,\n"
+        "                  1.0);\n"
+        "}\n"));
+    auto solid = solidProgram(0, 1, 0);
+    auto input = makeEffect(solid.get());
+    Effect parent("parent", bothProgram.get(), 0, nullptr, false);
+    parent.effectInputs.push_back(nullptr);
+    parent.effectInputs.push_back(input.get());
+    clearTo(1, 1, 1);
+    parent.render();
+    // Unit 0 holds texture 0, which has no image and samples black.
+    EXPECT_TRUE(near(opaque(readPixel(40, 90)), Rgba{0, 0, 0, 255})) << describe(readPixel(40, 90));
+    EXPECT_TRUE(near(opaque(readPixel(280, 90)), green)) << describe(readPixel(280, 90));
+    EXPECT_EQ(boundTexture(0), 0u);
+    EXPECT_EQ(boundTexture(1), 0u);
+}
+
+TEST(RenderPaths, CurrentEventDrawsItsEffectOrNothing) {
+    auto solid = solidProgram(0, 1, 0);
+    auto effect = makeEffect(solid.get());
+    Demo demo;
+    Event event("green", effect.get(), 10.0f, 20.0f);
+    demo.events.push_back(&event);
+    currentDemo = &demo;
+
+    struct Case {
+        float beat;
+        Rgba want;
+    };
+    for (const Case& c : {Case{10.0f, green}, Case{19.5f, green}, Case{20.0f, {0, 0, 255, 255}},
+                          Case{-1.0f, {0, 0, 255, 255}}}) {
+        currentBeat = c.beat;
+        clearTo(0, 0, 1);
+        renderCurrentEvent();
+        EXPECT_TRUE(near(centre(), c.want)) << "beat " << c.beat << ": " << describe(centre());
+    }
+    // The event's effect itself is drawn straight into the window, not captured.
+    EXPECT_EQ(effect->outputTexture, 0u);
+
+    currentDemo = nullptr;
+    currentBeat = 10.0f;
+    renderCurrentEvent();  // no document: nothing to draw, no crash
+    currentBeat = 0.0f;
+}
+
+TEST(RenderPaths, PreparePassGivesInputsAndFeedbackEffectsTheirOutputs) {
+    auto copy = copyProgram();
+    auto front = copyProgram();
+    auto post = copyProgram();
+    Demo demo;
+    demo.effects.push_back(new Effect("gol_back", copy.get(), 0, nullptr, true));
+    demo.effects.push_back(new Effect("gol_front", front.get(), 0, demo.effects[0], false));
+    demo.effects.push_back(new Effect("gol_post", post.get(), 0, demo.effects[1], false));
+    demo.effects.push_back(new Effect("untitled effect", nullptr, 0, nullptr, false));
+    preparePass(&demo);
+    for (int i : {0, 1}) {
+        EXPECT_NE(demo.effects[i]->readback, nullptr) << i;
+        EXPECT_NE(demo.effects[i]->outputTexture, 0u) << i;
+    }
+    for (int i : {2, 3}) {
+        EXPECT_EQ(demo.effects[i]->readback, nullptr) << i;
+        EXPECT_EQ(demo.effects[i]->outputTexture, 0u) << i;
+    }
+    for (Effect* effect : demo.effects) delete effect;
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+// Texture units and uniforms of an effect's draw: feedback output first, then
+// textureInputs, then the outputs of effectInputs; every unit unbound again
+// afterwards; "beat", "sound", "resolution" and the sixteen samplers reach
+// the shader, and a shader that uses none of them still draws.
+#include <gtest/gtest.h>
+#include <vector>
+#include "app/SoundLevel.h"
+#include "app/State.h"
+#include "tests/gl/RenderTest.h"
+
+namespace {
+
+// Shows sampler n of the first `count` samplers in vertical band n.
+std::unique_ptr<ShaderProgram> bandProgram(int count) {
+    std::string source = "uniform vec2 resolution;\n";
+    for (int n = 0; n < count; ++n)
+        source += "uniform sampler2D tex" + (n ? std::to_string(n) : std::string()) + ";\n";
+    source += "vec4 pick(int band, vec2 uv) {\n";
+    for (int n = 0; n < count; ++n)
+        source += "    if (band == " + std::to_string(n) + ") return textureLod(tex" +
+                  (n ? std::to_string(n) : std::string()) + ", uv, 0.0);\n";
+    source += "    return vec4(0.0);\n}\n"
+              "void main() {\n"
+              "    vec2 uv = gl_FragCoord.xy / resolution;\n"
+              "    colour = vec4(pick(int(uv.x * " + std::to_string(count) + ".0), uv).rgb, 1.0);\n"
+              "}\n";
+    return makeProgram(fragment(source));
+}
+
+Rgba band(int n, int count) {
+    const int width = screenSize->width / count;
+    return opaque(readPixel(n * width + width / 2, screenSize->height / 2));
+}
+
+TEST(EffectUnits, FeedbackThenTexturesThenInputEffects) {
+    const Rgba own{255, 0, 255, 255}, five{255, 0, 0, 255}, nine{0, 0, 255, 255},
+        inputColour{0, 255, 0, 255}, none{0, 0, 0, 255};
+    auto bands = bandProgram(4);
+    ASSERT_TRUE(isLinked(*bands)) << bands->compileLog;
+    auto green = solidProgram(0, 1, 0);
+    auto input = makeEffect(green.get());
+    const GLuint textureFive = solidTexture(five), textureNine = solidTexture(nine);
+
+    struct Case {
+        bool feedback;
+        std::vector<Rgba> want;
+    };
+    for (const Case& c : {Case{true, {own, five, nine, inputColour}},
+                          Case{false, {five, nine, inputColour, none}}}) {
+        SCOPED_TRACE(c.feedback ? "with feedback" : "without feedback");
+        Effect effect("units", bands.get(), textureFive, input.get(), c.feedback);
+        effect.textureInputs.push_back(textureNine);
+        // The own output holds a known frame before the draw.
+        clearTo(1, 0, 1);
+        effect.capture();
+        clearTo(0.5f, 0.5f, 0.5f);
+
+        effect.render();
+        for (int n = 0; n < 4; ++n)
+            EXPECT_TRUE(near(band(n, 4), c.want[n]))
+                << "unit " << n << " shows " << describe(band(n, 4)) << " want "
+                << describe(c.want[n]);
+        for (unsigned unit = 0; unit < 4; ++unit) EXPECT_EQ(boundTexture(unit), 0u) << unit;
+    }
+    glDeleteTextures(1, &textureFive);
+    glDeleteTextures(1, &textureNine);
+}
+
+TEST(EffectUnits, EighteenInputsReachTheSixteenSamplersAndAreAllUnbound) {
+    auto bands = bandProgram(16);
+    ASSERT_TRUE(isLinked(*bands)) << bands->compileLog;
+    for (int n = 0; n < 16; ++n) EXPECT_EQ(bands->texLocations[n] != -1, true) << n;
+
+    std::vector<GLuint> textures;
+    std::vector<Rgba> colours;
+    auto effect = makeEffect(bands.get());
+    for (int n = 0; n < 18; ++n) {
+        colours.push_back(Rgba{uint8_t(12 * (n + 1)), uint8_t(250 - 10 * n), 100, 255});
+        textures.push_back(solidTexture(colours.back()));
+        effect->textureInputs.push_back(textures.back());
+    }
+    effect->render();
+    for (int n = 0; n < 16; ++n)
+        EXPECT_TRUE(near(band(n, 16), colours[n]))
+            << "tex" << n << " shows " << describe(band(n, 16)) << " want " << describe(colours[n]);
+
+    GLint units = 0;
+    glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
+    for (unsigned unit = 0; unit < 18 && int(unit) < units; ++unit)
+        EXPECT_EQ(boundTexture(unit), 0u) << unit;
+    glDeleteTextures(GLsizei(textures.size()), textures.data());
+}
+
+TEST(EffectUniforms, BeatSoundAndResolutionReachTheShader) {
+    auto program = makeProgram(fragment(
+        "uniform float beat;\n"
+        "uniform int sound;\n"
+        "uniform vec2 resolution;\n"
+        "uniform float wantBeat;\n"
+        "uniform int wantSound;\n"
+        "uniform vec2 wantResolution;\n"
+        "void main() {\n"
+        "    colour = vec4(beat == wantBeat ? 1.0 : 0.0, sound == wantSound ? 1.0 : 0.0,\n"
+        "                  resolution == wantResolution ? 1.0 : 0.0, 1.0);\n"
+        "}\n"));
+    ASSERT_TRUE(isLinked(*program)) << program->compileLog;
+    EXPECT_NE(program->beatLocation, -1);
+    EXPECT_NE(program->soundLocation, -1);
+    EXPECT_NE(program->resolutionLocation, -1);
+    auto effect = makeEffect(program.get());
+
+    const ScreenSize window = *screenSize;
+    struct Case {
+        float beat;
+        int sound;
+        ScreenSize screen;
+    };
+    // The last row changes only the screen size, which resolution must follow.
+    for (const Case& c : {Case{100.25f, 42, window}, Case{3.0f, 0, window},
+                          Case{416.5f, 1234, ScreenSize{640, 360}}}) {
+        SCOPED_TRACE(testing::Message() << "beat " << c.beat << " sound " << c.sound);
+        currentBeat = c.beat;
+        for (int i = 0; i < 100; ++i) pushSoundSample(c.sound);
+        *screenSize = c.screen;
+        glUseProgram(program->programId);
+        glUniform1f(glGetUniformLocation(program->programId, "wantBeat"), c.beat);
+        glUniform1i(glGetUniformLocation(program->programId, "wantSound"), c.sound);
+        glUniform2f(glGetUniformLocation(program->programId, "wantResolution"),
+                    float(c.screen.width), float(c.screen.height));
+        effect->render();
+        const Rgba matching = opaque(readPixel(10, 10));
+
+        // And a value that differs is seen as different.
+        glUseProgram(program->programId);
+        glUniform1f(glGetUniformLocation(program->programId, "wantBeat"), c.beat + 1.0f);
+        effect->render();
+        *screenSize = window;
+        EXPECT_TRUE(near(matching, Rgba{255, 255, 255, 255})) << describe(matching);
+        EXPECT_TRUE(near(opaque(readPixel(10, 10)), Rgba{0, 255, 255, 255}))
+            << describe(readPixel(10, 10));
+    }
+    currentBeat = 0.0f;
+    for (int i = 0; i < 100; ++i) pushSoundSample(0);
+}
+
+TEST(EffectUniforms, ShaderUsingNoneOfThemLinksAndDraws) {
+    auto program = makeProgram(fragment("void main() { colour = vec4(0.2, 0.4, 0.6, 1.0); }\n"));
+    ASSERT_TRUE(isLinked(*program)) << program->compileLog;
+    EXPECT_EQ(program->beatLocation, -1);
+    EXPECT_EQ(program->soundLocation, -1);
+    EXPECT_EQ(program->resolutionLocation, -1);
+    for (int n = 0; n < 16; ++n) EXPECT_EQ(program->texLocations[n], -1) << n;
+    EXPECT_NE(program->vpLocation, -1);
+
+    clearTo(1, 1, 1);
+    makeEffect(program.get())->render();
+    EXPECT_TRUE(near(opaque(readPixel(160, 90)), Rgba{51, 102, 153, 255}))
+        << describe(readPixel(160, 90));
+    EXPECT_TRUE(near(opaque(readPixel(0, 0)), Rgba{51, 102, 153, 255}));
+    EXPECT_TRUE(near(opaque(readPixel(319, 179)), Rgba{51, 102, 153, 255}));
+}
+
+TEST(EffectUniforms, OnlyTheSamplersAShaderUsesHaveLocations) {
+    auto program = makeProgram(fragment(
+        "uniform sampler2D tex;\n"
+        "uniform sampler2D tex3;\n"
+        "void main() { colour = texture(tex, vec2(0.5)) + texture(tex3, vec2(0.5)); }\n"));
+    ASSERT_TRUE(isLinked(*program)) << program->compileLog;
+    for (int n = 0; n < 16; ++n)
+        EXPECT_EQ(program->texLocations[n] != -1, n == 0 || n == 3) << n;
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+// Image textures as a shader sees them: channel order (v.abgr), row order (top
+// row at t = 0), nearest filtering with clamped coordinates, premultiplied
+// alpha from the blit, and what a Texture holds when its bytes or its file
+// are not an image.
+#include <gtest/gtest.h>
+#include <SDL.h>
+#include <SDL_image.h>
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+#include "document/ByteBuffer.h"
+#include "document/Texture.h"
+#include "tests/gl/RenderTest.h"
+
+namespace {
+
+struct Pixel {
+    uint8_t r, g, b, a;
+};
+
+// Encodes a width x height image (rows top first) as a PNG with alpha, or as
+// a 24-bit BMP, which has none.
+std::vector<unsigned char> encodeImage(int width, int height, const std::vector<Pixel>& pixels,
+                                       bool png) {
+    SDL_Surface* surface =
+        png ? SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32)
+            : SDL_CreateRGBSurfaceWithFormat(0, width, height, 24, SDL_PIXELFORMAT_RGB24);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const Pixel& p = pixels[size_t(y) * width + x];
+            SDL_Rect cell{x, y, 1, 1};
+            SDL_FillRect(surface, &cell, SDL_MapRGBA(surface->format, p.r, p.g, p.b, p.a));
+        }
+    std::vector<unsigned char> file(1 << 16);
+    SDL_RWops* stream = SDL_RWFromMem(file.data(), int(file.size()));
+    if (png)
+        IMG_SavePNG_RW(surface, stream, 0);
+    else
+        SDL_SaveBMP_RW(surface, stream, 0);
+    file.resize(size_t(SDL_RWtell(stream)));
+    SDL_RWclose(stream);
+    SDL_FreeSurface(surface);
+    return file;
+}
+
+std::unique_ptr<Texture> textureFromBytes(const std::vector<unsigned char>& bytes) {
+    return std::make_unique<Texture>("memory image",
+                                     new ByteBuffer(bytes.data(), uint32_t(bytes.size())));
+}
+
+// Samples texture unit 0 at (s, t): the left half of the window shows the
+// texel's rgb, the right half its alpha, so all four channels reach the back
+// buffer even when it has no alpha bits.
+class ImageSampling : public ::testing::Test {
+protected:
+    void SetUp() override {
+        probe = makeProgram(fragment(
+            "uniform sampler2D tex;\n"
+            "uniform vec2 resolution;\n"
+            "uniform vec2 probe;\n"
+            "void main() {\n"
+            "    vec4 v = texture(tex, probe);\n"
+            "    colour = gl_FragCoord.x < resolution.x * 0.5 ? vec4(v.rgb, 1.0)\n"
+            "                                                 : vec4(v.aaa, 1.0);\n"
+            "}\n"));
+        ASSERT_TRUE(isLinked(*probe)) << probe->compileLog;
+    }
+
+    Rgba sample(uint32_t texture, float s, float t) {
+        auto effect = std::make_unique<Effect>("probe", probe.get(), texture, nullptr, false);
+        glUseProgram(probe->programId);
+        glUniform2f(glGetUniformLocation(probe->programId, "probe"), s, t);
+        effect->render();
+        const Rgba colour = readPixel(4, 4);
+        const Rgba alpha = readPixel(screenSize->width - 4, 4);
+        return Rgba{colour.r, colour.g, colour.b, alpha.r};
+    }
+
+    std::unique_ptr<ShaderProgram> probe;
+};
+
+struct Probe {
+    float s, t;
+    Rgba want;
+};
+
+struct ImageCase {
+    const char* what;
+    int width, height;
+    std::vector<Pixel> pixels;
+    bool png;
+    std::vector<Probe> probes;
+};
+
+TEST_F(ImageSampling, ChannelAndRowOrderFilteringAndAlpha) {
+    const Pixel red{255, 0, 0, 255}, blue{0, 0, 255, 255}, white{255, 255, 255, 255},
+        black{0, 0, 0, 255};
+    const std::vector<ImageCase> cases = {
+        {"opaque (r, g, b) samples as (1, b, g, r)", 1, 1, {{200, 100, 50, 255}}, false,
+         {{0.5f, 0.5f, {255, 50, 100, 200}}}},
+        {"2 x 1 red | blue: nearest, clamped outside 0..1", 2, 1, {red, blue}, false,
+         {{0.02f, 0.5f, {255, 0, 0, 255}},
+          {0.49f, 0.5f, {255, 0, 0, 255}},
+          {0.51f, 0.5f, {255, 255, 0, 0}},
+          {0.98f, 0.5f, {255, 255, 0, 0}},
+          {-0.5f, 0.5f, {255, 0, 0, 255}},
+          {1.5f, 0.5f, {255, 255, 0, 0}},
+          {0.25f, -3.0f, {255, 0, 0, 255}},
+          {0.75f, 4.0f, {255, 255, 0, 0}}}},
+        {"top row (white) at t = 0", 1, 2, {white, black}, true,
+         {{0.5f, 0.25f, {255, 255, 255, 255}}, {0.5f, 0.75f, {255, 0, 0, 0}}}},
+        {"half-transparent white is premultiplied, alpha kept", 1, 1, {{255, 255, 255, 128}},
+         true, {{0.5f, 0.5f, {128, 128, 128, 128}}}},
+    };
+    for (const ImageCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto texture = textureFromBytes(encodeImage(c.width, c.height, c.pixels, c.png));
+        ASSERT_NE(texture->id, 0u);
+        EXPECT_EQ(texture->width, c.width);
+        EXPECT_EQ(texture->height, c.height);
+        for (const Probe& p : c.probes) {
+            const Rgba got = sample(texture->id, p.s, p.t);
+            EXPECT_TRUE(near(got, p.want)) << "at (" << p.s << ", " << p.t << ") got "
+                                           << describe(got) << " want " << describe(p.want);
+        }
+    }
+}
+
+TEST(ImageTexture, BytesThatAreNotAnImageKeepTheirBytesAndDecodeToNothing) {
+    const std::string junk("this is not an image\0\x01\x02\xff", 24);
+    auto texture = textureFromBytes(std::vector<unsigned char>(junk.begin(), junk.end()));
+    EXPECT_EQ(texture->id, 0u);
+    EXPECT_EQ(texture->width, 0);
+    EXPECT_EQ(texture->height, 0);
+    ASSERT_EQ(texture->image->size, junk.size());
+    EXPECT_EQ(std::memcmp(texture->image->bytes, junk.data(), junk.size()), 0);
+}
+
+TEST(ImageTexture, FromAFileKeepsItsPathAndBytes) {
+    const Pixel grey{90, 90, 90, 255};
+    const std::vector<unsigned char> png = encodeImage(3, 2, std::vector<Pixel>(6, grey), true);
+    std::filesystem::create_directories("build/gl-test-shaders");
+    {
+        std::ofstream("build/gl-test-shaders/image.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    }
+    Texture texture("build\\gl-test-shaders\\image.png");
+    EXPECT_EQ(texture.name, "build\\gl-test-shaders\\image.png");
+    EXPECT_NE(texture.id, 0u);
+    EXPECT_EQ(texture.width, 3);
+    EXPECT_EQ(texture.height, 2);
+    ASSERT_EQ(texture.image->size, png.size());
+    EXPECT_EQ(std::memcmp(texture.image->bytes, png.data(), png.size()), 0);
+}
+
+TEST(ImageTexture, MissingFileGivesAnEmptyTextureAndOneLine) {
+    testing::internal::CaptureStdout();
+    Texture texture("build\\gl-test-shaders\\no such image.png");
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(texture.id, 0u);
+    EXPECT_EQ(texture.width, 0);
+    EXPECT_EQ(texture.height, 0);
+    ASSERT_NE(texture.image, nullptr);
+    EXPECT_EQ(texture.image->size, 0u);
+    EXPECT_NE(out.find("no such image.png"), std::string::npos) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+}
+
+TEST(ImageTexture, DestructorDeletesTheGlTexture) {
+    GLuint id = 0;
+    {
+        auto texture = textureFromBytes(encodeImage(1, 1, {{1, 2, 3, 255}}, true));
+        id = texture->id;
+        ASSERT_TRUE(glIsTexture(id));
+    }
+    EXPECT_FALSE(glIsTexture(id));
+}
+
+}  // namespace
