@@ -1,0 +1,307 @@
+// The document file against a real context: a written document reads back
+// into GL objects and writes again to the same bytes, the built-in production
+// saves with the cards' texture names, texture names survive a save and a
+// start-up read, and a damaged file makes no GL object at all.
+//
+// Tests that depend on the first names of a context run in a fresh context
+// of their own, which shares nothing with the one the other tests use.
+#include <gtest/gtest.h>
+#include <SDL_image.h>
+#include <cstdio>
+#include <string>
+#include <vector>
+#include "app/Builtin.h"
+#include "document/Demo.h"
+#include "document/DocumentFile.h"
+#include "document/Encoding.h"
+#include "document/Files.h"
+#include "tests/gl/GlTest.h"
+
+namespace {
+using Bytes = std::vector<unsigned char>;
+constexpr size_t none = ParsedDocument::noObject;
+
+const char* const vertexSource =
+    "#version 150\n"
+    "in vec3 vp;\n"
+    "void main() { gl_Position = vec4(vp, 1.0); }\n";
+
+std::string solidFragment(const char* rgb) {
+    return std::string("#version 150\nout vec4 colour;\nvoid main() { colour = vec4(") + rgb +
+           ", 1.0); }\n";
+}
+
+class FreshContext {
+public:
+    FreshContext() : previous_(SDL_GL_GetCurrentContext()) {
+        context_ = SDL_GL_CreateContext(testWindow);
+        SDL_GL_MakeCurrent(testWindow, context_);
+    }
+    ~FreshContext() {
+        SDL_GL_MakeCurrent(testWindow, previous_);
+        SDL_GL_DeleteContext(context_);
+    }
+    bool ok() const { return context_ != nullptr; }
+
+private:
+    SDL_GLContext previous_;
+    SDL_GLContext context_;
+};
+
+Bytes written(Demo& demo) {
+    FILE* file = std::tmpfile();
+    demo.write(file);
+    std::fflush(file);
+    std::rewind(file);
+    Bytes bytes = readStream(file);
+    std::fclose(file);
+    return bytes;
+}
+
+Demo* readBytes(const Bytes& bytes, std::string* reason = nullptr) {
+    FILE* file = std::tmpfile();
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::rewind(file);
+    Demo* demo = readDocument(file, "test.demo", reason);
+    std::fclose(file);
+    return demo;
+}
+
+ParsedDocument parsed(const Bytes& bytes) {
+    ParsedDocument document;
+    std::string reason;
+    EXPECT_TRUE(parseDocument(bytes.data(), bytes.size(), document, reason)) << reason;
+    return document;
+}
+
+// A small PNG file, made by SDL_image.
+Bytes pngFile(int width, int height) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32,
+                                                          SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 10, 200, 30, 255));
+    Bytes out(65536);
+    SDL_RWops* stream = SDL_RWFromMem(out.data(), int(out.size()));
+    IMG_SavePNG_RW(surface, stream, 0);
+    out.resize(size_t(SDL_RWtell(stream)));
+    SDL_RWclose(stream);
+    SDL_FreeSurface(surface);
+    return out;
+}
+
+// The parse with keys renumbered the way the writer numbers them: events,
+// effects, shader programs, 1, 2, 3 ...; references to nothing become 0.
+ParsedDocument withWriterKeys(ParsedDocument d) {
+    const uint32_t effectBase = uint32_t(d.events.size()) + 1;
+    const uint32_t shaderBase = effectBase + uint32_t(d.effects.size());
+    auto key = [](size_t index, uint32_t base) {
+        return index == none ? 0u : base + uint32_t(index);
+    };
+    for (size_t i = 0; i < d.events.size(); ++i) {
+        d.events[i].key = uint32_t(i) + 1;
+        d.events[i].effectKey = key(d.events[i].effect, effectBase);
+    }
+    for (size_t i = 0; i < d.effects.size(); ++i) {
+        ParsedDocument::Effect& e = d.effects[i];
+        e.key = effectBase + uint32_t(i);
+        for (size_t k = 0; k < e.effectInputs.size(); ++k)
+            e.effectInputKeys[k] = key(e.effectInputs[k], effectBase);
+        e.shaderKey = key(e.shader, shaderBase);
+    }
+    for (size_t i = 0; i < d.shaders.size(); ++i) d.shaders[i].key = shaderBase + uint32_t(i);
+    return d;
+}
+}  // namespace
+
+TEST(DocumentFile, ShaderProgramRecordInterleavesPathsAndSources) {
+    ShaderProgram program("v path", vertexSource, "f path", solidFragment("1, 0, 0"));
+    FILE* file = std::tmpfile();
+    program.write(file);
+    std::rewind(file);
+    const Bytes bytes = readStream(file);
+    std::fclose(file);
+    Reader in(bytes.data(), bytes.size());
+    std::string fields[4];
+    for (std::string& field : fields) ASSERT_TRUE(in.readString(field));
+    EXPECT_EQ(in.remaining(), 0u);
+    EXPECT_EQ(fields[0], "v path");
+    EXPECT_EQ(fields[1], vertexSource);
+    EXPECT_EQ(fields[2], "f path");
+    EXPECT_EQ(fields[3], solidFragment("1, 0, 0"));
+}
+
+TEST(DocumentFile, WriteReadWriteGivesTheSameBytes) {
+    Demo demo;
+    demo.shaders.push_back(new ShaderProgram("resources\\default.vert", vertexSource,
+                                             "missing\\red.frag", solidFragment("1, 0, 0")));
+    demo.shaders.push_back(new ShaderProgram("v", vertexSource, "broken.frag", "not glsl"));
+    Effect* removed = new Effect("removed", demo.shaders[0], 0, nullptr, false);
+    Effect* red = new Effect("red", demo.shaders[0], 42, removed, true);
+    Effect* bare = new Effect("bare", nullptr, 0, red, false);
+    red->effectInputs.push_back(bare);  // a later effect, and a cycle a file may hold
+    Effect* broken = new Effect("broken", demo.shaders[1], 7, nullptr, false);
+    broken->textureInputs.push_back(7);
+    demo.effects = {red, bare, broken};
+    demo.events = {new Event("intro", red, 0.0f, 16.0f), new Event("gone", removed, 16, 32),
+                   new Event("empty", nullptr, 32, 48), new Event("bare", bare, -1, 1e9f)};
+    const Bytes png = pngFile(3, 2);
+    demo.textures.push_back(
+        new Texture("resources\\green.png", new ByteBuffer(png.data(), uint32_t(png.size()))));
+    demo.textures.push_back(new Texture("junk.png", new ByteBuffer("not an image", 12)));
+    demo.music = new ByteBuffer("ID3 and so on", 13);
+
+    const Bytes first = written(demo);
+    Demo* read = readBytes(first);
+    ASSERT_NE(read, nullptr);
+    const Bytes second = written(*read);
+    EXPECT_EQ(second, first);
+
+    // What reading built: compiled programs from the stored text, quads only
+    // for effects with a shader, decoded textures, references restored.
+    ASSERT_EQ(read->shaders.size(), 2u);
+    EXPECT_NE(read->shaders[0]->programId, 0u);
+    EXPECT_EQ(read->shaders[0]->fragmentSource, solidFragment("1, 0, 0"));
+    EXPECT_EQ(read->shaders[0]->fragmentPath, "missing\\red.frag");
+    EXPECT_FALSE(read->shaders[1]->compileLog.empty());
+    ASSERT_EQ(read->effects.size(), 3u);
+    Effect* r = read->effects[0];
+    Effect* b = read->effects[1];
+    EXPECT_EQ(r->shader, read->shaders[0]);
+    EXPECT_NE(r->quadVertexArrayId, 0u);
+    EXPECT_EQ(b->shader, nullptr);
+    EXPECT_EQ(b->quadVertexArrayId, 0u);
+    EXPECT_EQ(b->quadBufferId, 0u);
+    EXPECT_EQ(r->effectInputs, (std::list<Effect*>{nullptr, b}));
+    EXPECT_EQ(b->effectInputs, std::list<Effect*>{r});
+    EXPECT_EQ(r->textureInputs, std::list<uint32_t>{42});
+    EXPECT_TRUE(r->feedback);
+    EXPECT_EQ(r->readback, nullptr);
+    EXPECT_EQ(r->outputTexture, 0u);
+    EXPECT_EQ(read->events[0]->effect, r);
+    EXPECT_EQ(read->events[1]->effect, nullptr);
+    EXPECT_EQ(read->events[3]->effect, b);
+    ASSERT_EQ(read->textures.size(), 2u);
+    EXPECT_NE(read->textures[0]->id, 0u);
+    EXPECT_EQ(read->textures[0]->width, 3);
+    EXPECT_EQ(read->textures[0]->height, 2);
+    EXPECT_EQ(read->textures[1]->id, 0u);
+    EXPECT_EQ(read->textures[1]->image->size, 12u);
+    ASSERT_NE(read->music, nullptr);
+    EXPECT_EQ(read->music->size, 13u);
+
+    // The effect read from the file draws with its stored program.
+    glClearColor(0, 0, 0, 1);
+    r->render();
+    EXPECT_TRUE(near(readPixel(5, 5), Rgba{255, 0, 0, 255})) << describe(readPixel(5, 5));
+}
+
+TEST(DocumentFile, FreeKeysAreWrittenBackAsOneTwoThree) {
+    // Keys far from 1, 2, 3, references both ways, to nothing and to the
+    // wrong kind: the rewrite differs from the file only in key values.
+    ParsedDocument d;
+    d.events.push_back({0xCAFEBABE, 0x00000700, 0, 8, "first", none});
+    d.events.push_back({5, 0xFFFFFFFF, 8, 9, "names a shader", none});
+    ParsedDocument::Effect a;
+    a.key = 0x00000700;
+    a.effectInputKeys = {0x80000000u, 1234, 0x00000700};
+    a.shaderKey = 0xFFFFFFFF;
+    a.name = "a";
+    ParsedDocument::Effect b;
+    b.key = 0x80000000u;
+    b.textureInputs = {99};
+    b.name = "b";
+    d.effects = {a, b};
+    d.shaders.push_back({0xFFFFFFFF, "v", vertexSource, "f", solidFragment("0, 1, 0")});
+    const Bytes file = encodeDocument(d);
+
+    Demo* read = readBytes(file);
+    ASSERT_NE(read, nullptr);
+    const Bytes rewritten = written(*read);
+    EXPECT_EQ(rewritten, encodeDocument(withWriterKeys(parsed(file))));
+    EXPECT_NE(rewritten, file);
+}
+
+TEST(DocumentFile, BuiltinProductionSavesWithTheCardNames) {
+    const uint32_t savedIntro = introTexture, savedOutro = outroTexture;
+    {
+        FreshContext context;
+        ASSERT_TRUE(context.ok()) << SDL_GetError();
+        Demo* builtin = buildBuiltinProduction();
+        const ParsedDocument d = parsed(written(*builtin));
+        ASSERT_EQ(d.shaders.size(), 8u);
+        for (size_t i = 0; i < 8; ++i) {
+            EXPECT_EQ(d.shaders[i].vertexPath, "resources\\default.vert");
+            EXPECT_EQ(d.shaders[i].fragmentPath, builtin->shaders[i]->fragmentPath);
+            EXPECT_EQ(d.shaders[i].vertexSource, builtin->shaders[i]->vertexSource);
+            EXPECT_EQ(d.shaders[i].fragmentSource, builtin->shaders[i]->fragmentSource);
+            EXPECT_FALSE(d.shaders[i].fragmentSource.empty()) << d.shaders[i].fragmentPath;
+        }
+        ASSERT_EQ(d.effects.size(), 9u);
+        ASSERT_EQ(d.events.size(), 7u);
+        EXPECT_TRUE(d.textures.empty());
+        EXPECT_TRUE(d.music.empty());
+        EXPECT_EQ(d.effects[0].name, "intro");
+        EXPECT_EQ(d.effects[0].textureInputs, std::vector<uint32_t>{1});
+        EXPECT_EQ(d.effects[5].name, "outro");
+        EXPECT_EQ(d.effects[5].textureInputs, std::vector<uint32_t>{2});
+        EXPECT_EQ(d.effects[8].effectInputs, std::vector<size_t>{7});
+        EXPECT_EQ(d.events[5].effect, 8u);
+    }
+    introTexture = savedIntro;
+    outroTexture = savedOutro;
+}
+
+TEST(DocumentFile, TextureReadAtStartUpKeepsItsName) {
+    const Bytes png = pngFile(4, 4);
+    Bytes file;
+    uint32_t writtenId = 0;
+    {
+        // The process that saves: its image is the context's first texture.
+        FreshContext context;
+        ASSERT_TRUE(context.ok()) << SDL_GetError();
+        Demo demo;
+        demo.textures.push_back(new Texture("resources\\card.png",
+                                            new ByteBuffer(png.data(), uint32_t(png.size()))));
+        writtenId = demo.textures[0]->id;
+        demo.effects.push_back(new Effect("card", nullptr, writtenId, nullptr, false));
+        file = written(demo);
+    }
+    ASSERT_NE(writtenId, 0u);
+    {
+        // A new process reads it before making any other texture.
+        FreshContext context;
+        Demo* read = readBytes(file);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->textures[0]->id, writtenId);
+        EXPECT_EQ(read->effects[0]->textureInputs, std::list<uint32_t>{writtenId});
+    }
+}
+
+TEST(DocumentFile, DamagedFileMakesNoGlObject) {
+    ParsedDocument d;
+    d.shaders.push_back({1, "v", vertexSource, "f", solidFragment("0, 0, 1")});
+    ParsedDocument::Effect e;
+    e.key = 2;
+    e.shaderKey = 1;
+    d.effects.push_back(e);
+    d.textures.push_back({"card.png", pngFile(2, 2)});
+    d.music = {1, 2, 3};
+    Bytes file = encodeDocument(d);
+    file.pop_back();  // the music comes up one byte short
+
+    FreshContext context;
+    std::string reason;
+    testing::internal::CaptureStdout();
+    Demo* read = readBytes(file, &reason);
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(read, nullptr);
+    EXPECT_EQ(output, "Cannot read test.demo: " + reason + "\n");
+    // Had the shader or the texture been built, these names would be taken.
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    EXPECT_EQ(texture, 1u);
+    GLuint shader = glCreateShader(GL_VERTEX_SHADER);
+    EXPECT_EQ(shader, 1u);
+    GLuint vertexArray = 0;
+    glGenVertexArrays(1, &vertexArray);
+    EXPECT_EQ(vertexArray, 1u);
+}
