@@ -1,0 +1,226 @@
+// Render-engine cost at 1280 x 720 under Xvfb (llvmpipe): an effect drawn
+// through Effect::render against the same program drawn by a bare loop (the
+// engine's own overhead per frame), a three-effect feedback chain like the
+// game of life against its three bare draws (what the two captures cost), and
+// one capture against a plain memcpy of the same bytes. Every iteration ends
+// with glFinish so the driver's work is inside the measured time; times are
+// wall-clock because llvmpipe renders on its own threads.
+//
+// Run: xvfb-run -a -s "-screen 0 1280x720x24" build/bench/bench_render
+#include <GL/glew.h>
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+#include "app/ScreenSize.h"
+#include "app/SoundLevel.h"
+#include "app/State.h"
+#include "document/Buffer.h"
+#include "document/Effect.h"
+#include "document/ShaderProgram.h"
+#include "render/GlTexture.h"
+
+namespace {
+
+const char* const vertexSource =
+    "#version 150\n"
+    "in vec3 vp;\n"
+    "void main() { gl_Position = vec4(vp, 1.0); }\n";
+
+// A plasma of the kind the productions use: a 16-step loop of trigonometry
+// per pixel, the beat and sound uniforms and one image input.
+const char* const plasmaSource =
+    "#version 150\n"
+    "uniform float beat;\n"
+    "uniform int sound;\n"
+    "uniform vec2 resolution;\n"
+    "uniform sampler2D tex;\n"
+    "out vec4 colour;\n"
+    "void main() {\n"
+    "    vec2 uv = gl_FragCoord.xy / resolution;\n"
+    "    float v = 0.0;\n"
+    "    for (int i = 0; i < 16; ++i) {\n"
+    "        float f = float(i) * 0.37 + beat * 0.1;\n"
+    "        v += sin(uv.x * 10.0 * cos(f) + uv.y * 7.0 * sin(f) + f);\n"
+    "    }\n"
+    "    vec4 image = texture(tex, vec2(uv.x, 1.0 - uv.y));\n"
+    "    colour = vec4(0.5 + 0.5 * sin(v + vec3(0.0, 2.0, 4.0)) + image.abg * 0.2\n"
+    "                  + float(sound) / 32768.0, 1.0);\n"
+    "}\n";
+
+const char* const lifeSource =
+    "#version 150\n"
+    "uniform sampler2D tex;\n"
+    "uniform vec2 resolution;\n"
+    "uniform float beat;\n"
+    "out vec4 colour;\n"
+    "float cell(vec2 offset) {\n"
+    "    return texture(tex, (gl_FragCoord.xy + offset) / resolution).r > 0.5 ? 1.0 : 0.0;\n"
+    "}\n"
+    "void main() {\n"
+    "    if (beat < 0.5) {\n"
+    "        float h = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453);\n"
+    "        colour = vec4(vec3(h > 0.7 ? 1.0 : 0.0), 1.0);\n"
+    "        return;\n"
+    "    }\n"
+    "    float n = cell(vec2(-1, -1)) + cell(vec2(0, -1)) + cell(vec2(1, -1)) +\n"
+    "              cell(vec2(-1, 0)) + cell(vec2(1, 0)) +\n"
+    "              cell(vec2(-1, 1)) + cell(vec2(0, 1)) + cell(vec2(1, 1));\n"
+    "    float self = cell(vec2(0, 0));\n"
+    "    colour = vec4(vec3(n == 3.0 || (self == 1.0 && n == 2.0) ? 1.0 : 0.0), 1.0);\n"
+    "}\n";
+
+const char* const copySource =
+    "#version 150\n"
+    "uniform sampler2D tex;\n"
+    "uniform vec2 resolution;\n"
+    "out vec4 colour;\n"
+    "void main() { colour = vec4(texture(tex, gl_FragCoord.xy / resolution).rgb, 1.0); }\n";
+
+std::unique_ptr<ShaderProgram> program(const char* fragmentSource) {
+    return std::make_unique<ShaderProgram>("bench.vert", vertexSource, "bench.frag",
+                                           fragmentSource);
+}
+
+GLuint imageTexture() {
+    std::vector<uint8_t> pixels(size_t(256) * 256 * 4);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i * 7);
+    return createTexture(256, 256, pixels.data(), clampWrapMode());
+}
+
+// What a hand-written loop does for one full-window draw of a program.
+void bareDraw(const ShaderProgram& p, GLuint vertexArray, const std::vector<GLuint>& inputs) {
+    glUseProgram(p.programId);
+    for (size_t unit = 0; unit < inputs.size(); ++unit) {
+        glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+        glBindTexture(GL_TEXTURE_2D, inputs[unit]);
+    }
+    if (p.beatLocation != -1) glUniform1f(p.beatLocation, currentBeat);
+    if (p.soundLocation != -1) glUniform1i(p.soundLocation, 0);
+    if (p.texLocations[0] != -1) glUniform1i(p.texLocations[0], 0);
+    if (p.resolutionLocation != -1)
+        glUniform2f(p.resolutionLocation, float(screenSize->width), float(screenSize->height));
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glBindVertexArray(vertexArray);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+}
+
+void BM_PlasmaRender(benchmark::State& state) {
+    auto plasma = program(plasmaSource);
+    Effect effect("plasma", plasma.get(), imageTexture(), nullptr, false);
+    currentBeat = 200.0f;
+    for (auto _ : state) {
+        effect.render();
+        glFinish();
+    }
+}
+BENCHMARK(BM_PlasmaRender)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_PlasmaBareLoop(benchmark::State& state) {
+    auto plasma = program(plasmaSource);
+    // The effect only provides the quad; the loop draws it by hand.
+    Effect quad("quad", plasma.get(), 0, nullptr, false);
+    const std::vector<GLuint> inputs{imageTexture()};
+    currentBeat = 200.0f;
+    for (auto _ : state) {
+        bareDraw(*plasma, quad.quadVertexArrayId, inputs);
+        glFinish();
+    }
+}
+BENCHMARK(BM_PlasmaBareLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_LifeChainRender(benchmark::State& state) {
+    auto life = program(lifeSource), front = program(copySource), post = program(copySource);
+    Effect back("gol_back", life.get(), 0, nullptr, true);
+    Effect middle("gol_front", front.get(), 0, &back, false);
+    Effect last("gol_post", post.get(), 0, &middle, false);
+    currentBeat = 0.0f;
+    last.render();  // seeds the board
+    currentBeat = 1.0f;
+    for (auto _ : state) {
+        last.render();
+        glFinish();
+    }
+}
+BENCHMARK(BM_LifeChainRender)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// The same three draws with no captures between them: the difference to the
+// chain is what moving two frames through CPU memory costs.
+void BM_LifeChainBareDraws(benchmark::State& state) {
+    auto life = program(lifeSource), front = program(copySource), post = program(copySource);
+    Effect back("gol_back", life.get(), 0, nullptr, true);
+    Effect middle("gol_front", front.get(), 0, nullptr, false);
+    Effect last("gol_post", post.get(), 0, nullptr, false);
+    back.allocateOutput();
+    middle.allocateOutput();
+    currentBeat = 1.0f;
+    for (auto _ : state) {
+        bareDraw(*life, back.quadVertexArrayId, {back.outputTexture});
+        bareDraw(*front, middle.quadVertexArrayId, {back.outputTexture});
+        bareDraw(*post, last.quadVertexArrayId, {middle.outputTexture});
+        glFinish();
+    }
+}
+BENCHMARK(BM_LifeChainBareDraws)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_Capture(benchmark::State& state) {
+    Effect effect("captured", nullptr, 0, nullptr, false);
+    effect.capture();
+    for (auto _ : state) {
+        effect.capture();
+        glFinish();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * effect.readback->size);
+}
+BENCHMARK(BM_Capture)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_MemcpyFrame(benchmark::State& state) {
+    Buffer from, to;
+    for (auto _ : state) {
+        std::memcpy(to.pixels, from.pixels, size_t(from.size));
+        benchmark::DoNotOptimize(to.pixels);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * from.size);
+}
+BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+bool openContext() {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "SDL_Init failed: %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    screenSize->width = 1280;
+    screenSize->height = 720;
+    window = SDL_CreateWindow("Tarvik render bench", SDL_WINDOWPOS_UNDEFINED,
+                              SDL_WINDOWPOS_UNDEFINED, screenSize->width, screenSize->height,
+                              SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS);
+    if (!window || !(glContext = SDL_GL_CreateContext(window))) {
+        std::fprintf(stderr, "no window or GL context: %s\n", SDL_GetError());
+        return false;
+    }
+    glewExperimental = GL_TRUE;
+    glewInit();
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glViewport(0, 0, screenSize->width, screenSize->height);
+    glClearColor(0, 0, 0, 1);
+    std::printf("%s, %s\n", glGetString(GL_RENDERER), glGetString(GL_VERSION));
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (!openContext()) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
