@@ -5,8 +5,8 @@
 //
 // Tests that depend on the first names of a context run in a fresh context
 // of their own, which shares nothing with the one the other tests use.
-#include <gtest/gtest.h>
 #include <SDL_image.h>
+#include <gtest/gtest.h>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -76,8 +76,8 @@ ParsedDocument parsed(const Bytes& bytes) {
 
 // A small PNG file, made by SDL_image.
 Bytes pngFile(int width, int height) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32,
-                                                          SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 10, 200, 30, 255));
     Bytes out(65536);
     SDL_RWops* stream = SDL_RWFromMem(out.data(), int(out.size()));
@@ -259,8 +259,8 @@ TEST(DocumentFile, TextureReadAtStartUpKeepsItsName) {
         FreshContext context;
         ASSERT_TRUE(context.ok()) << SDL_GetError();
         Demo demo;
-        demo.textures.push_back(new Texture("resources\\card.png",
-                                            new ByteBuffer(png.data(), uint32_t(png.size()))));
+        demo.textures.push_back(
+            new Texture("resources\\card.png", new ByteBuffer(png.data(), uint32_t(png.size()))));
         writtenId = demo.textures[0]->id;
         demo.effects.push_back(new Effect("card", nullptr, writtenId, nullptr, false));
         file = written(demo);

@@ -1,0 +1,199 @@
+// The parsing step of document files: the file's bytes become a
+// ParsedDocument, or one reason why they cannot. Pure: no GL, no stdio, and no
+// allocation for a count or length that the rest of the bytes cannot fill, so
+// the fuzz target links just this file and the encodings. Also the parsed
+// image's own encoding, its exact inverse.
+#include <map>
+#include "document/DocumentFile.h"
+#include "document/Encoding.h"
+
+namespace {
+
+// The fewest bytes each record can take, so that a count can be checked
+// against what is left before anything is read for it.
+constexpr size_t eventMinBytes = 4 + 4 + 4 + 4 + 4;       // key, effect, start, end, name
+constexpr size_t effectMinBytes = 4 + 4 + 4 + 4 + 4 + 1;  // key, N, M, shader, name, feedback
+constexpr size_t shaderMinBytes = 4 + 4 + 4 + 4 + 4;      // key, four strings
+constexpr size_t textureMinBytes = 4 + 4;                 // name, image
+
+bool readBytes(Reader& in, std::vector<unsigned char>& out) {
+    const unsigned char* bytes = nullptr;
+    uint32_t size = 0;
+    if (!in.readBlock(bytes, size)) return false;
+    out.assign(bytes, bytes + size);
+    return true;
+}
+
+bool readEventRecord(Reader& in, ParsedDocument::Event& event) {
+    return in.readU32(event.effectKey) && in.readF32(event.start) && in.readF32(event.end) &&
+           in.readString(event.name);
+}
+
+bool readKeyList(Reader& in, std::vector<uint32_t>& list, const char* what) {
+    uint32_t count = 0;
+    if (!in.readCount(count, 4, what)) return false;
+    list.resize(count);
+    for (uint32_t& value : list)
+        if (!in.readU32(value)) return false;
+    return true;
+}
+
+bool readEffectRecord(Reader& in, ParsedDocument::Effect& effect) {
+    return readKeyList(in, effect.textureInputs, "texture inputs") &&
+           readKeyList(in, effect.effectInputKeys, "effect inputs") &&
+           in.readU32(effect.shaderKey) && in.readString(effect.name) &&
+           in.readBool(effect.feedback);
+}
+
+bool readShaderRecord(Reader& in, ParsedDocument::ShaderProgram& shader) {
+    return in.readString(shader.vertexPath) && in.readString(shader.vertexSource) &&
+           in.readString(shader.fragmentPath) && in.readString(shader.fragmentSource);
+}
+
+bool readTextureRecord(Reader& in, ParsedDocument::Texture& texture) {
+    return in.readString(texture.name) && readBytes(in, texture.image);
+}
+
+// Reads a count and then that many keyed records, naming the record that
+// fails in the reason.
+template <typename Record, typename ReadRecord>
+bool readKeyedRecords(Reader& in, std::vector<Record>& records, size_t minBytes, const char* kind,
+                      const char* kinds, ReadRecord readRecord, std::string& context) {
+    uint32_t count = 0;
+    context = std::string(kind) + " count";
+    if (!in.readCount(count, minBytes, kinds)) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        context = std::string(kind) + " " + std::to_string(i + 1) + " of " + std::to_string(count);
+        records.emplace_back();
+        if (!in.readU32(records.back().key) || !readRecord(in, records.back())) return false;
+    }
+    return true;
+}
+
+// One table for the three keyed kinds; a later record with an equal key
+// replaces the earlier one. An ordered map keeps lookups cheap whatever key
+// values a file chooses.
+class KeyTable {
+public:
+    enum class Kind { event, effect, shader };
+
+    void enter(uint32_t key, Kind kind, size_t index) { table_[key] = Target{kind, index}; }
+
+    size_t find(uint32_t key, Kind kind) const {
+        if (key == 0) return ParsedDocument::noObject;
+        auto found = table_.find(key);
+        if (found == table_.end() || found->second.kind != kind) return ParsedDocument::noObject;
+        return found->second.index;
+    }
+
+private:
+    struct Target {
+        Kind kind;
+        size_t index;
+    };
+    std::map<uint32_t, Target> table_;
+};
+
+void resolveReferences(ParsedDocument& parsed) {
+    using Kind = KeyTable::Kind;
+    KeyTable table;
+    for (size_t i = 0; i < parsed.events.size(); ++i)
+        table.enter(parsed.events[i].key, Kind::event, i);
+    for (size_t i = 0; i < parsed.effects.size(); ++i)
+        table.enter(parsed.effects[i].key, Kind::effect, i);
+    for (size_t i = 0; i < parsed.shaders.size(); ++i)
+        table.enter(parsed.shaders[i].key, Kind::shader, i);
+
+    for (ParsedDocument::Event& event : parsed.events)
+        event.effect = table.find(event.effectKey, Kind::effect);
+    for (ParsedDocument::Effect& effect : parsed.effects) {
+        effect.effectInputs.clear();
+        for (uint32_t key : effect.effectInputKeys)
+            effect.effectInputs.push_back(table.find(key, Kind::effect));
+        effect.shader = table.find(effect.shaderKey, Kind::shader);
+    }
+}
+
+void appendString(std::vector<unsigned char>& out, const std::string& value) {
+    appendU32(out, uint32_t(value.size()));
+    out.insert(out.end(), value.begin(), value.end());
+}
+
+void appendBlock(std::vector<unsigned char>& out, const std::vector<unsigned char>& value) {
+    appendU32(out, uint32_t(value.size()));
+    out.insert(out.end(), value.begin(), value.end());
+}
+
+}  // namespace
+
+bool parseDocument(const void* data, size_t size, ParsedDocument& out, std::string& reason) {
+    out = ParsedDocument();
+    Reader in(data, size);
+    std::string context;
+    bool ok = readKeyedRecords(in, out.events, eventMinBytes, "event", "events", readEventRecord,
+                               context) &&
+              readKeyedRecords(in, out.effects, effectMinBytes, "effect", "effects",
+                               readEffectRecord, context) &&
+              readKeyedRecords(in, out.shaders, shaderMinBytes, "shader program", "shader programs",
+                               readShaderRecord, context);
+    if (ok) {
+        uint32_t count = 0;
+        context = "texture count";
+        ok = in.readCount(count, textureMinBytes, "textures");
+        for (uint32_t i = 0; ok && i < count; ++i) {
+            context = "texture " + std::to_string(i + 1) + " of " + std::to_string(count);
+            out.textures.emplace_back();
+            ok = readTextureRecord(in, out.textures.back());
+        }
+    }
+    if (ok) {
+        context = "music";
+        ok = readBytes(in, out.music);
+    }
+    if (!ok) {
+        reason = context + ": " + (in.error().empty() ? "unreadable" : in.error());
+        out = ParsedDocument();
+        return false;
+    }
+    out.documentSize = in.position();
+    resolveReferences(out);
+    return true;
+}
+
+std::vector<unsigned char> encodeDocument(const ParsedDocument& parsed) {
+    std::vector<unsigned char> out;
+    appendU32(out, uint32_t(parsed.events.size()));
+    for (const ParsedDocument::Event& event : parsed.events) {
+        appendU32(out, event.key);
+        appendU32(out, event.effectKey);
+        appendF32(out, event.start);
+        appendF32(out, event.end);
+        appendString(out, event.name);
+    }
+    appendU32(out, uint32_t(parsed.effects.size()));
+    for (const ParsedDocument::Effect& effect : parsed.effects) {
+        appendU32(out, effect.key);
+        appendU32(out, uint32_t(effect.textureInputs.size()));
+        for (uint32_t id : effect.textureInputs) appendU32(out, id);
+        appendU32(out, uint32_t(effect.effectInputKeys.size()));
+        for (uint32_t key : effect.effectInputKeys) appendU32(out, key);
+        appendU32(out, effect.shaderKey);
+        appendString(out, effect.name);
+        out.push_back(effect.feedback ? 1 : 0);
+    }
+    appendU32(out, uint32_t(parsed.shaders.size()));
+    for (const ParsedDocument::ShaderProgram& shader : parsed.shaders) {
+        appendU32(out, shader.key);
+        appendString(out, shader.vertexPath);
+        appendString(out, shader.vertexSource);
+        appendString(out, shader.fragmentPath);
+        appendString(out, shader.fragmentSource);
+    }
+    appendU32(out, uint32_t(parsed.textures.size()));
+    for (const ParsedDocument::Texture& texture : parsed.textures) {
+        appendString(out, texture.name);
+        appendBlock(out, texture.image);
+    }
+    appendBlock(out, parsed.music);
+    return out;
+}
