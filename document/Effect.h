@@ -24,6 +24,9 @@ struct Effect : IWritable {
     // Set while the effect is on the current render path, so a cycle in
     // effectInputs (which a file may hold) is not descended into.
     bool onRenderPath = false;
+    // The "vp" location the quad's vertex array feeds; render points the quad
+    // at the shader's current one when a rebuild has moved it.
+    int32_t quadVpLocation = -1;
 
     Effect(std::string name, ShaderProgram* shader, uint32_t texture, Effect* inputEffect,
            bool feedback);

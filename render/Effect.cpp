@@ -14,6 +14,8 @@
 // - a none entry in effectInputs renders nothing but keeps its unit, bound to 0;
 // - an input already on the current render path (a cycle) is not rendered
 //   again; its last captured output is bound instead.
+// The quad follows its shader's "vp" location, so an effect given a program
+// before that program first linked draws once the program is rebuilt.
 #include <GL/glew.h>
 #include "app/ScreenSize.h"
 #include "app/SoundLevel.h"
@@ -39,9 +41,10 @@ void Effect::setupQuad() {
     glBindBuffer(GL_ARRAY_BUFFER, quadBufferId);
     glBufferData(GL_ARRAY_BUFFER, sizeof quadVertices, quadVertices, GL_STATIC_DRAW);
     // A program without "vp" (or one that failed to link) has nothing to feed.
-    if (shader->vpLocation >= 0) {
-        glEnableVertexAttribArray(GLuint(shader->vpLocation));
-        glVertexAttribPointer(GLuint(shader->vpLocation), 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+    quadVpLocation = shader->vpLocation;
+    if (quadVpLocation >= 0) {
+        glEnableVertexAttribArray(GLuint(quadVpLocation));
+        glVertexAttribPointer(GLuint(quadVpLocation), 3, GL_FLOAT, GL_FALSE, 0, nullptr);
     }
 }
 
@@ -94,6 +97,9 @@ void Effect::render() {
     }
     if (feedback) allocateOutput();
 
+    // A program rebuilt after its quad was set up (a new shader written in the
+    // editor, which did not link when it was assigned) may have moved "vp".
+    if (quadVertexArrayId == 0 || shader->vpLocation != quadVpLocation) setupQuad();
     glUseProgram(shader->programId);
     unsigned unit = 0;
     if (feedback) bindUnit(unit++, outputTexture);

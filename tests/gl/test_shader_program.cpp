@@ -140,6 +140,23 @@ TEST(ShaderProgramFiles, RebuildsReachEveryEffectOnlyThroughRecompile) {
     EXPECT_TRUE(near(draws(*second), green)) << describe(readPixel(160, 90));
 }
 
+TEST(ShaderProgramFiles, EffectGivenAnUntitledProgramDrawsOnceItIsWrittenAndRebuilt) {
+    const std::string vertexPath = writeTempShader("default.vert", passThroughVertex);
+    ShaderProgram program(vertexPath);
+    ASSERT_EQ(program.vpLocation, -1);
+    Effect effect("untitled effect", nullptr, 0, nullptr, false);
+    effect.shader = &program;
+    effect.setupQuad();
+
+    program.fragmentSource = greenFragment;
+    program.recompile();
+    ASSERT_TRUE(isLinked(program));
+    clearTo(1, 0, 0);
+    effect.render();
+    EXPECT_TRUE(near(opaque(readPixel(160, 90)), Rgba{0, 255, 0, 255}))
+        << describe(readPixel(160, 90));
+}
+
 TEST(ShaderProgramFiles, SaveSourcesWritesOnlyRelativePathsInsideTheWorkingDirectory) {
     const std::string outside = "/tmp/tarvik-gl-test-" + std::to_string(getpid());
     struct Case {
