@@ -11,12 +11,12 @@
 #include <GL/glew.h>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <utility>
 #include "document/Files.h"
 #include "document/ShaderProgram.h"
 
-ShaderProgram::ShaderProgram(const std::string& vertexPath_, const std::string& fragmentPath_)
-    : vertexPath(vertexPath_), fragmentPath(fragmentPath_) {
+ShaderProgram::ShaderProgram(const std::string& vertexFile, const std::string& fragmentFile)
+    : vertexPath(vertexFile), fragmentPath(fragmentFile) {
     vertexSource = loadSource(vertexPath);
     fragmentSource = loadSource(fragmentPath);
     createShaders();
@@ -24,20 +24,20 @@ ShaderProgram::ShaderProgram(const std::string& vertexPath_, const std::string& 
     link();
 }
 
-ShaderProgram::ShaderProgram(const std::string& vertexPath_)
-    : vertexPath(vertexPath_), fragmentPath("resources\\untitled.frag") {
+ShaderProgram::ShaderProgram(const std::string& vertexFile)
+    : vertexPath(vertexFile), fragmentPath("resources\\untitled.frag") {
     vertexSource = loadSource(vertexPath);
     createShaders();
     compile();
     link();
 }
 
-ShaderProgram::ShaderProgram(std::string vertexPath_, std::string vertexSource_,
-                             std::string fragmentPath_, std::string fragmentSource_)
-    : vertexSource(std::move(vertexSource_)),
-      fragmentSource(std::move(fragmentSource_)),
-      vertexPath(std::move(vertexPath_)),
-      fragmentPath(std::move(fragmentPath_)) {
+ShaderProgram::ShaderProgram(std::string vertexFile, std::string vertexText,
+                             std::string fragmentFile, std::string fragmentText)
+    : vertexSource(std::move(vertexText)),
+      fragmentSource(std::move(fragmentText)),
+      vertexPath(std::move(vertexFile)),
+      fragmentPath(std::move(fragmentFile)) {
     createShaders();
     compile();
     link();
@@ -139,7 +139,7 @@ static bool isWritablePath(const std::string& storedPath) {
     while (start <= path.size()) {
         size_t end = path.find_first_of("/\\", start);
         if (end == std::string::npos) end = path.size();
-        if (path.compare(start, end - start, "..") == 0 && end - start == 2) return false;
+        if (path.compare(start, end - start, "..") == 0) return false;
         start = end + 1;
     }
     return true;
