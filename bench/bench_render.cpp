@@ -2,14 +2,16 @@
 // through Effect::render against the same program drawn by a bare loop (the
 // engine's own overhead per frame), a three-effect feedback chain like the
 // game of life against its three bare draws (what the two captures cost), and
-// one capture against a plain memcpy of the same bytes. Every iteration ends
-// with glFinish so the driver's work is inside the measured time; times are
-// wall-clock because llvmpipe renders on its own threads.
+// one capture against a plain memcpy of the same bytes. Each pair runs
+// alternately within one loop; the GL side ends with glFinish so the driver's
+// work is inside the measured time, and times are wall-clock because llvmpipe
+// renders on its own threads.
 //
 // Run: xvfb-run -a -s "-screen 0 1280x720x24" build/bench/bench_render
 #include <GL/glew.h>
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -107,85 +109,102 @@ void bareDraw(const ShaderProgram& p, GLuint vertexArray, const std::vector<GLui
     glDrawArrays(GL_TRIANGLES, 0, 6);
 }
 
-void BM_PlasmaRender(benchmark::State& state) {
-    auto plasma = program(plasmaSource);
-    Effect effect("plasma", plasma.get(), imageTexture(), nullptr, false);
-    currentBeat = 200.0f;
+// Runs the engine's way and the comparison alternately in every iteration,
+// so load from other processes falls on both alike, and reports each one's
+// mean wall time per iteration in milliseconds.
+template <typename Engine, typename Baseline>
+void compare(benchmark::State& state, Engine engine, Baseline baseline, const char* engineName,
+             const char* baselineName) {
+    using Clock = std::chrono::steady_clock;
+    double engineSeconds = 0, baselineSeconds = 0;
     for (auto _ : state) {
-        effect.render();
-        glFinish();
+        const auto start = Clock::now();
+        engine();
+        const auto middle = Clock::now();
+        baseline();
+        const auto end = Clock::now();
+        const double first = std::chrono::duration<double>(middle - start).count();
+        const double second = std::chrono::duration<double>(end - middle).count();
+        engineSeconds += first;
+        baselineSeconds += second;
+        state.SetIterationTime(first + second);
     }
+    const double n = double(state.iterations());
+    state.counters[engineName] = engineSeconds * 1000 / n;
+    state.counters[baselineName] = baselineSeconds * 1000 / n;
+    state.counters["ratio"] = engineSeconds / baselineSeconds;
 }
-BENCHMARK(BM_PlasmaRender)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-void BM_PlasmaBareLoop(benchmark::State& state) {
+void BM_PlasmaRenderVsBareLoop(benchmark::State& state) {
     auto plasma = program(plasmaSource);
-    // The effect only provides the quad; the loop draws it by hand.
+    const GLuint image = imageTexture();
+    Effect effect("plasma", plasma.get(), image, nullptr, false);
+    // A second effect only provides a quad for the bare loop.
     Effect quad("quad", plasma.get(), 0, nullptr, false);
-    const std::vector<GLuint> inputs{imageTexture()};
+    const std::vector<GLuint> inputs{image};
     currentBeat = 200.0f;
-    for (auto _ : state) {
-        bareDraw(*plasma, quad.quadVertexArrayId, inputs);
-        glFinish();
-    }
+    compare(
+        state,
+        [&] {
+            effect.render();
+            glFinish();
+        },
+        [&] {
+            bareDraw(*plasma, quad.quadVertexArrayId, inputs);
+            glFinish();
+        },
+        "render_ms", "bare_ms");
 }
-BENCHMARK(BM_PlasmaBareLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_PlasmaRenderVsBareLoop)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
 
-void BM_LifeChainRender(benchmark::State& state) {
+// The chain through render (two captures per frame) against the same three
+// programs drawn by hand with no captures between them: the difference is
+// what moving two frames through CPU memory costs.
+void BM_LifeChainRenderVsBareDraws(benchmark::State& state) {
     auto life = program(lifeSource), front = program(copySource), post = program(copySource);
     Effect back("gol_back", life.get(), 0, nullptr, true);
     Effect middle("gol_front", front.get(), 0, &back, false);
     Effect last("gol_post", post.get(), 0, &middle, false);
     currentBeat = 0.0f;
-    last.render();  // seeds the board
+    last.render();  // seeds the board and makes the outputs
     currentBeat = 1.0f;
-    for (auto _ : state) {
-        last.render();
-        glFinish();
-    }
+    compare(
+        state,
+        [&] {
+            last.render();
+            glFinish();
+        },
+        [&] {
+            bareDraw(*life, back.quadVertexArrayId, {back.outputTexture});
+            bareDraw(*front, middle.quadVertexArrayId, {back.outputTexture});
+            bareDraw(*post, last.quadVertexArrayId, {middle.outputTexture});
+            glFinish();
+        },
+        "chain_ms", "bare_ms");
 }
-BENCHMARK(BM_LifeChainRender)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_LifeChainRenderVsBareDraws)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->MinTime(3.0);
 
-// The same three draws with no captures between them: the difference to the
-// chain is what moving two frames through CPU memory costs.
-void BM_LifeChainBareDraws(benchmark::State& state) {
-    auto life = program(lifeSource), front = program(copySource), post = program(copySource);
-    Effect back("gol_back", life.get(), 0, nullptr, true);
-    Effect middle("gol_front", front.get(), 0, nullptr, false);
-    Effect last("gol_post", post.get(), 0, nullptr, false);
-    back.allocateOutput();
-    middle.allocateOutput();
-    currentBeat = 1.0f;
-    for (auto _ : state) {
-        bareDraw(*life, back.quadVertexArrayId, {back.outputTexture});
-        bareDraw(*front, middle.quadVertexArrayId, {back.outputTexture});
-        bareDraw(*post, last.quadVertexArrayId, {middle.outputTexture});
-        glFinish();
-    }
-}
-BENCHMARK(BM_LifeChainBareDraws)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-
-void BM_Capture(benchmark::State& state) {
+void BM_CaptureVsMemcpy(benchmark::State& state) {
     Effect effect("captured", nullptr, 0, nullptr, false);
     effect.capture();
-    for (auto _ : state) {
-        effect.capture();
-        glFinish();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * effect.readback->size);
+    Buffer copy;
+    compare(
+        state,
+        [&] {
+            effect.capture();
+            glFinish();
+        },
+        [&] {
+            std::memcpy(copy.pixels, effect.readback->pixels, size_t(copy.size));
+            benchmark::DoNotOptimize(copy.pixels);
+            benchmark::ClobberMemory();
+        },
+        "capture_ms", "memcpy_ms");
 }
-BENCHMARK(BM_Capture)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-
-void BM_MemcpyFrame(benchmark::State& state) {
-    Buffer from, to;
-    for (auto _ : state) {
-        std::memcpy(to.pixels, from.pixels, size_t(from.size));
-        benchmark::DoNotOptimize(to.pixels);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * from.size);
-}
-BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_CaptureVsMemcpy)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
 
 bool openContext() {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
