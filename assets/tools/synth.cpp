@@ -610,7 +610,7 @@ const Chord Em7{28, {52, 55, 59, 62}};
 const Chord Fmaj7{29, {53, 57, 60, 64}};
 const Chord Dm7{26, {50, 53, 57, 60}};
 const Chord Cmaj7{36, {48, 52, 55, 59}};
-const Chord Esus{28, {52, 57, 59, 62}};
+const Chord E7{28, {52, 56, 59, 62}};
 const Chord AmAdd9{33, {57, 59, 60, 64, 69}};
 
 // ---------------------------------------------------------------- song
@@ -794,7 +794,7 @@ void scrollerSection(Song& s) {
 
 // 224 .. 288: the starfield, weightless: pads, bells and a soft pulse.
 void starsSection(Song& s) {
-    std::vector<Chord> prog = {Fmaj7, Em7, Dm7, Cmaj7, Fmaj7, Em7, Dm7, Esus};
+    std::vector<Chord> prog = {Fmaj7, Em7, Dm7, Cmaj7, Fmaj7, Em7, Dm7, E7};
     s.section(224.0);
     s.padChords(224.0, repeat(prog, 2), 4.0, 1.0, 1500.0, 1.2);
     for (size_t i = 0; i < 16; ++i)
@@ -850,7 +850,11 @@ void lifeSection(Song& s) {
     s.hats(416.0, 504.0, 0.4, true, true);
     s.backbeat(448.0, 504.0, 0.55);
     uint32_t cells = 0x00018000u;
-    static const int scale[8] = {0, 0, 12, 3, 7, 10, 0, 5};  // A minor-pentatonic colours
+    // The notes each neighbourhood plays, per chord, all inside A minor.
+    static const int scales[3][8] = {{0, 0, 12, 3, 7, 10, 0, 5},   // over A minor
+                                     {0, 0, 12, 2, 7, 9, 0, 5},    // over G
+                                     {0, 0, 12, 2, 7, 11, 0, 4}};  // over F
+    static const int scaleOf[4] = {0, 0, 1, 2};
     std::vector<Chord> prog = {Am, Am, G, F};
     for (int bar = 0; bar < 22; ++bar) {
         double barBeat = 416.0 + bar * 4;
@@ -862,7 +866,7 @@ void lifeSection(Song& s) {
             if (!on && st % 4 != 2) continue;
             int neighbourhood = static_cast<int>((cells >> (st * 2 + 1)) & 7u);
             bool accent = neighbourhood == 7 || st % 8 == 2;
-            acid(s.bass, barBeat + st * 0.25, 0.2, root + scale[neighbourhood], 0.45, sweep, accent);
+            acid(s.bass, barBeat + st * 0.25, 0.2, root + scales[scaleOf[bar % 4]][neighbourhood], 0.45, sweep, accent);
         }
         // Next generation of rule 30 on a 32-cell ring.
         uint32_t next = 0;
