@@ -51,11 +51,12 @@ void main()
     ivec2 cell = ivec2(floor(gl_FragCoord.xy / size));
     bool onBoard = cell.x < grid.x && cell.y < grid.y;
 
-    int step = int(floor(beat * STEPS_PER_BEAT));
-    int stamp = (step % STAMPS + STAMPS) % STAMPS + 1;
+    // (GLSL leaves % undefined for negative operands: keep them positive.)
+    int step = int(floor(max(beat, 0.0) * STEPS_PER_BEAT));
+    int stamp = step % STAMPS + 1;
     vec4 self = cellState(cell, grid, size);
     int previous = int(self.b * 255.0 + 0.5);
-    int behind = (stamp - previous + STAMPS) % STAMPS;
+    int behind = (stamp - previous + 2 * STAMPS) % STAMPS;
     bool sow = previous == 0 || behind > 16 || beat < EVENT_START + 0.25;
     bool advance = behind > 0;
 
