@@ -51,7 +51,24 @@ def missing_resources_directory():
         check(s.wait_exit(timeout=5) == 0, "did not end with status 0")
 
 
+def failure_exits():
+    # SDL cannot start: one logged line naming the failure, status 1.
+    with Session(env={"SDL_VIDEODRIVER": "no-such-driver"}) as s:
+        status = s.wait_exit(timeout=20)
+        check(status == 1, f"exit status {status} when SDL cannot start")
+        time.sleep(0.2)
+        check(any("Failed to initialize SDL" in l for l in s.stderr_lines),
+              f"no SDL failure line: {s.stderr_lines}")
+    # The audio device does not open: status -1 (255 in the shell), no message.
+    # (The disk driver starts with SDL but cannot open its output file.)
+    with Session(env={"SDL_AUDIODRIVER": "disk",
+                      "SDL_DISKAUDIOFILE": "/nonexistent-dir/out.raw"}) as s:
+        status = s.wait_exit(timeout=20)
+        check(status == 255, f"exit status {status} when the audio device does not open")
+
+
 def main():
+    failure_exits()
     version_lines_follow_listing()
     closing_the_window_ends_the_run()
     missing_resources_directory()
