@@ -3,6 +3,7 @@
 #include "document/Files.h"
 #include <algorithm>
 #include <cstdlib>
+#include <sys/stat.h>
 
 std::string platformPath(const std::string& storedPath) {
     std::string path = storedPath;
@@ -53,6 +54,14 @@ bool writeFileBytes(const std::string& path, const void* bytes, uint32_t size) {
 
 std::vector<unsigned char> readStream(FILE* file) {
     std::vector<unsigned char> bytes;
+    // A regular file tells how much is left, so the bytes land in one block
+    // instead of a chain of growing copies; what is kept still follows what
+    // the stream really yields.
+    struct stat info;
+    const long here = std::ftell(file);
+    if (here >= 0 && fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) &&
+        info.st_size > here)
+        bytes.reserve(static_cast<size_t>(info.st_size - here));
     unsigned char chunk[65536];
     size_t got;
     while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
