@@ -29,7 +29,7 @@ def version_lines_follow_listing():
         s.keyup("Escape")
         status = s.wait_exit(timeout=5)
         check(status == 0, f"exit status {status} after Esc")
-        check(time.time() - released < 1.5, "took too long to end after Esc")
+        check(time.time() - released < 1.0, "took more than a second to end after Esc")
 
 
 def closing_the_window_ends_the_run():
