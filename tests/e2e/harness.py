@@ -182,6 +182,19 @@ class Session:
         check(len(rgb) == self.width * self.height * 3, "unexpected screenshot size")
         return Screen(self.width, self.height, rgb)
 
+    def wait_for_screen(self, predicate, timeout=10.0, interval=0.25):
+        """Screenshots until one satisfies predicate; returns it, or None when
+        none did in time. Start-up (shader compiles, the prepare pass) takes
+        longer on a loaded machine, so tests wait for what they expect to see
+        rather than for a fixed time."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            shot = self.screenshot()
+            if predicate(shot):
+                return shot
+            time.sleep(interval)
+        return None
+
     # -- input ------------------------------------------------------------
     def key(self, *keys):
         self.xdotool("key", "--delay", "50", *keys)

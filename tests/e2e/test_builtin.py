@@ -1,6 +1,7 @@
-"""Without content.dat the built-in production plays: about 3 seconds in the
-screen shows the intro card upright in its own colours, about 10 seconds in
-something else (the next event)."""
+"""Without content.dat the built-in production plays: within its first seconds
+the screen shows the intro card upright in its own colours (compared with the
+stored image scaled to the screen), and nine seconds later something else
+(the next event)."""
 import os
 import subprocess
 import time
@@ -26,21 +27,26 @@ def matching_fraction(shot, card, tolerance=24, step=5):
     return matches / total
 
 
+def wait_for_intro(session, card, timeout=12.0):
+    """The intro card shows from 0.23 s to 7.6 s into the music; the music
+    starts once the shaders are built, which takes a while on a loaded machine."""
+    shot = session.wait_for_screen(lambda sh: matching_fraction(sh, card) >= 0.97, timeout)
+    if shot is None:
+        last = session.screenshot()
+        last.save_png("/tmp/tarvik-e2e-intro.png")
+        check(False, f"the intro card never showed: {matching_fraction(last, card):.1%} of the "
+                     "screen matched at the end (screenshot in /tmp/tarvik-e2e-intro.png)")
+    return shot
+
+
 def main():
     with Session() as s:
         s.wait_window()
-        started = time.time()
-        time.sleep(max(0.0, 3.0 - (time.time() - started)))
-        intro = s.screenshot()
         card = scaled_card(s.width, s.height)
-        fraction = matching_fraction(intro, card)
-        if fraction < 0.97:
-            intro.save_png("/tmp/tarvik-e2e-intro.png")
-        check(fraction >= 0.97, f"only {fraction:.1%} of the screen matches the intro card "
-                                "(screenshot in /tmp/tarvik-e2e-intro.png)")
         check(len(card.distinct_colours()) > 1, "the intro card is a single colour")
-
-        time.sleep(max(0.0, 10.0 - (time.time() - started)))
+        wait_for_intro(s, card)
+        # Seen at 0.23 s of music at the earliest: 9 s later the intro is over.
+        time.sleep(9.0)
         later = s.screenshot()
         check(matching_fraction(later, card) < 0.7, "the intro card is still shown at 10 s")
         check(s.running(), "the program stopped")

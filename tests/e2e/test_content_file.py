@@ -3,11 +3,9 @@ over the whole run, an effect that draws a known colour, trailing bytes after
 the document) is what the screen shows, with its shader sources taken from the
 file alone; a content.dat that opens but cannot be read prints one line with
 the reason and the built-in production plays instead."""
-import time
-
 import docfile
 from harness import Session, check, run
-from test_builtin import matching_fraction, scaled_card
+from test_builtin import scaled_card, wait_for_intro
 
 COLOUR = (51, 153, 102)
 
@@ -23,10 +21,10 @@ def document_colour_fills_the_screen():
     # No resources directory: every source must come from the document.
     with Session(content=content, resources=False) as s:
         s.wait_window()
-        time.sleep(1.0)
-        shot = s.screenshot()
         points = [(5, 5), (s.width // 2, s.height // 2), (s.width - 3, s.height - 3),
                   (100, s.height - 50)]
+        shot = s.wait_for_screen(lambda sh: near(sh.pixel(5, 5), COLOUR), timeout=10)
+        shot = shot or s.screenshot()
         for x, y in points:
             check(near(shot.pixel(x, y), COLOUR),
                   f"pixel ({x}, {y}) is {shot.pixel(x, y)}, not the document's {COLOUR}")
@@ -43,11 +41,7 @@ def damaged_document_falls_back(content, reason):
         line = s.wait_for_line(lambda l: l.startswith("Cannot read content.dat"))
         check(line == "Cannot read content.dat: " + reason, f"unexpected line {line!r}")
         s.wait_window()
-        started = time.time()
-        time.sleep(max(0.0, 2.5 - (time.time() - started)))
-        shot = s.screenshot()
-        fraction = matching_fraction(shot, scaled_card(s.width, s.height))
-        check(fraction >= 0.97, f"only {fraction:.1%} of the screen shows the intro card")
+        wait_for_intro(s, scaled_card(s.width, s.height))
         out = s.output()
         check(sum(l.startswith("Cannot read content.dat") for l in out) == 1,
               f"the reason is not on exactly one line: {out}")

@@ -34,7 +34,10 @@ def centre_after_playing(music):
     env = {"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": "/dev/null"}
     with Session(content=single_shader_document(SHADER, music=music), env=env) as s:
         s.wait_window()
-        time.sleep(2.0)
+        # Green marks the document's effect on screen; from then on the music
+        # plays, and a second is many mixed buffers.
+        s.wait_for_screen(lambda sh: sh.pixel(640, 360)[1] == 255, timeout=10)
+        time.sleep(1.0)
         pixel = s.screenshot().pixel(640, 360)
         s.key("Escape")
         check(s.wait_exit(timeout=5) == 0, "did not end with status 0")
