@@ -168,10 +168,6 @@ void shutdown() {
 int main(int, char**) {
     // Diagnostics are read line by line by whoever watches the program.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    // Mesa answers a source it has cached with an empty log, which would turn
-    // a shader's warnings into "Compilation successful." from the second run
-    // on. The user's own setting wins.
-    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     startup();
     if (!openAudioDevice()) return -1;
     startDocumentMusic();
