@@ -2,7 +2,8 @@
 // through Effect::render against the same program drawn by a bare loop (the
 // engine's own overhead per frame), a three-effect feedback chain like the
 // game of life against its three bare draws (what the two captures cost), and
-// one capture against a plain memcpy of the same bytes. Each pair runs
+// one capture against a plain memcpy of the same bytes, and each event of the
+// built-in production against its programs drawn bare. Each pair runs
 // alternately within one loop; the GL side ends with glFinish so the driver's
 // work is inside the measured time, and times are wall-clock because llvmpipe
 // renders on its own threads.
@@ -16,10 +17,13 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+#include <unistd.h>
+#include "app/Builtin.h"
 #include "app/ScreenSize.h"
 #include "app/SoundLevel.h"
 #include "app/State.h"
 #include "document/Buffer.h"
+#include "document/Demo.h"
 #include "document/Effect.h"
 #include "document/ShaderProgram.h"
 #include "render/GlTexture.h"
@@ -205,6 +209,51 @@ void BM_CaptureVsMemcpy(benchmark::State& state) {
         "capture_ms", "memcpy_ms");
 }
 BENCHMARK(BM_CaptureVsMemcpy)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
+
+// Each event of the built-in production at the middle of its range, drawn
+// through render against the same program(s) drawn by the bare loop. The
+// game-of-life event's baseline is its three programs drawn without the two
+// captures between them.
+Demo* builtin() {
+    static Demo* demo = [] {
+        if (chdir(TARVIK_SOURCE_DIR) != 0) std::perror("chdir");
+        return buildBuiltinProduction();
+    }();
+    return demo;
+}
+
+void BM_BuiltinEvent(benchmark::State& state) {
+    const Event* event = builtin()->events[size_t(state.range(0))];
+    state.SetLabel(event->name);
+    Effect* effect = event->effect;
+    currentBeat = (event->start + event->end) / 2;
+    effect->render();  // outputs exist before the first timed frame
+    std::vector<Effect*> chain;
+    for (Effect* e = effect; e; e = e->effectInputs.empty() ? nullptr : e->effectInputs.front())
+        chain.insert(chain.begin(), e);
+    compare(
+        state,
+        [&] {
+            effect->render();
+            glFinish();
+        },
+        [&] {
+            for (Effect* e : chain) {
+                std::vector<GLuint> inputs;
+                if (e->feedback) inputs.push_back(e->outputTexture);
+                inputs.insert(inputs.end(), e->textureInputs.begin(), e->textureInputs.end());
+                for (Effect* input : e->effectInputs) inputs.push_back(input->outputTexture);
+                bareDraw(*e->shader, e->quadVertexArrayId, inputs);
+            }
+            glFinish();
+        },
+        "render_ms", "bare_ms");
+}
+BENCHMARK(BM_BuiltinEvent)
+    ->DenseRange(0, 6)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->MinTime(2.0);
 
 bool openContext() {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
