@@ -6,6 +6,7 @@
 #include <map>
 #include "document/DocumentFile.h"
 #include "document/Encoding.h"
+#include "document/RecordLayout.h"
 
 namespace {
 
@@ -114,16 +115,6 @@ void resolveReferences(ParsedDocument& parsed) {
     }
 }
 
-void appendString(std::vector<unsigned char>& out, const std::string& value) {
-    appendU32(out, uint32_t(value.size()));
-    out.insert(out.end(), value.begin(), value.end());
-}
-
-void appendBlock(std::vector<unsigned char>& out, const std::vector<unsigned char>& value) {
-    appendU32(out, uint32_t(value.size()));
-    out.insert(out.end(), value.begin(), value.end());
-}
-
 }  // namespace
 
 bool parseDocument(const void* data, size_t size, ParsedDocument& out, std::string& reason) {
@@ -161,39 +152,28 @@ bool parseDocument(const void* data, size_t size, ParsedDocument& out, std::stri
 }
 
 std::vector<unsigned char> encodeDocument(const ParsedDocument& parsed) {
-    std::vector<unsigned char> out;
-    appendU32(out, uint32_t(parsed.events.size()));
+    std::vector<unsigned char> bytes;
+    MemorySink out{bytes};
+    out.u32(uint32_t(parsed.events.size()));
     for (const ParsedDocument::Event& event : parsed.events) {
-        appendU32(out, event.key);
-        appendU32(out, event.effectKey);
-        appendF32(out, event.start);
-        appendF32(out, event.end);
-        appendString(out, event.name);
+        out.u32(event.key);
+        putEventRecord(out, event.effectKey, event.start, event.end, event.name);
     }
-    appendU32(out, uint32_t(parsed.effects.size()));
+    out.u32(uint32_t(parsed.effects.size()));
     for (const ParsedDocument::Effect& effect : parsed.effects) {
-        appendU32(out, effect.key);
-        appendU32(out, uint32_t(effect.textureInputs.size()));
-        for (uint32_t id : effect.textureInputs) appendU32(out, id);
-        appendU32(out, uint32_t(effect.effectInputKeys.size()));
-        for (uint32_t key : effect.effectInputKeys) appendU32(out, key);
-        appendU32(out, effect.shaderKey);
-        appendString(out, effect.name);
-        out.push_back(effect.feedback ? 1 : 0);
+        out.u32(effect.key);
+        putEffectRecord(out, effect.textureInputs, effect.effectInputKeys, effect.shaderKey,
+                        effect.name, effect.feedback);
     }
-    appendU32(out, uint32_t(parsed.shaders.size()));
+    out.u32(uint32_t(parsed.shaders.size()));
     for (const ParsedDocument::ShaderProgram& shader : parsed.shaders) {
-        appendU32(out, shader.key);
-        appendString(out, shader.vertexPath);
-        appendString(out, shader.vertexSource);
-        appendString(out, shader.fragmentPath);
-        appendString(out, shader.fragmentSource);
+        out.u32(shader.key);
+        putShaderRecord(out, shader.vertexPath, shader.vertexSource, shader.fragmentPath,
+                        shader.fragmentSource);
     }
-    appendU32(out, uint32_t(parsed.textures.size()));
-    for (const ParsedDocument::Texture& texture : parsed.textures) {
-        appendString(out, texture.name);
-        appendBlock(out, texture.image);
-    }
-    appendBlock(out, parsed.music);
-    return out;
+    out.u32(uint32_t(parsed.textures.size()));
+    for (const ParsedDocument::Texture& texture : parsed.textures)
+        putTextureRecord(out, texture.name, texture.image.data(), uint32_t(texture.image.size()));
+    out.block(parsed.music.data(), uint32_t(parsed.music.size()));
+    return bytes;
 }

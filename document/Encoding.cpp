@@ -47,6 +47,18 @@ void appendU32(std::vector<unsigned char>& out, uint32_t value) {
 
 void appendF32(std::vector<unsigned char>& out, float value) { appendU32(out, floatBits(value)); }
 
+void appendBool(std::vector<unsigned char>& out, bool value) { out.push_back(value ? 1 : 0); }
+
+void appendString(std::vector<unsigned char>& out, const std::string& value) {
+    appendBlock(out, value.data(), static_cast<uint32_t>(value.size()));
+}
+
+void appendBlock(std::vector<unsigned char>& out, const void* bytes, uint32_t size) {
+    appendU32(out, size);
+    const unsigned char* first = static_cast<const unsigned char*>(bytes);
+    if (size > 0) out.insert(out.end(), first, first + size);
+}
+
 Reader::Reader(const void* data, size_t size)
     : data_(static_cast<const unsigned char*>(data)), size_(data ? size : 0) {}
 

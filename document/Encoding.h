@@ -23,6 +23,9 @@ void writeBlock(const void* bytes, uint32_t size, FILE* file);
 // of records in memory.
 void appendU32(std::vector<unsigned char>& out, uint32_t value);
 void appendF32(std::vector<unsigned char>& out, float value);
+void appendBool(std::vector<unsigned char>& out, bool value);
+void appendString(std::vector<unsigned char>& out, const std::string& value);
+void appendBlock(std::vector<unsigned char>& out, const void* bytes, uint32_t size);
 
 class Reader {
 public:

@@ -7,12 +7,14 @@
 // record written on its own, or a reference to an object that is not written,
 // carries key 0.
 #include <cstdio>
+#include <vector>
 #include "document/ByteBuffer.h"
 #include "document/Demo.h"
 #include "document/DocumentFile.h"
 #include "document/Effect.h"
 #include "document/Encoding.h"
 #include "document/Event.h"
+#include "document/RecordLayout.h"
 #include "document/ShaderProgram.h"
 #include "document/Texture.h"
 
@@ -64,33 +66,23 @@ void Demo::write(FILE* file) {
 }
 
 void Event::write(FILE* file) {
-    writeU32(keyOf(effect), file);
-    writeF32(start, file);
-    writeF32(end, file);
-    writeString(name, file);
+    FileSink out{file};
+    putEventRecord(out, keyOf(effect), start, end, name);
 }
 
 void Effect::write(FILE* file) {
-    writeU32(uint32_t(textureInputs.size()), file);
-    for (uint32_t id : textureInputs) writeU32(id, file);
-    writeU32(uint32_t(effectInputs.size()), file);
-    for (Effect* input : effectInputs) writeU32(keyOf(input), file);
-    writeU32(keyOf(shader), file);
-    writeString(name, file);
-    writeBool(feedback, file);
+    std::vector<uint32_t> effectKeys;
+    for (Effect* input : effectInputs) effectKeys.push_back(keyOf(input));
+    FileSink out{file};
+    putEffectRecord(out, textureInputs, effectKeys, keyOf(shader), name, feedback);
 }
 
 void ShaderProgram::write(FILE* file) {
-    writeString(vertexPath, file);
-    writeString(vertexSource, file);
-    writeString(fragmentPath, file);
-    writeString(fragmentSource, file);
+    FileSink out{file};
+    putShaderRecord(out, vertexPath, vertexSource, fragmentPath, fragmentSource);
 }
 
 void Texture::write(FILE* file) {
-    writeString(name, file);
-    if (image)
-        image->write(file);
-    else
-        writeBlock(nullptr, 0, file);
+    FileSink out{file};
+    putTextureRecord(out, name, image ? image->bytes : nullptr, image ? image->size : 0);
 }
