@@ -15,10 +15,10 @@
 #include "document/DocumentFile.h"
 #include "document/Encoding.h"
 #include "document/Files.h"
+#include "tests/DocumentBytes.h"
 #include "tests/gl/GlTest.h"
 
 namespace {
-using Bytes = std::vector<unsigned char>;
 constexpr size_t none = ParsedDocument::noObject;
 
 const char* const vertexSource =
@@ -48,16 +48,6 @@ private:
     SDL_GLContext context_;
 };
 
-Bytes written(Demo& demo) {
-    FILE* file = std::tmpfile();
-    demo.write(file);
-    std::fflush(file);
-    std::rewind(file);
-    Bytes bytes = readStream(file);
-    std::fclose(file);
-    return bytes;
-}
-
 Demo* readBytes(const Bytes& bytes, std::string* reason = nullptr) {
     FILE* file = std::tmpfile();
     std::fwrite(bytes.data(), 1, bytes.size(), file);
@@ -65,13 +55,6 @@ Demo* readBytes(const Bytes& bytes, std::string* reason = nullptr) {
     Demo* demo = readDocument(file, "test.demo", reason);
     std::fclose(file);
     return demo;
-}
-
-ParsedDocument parsed(const Bytes& bytes) {
-    ParsedDocument document;
-    std::string reason;
-    EXPECT_TRUE(parseDocument(bytes.data(), bytes.size(), document, reason)) << reason;
-    return document;
 }
 
 // A small PNG file, made by SDL_image.

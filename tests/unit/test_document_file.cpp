@@ -12,32 +12,10 @@
 #include "document/DocumentFile.h"
 #include "document/Encoding.h"
 #include "document/Files.h"
+#include "tests/DocumentBytes.h"
 
 namespace {
-using Bytes = std::vector<unsigned char>;
 constexpr size_t none = ParsedDocument::noObject;
-
-Bytes written(IWritable& object) {
-    FILE* file = std::tmpfile();
-    object.write(file);
-    std::fflush(file);
-    std::rewind(file);
-    Bytes bytes = readStream(file);
-    std::fclose(file);
-    return bytes;
-}
-
-void appendString(Bytes& out, const std::string& text) {
-    appendU32(out, uint32_t(text.size()));
-    out.insert(out.end(), text.begin(), text.end());
-}
-
-ParsedDocument parsed(const Bytes& bytes) {
-    ParsedDocument document;
-    std::string reason;
-    EXPECT_TRUE(parseDocument(bytes.data(), bytes.size(), document, reason)) << reason;
-    return document;
-}
 
 std::string rejection(const Bytes& bytes) {
     ParsedDocument document;

@@ -1,40 +1,24 @@
 // The primitive encodings byte for byte, and the Reader on damaged input.
 #include <gtest/gtest.h>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 #include "document/ByteBuffer.h"
 #include "document/Encoding.h"
-
-namespace {
-using Bytes = std::vector<unsigned char>;
-
-Bytes written(const std::function<void(FILE*)>& write) {
-    FILE* file = std::tmpfile();
-    write(file);
-    std::fflush(file);
-    std::rewind(file);
-    Bytes bytes;
-    int c;
-    while ((c = std::fgetc(file)) != EOF) bytes.push_back(static_cast<unsigned char>(c));
-    std::fclose(file);
-    return bytes;
-}
-}  // namespace
+#include "tests/DocumentBytes.h"
 
 TEST(Encoding, PrimitivesByteForByte) {
-    EXPECT_EQ(written([](FILE* f) { writeU32(0x01020304u, f); }), (Bytes{4, 3, 2, 1}));
-    EXPECT_EQ(written([](FILE* f) { writeF32(16.0f, f); }), (Bytes{0x00, 0x00, 0x80, 0x41}));
-    EXPECT_EQ(written([](FILE* f) { writeBool(true, f); writeBool(false, f); }), (Bytes{1, 0}));
-    EXPECT_EQ(written([](FILE* f) { writeString("", f); }), (Bytes{0, 0, 0, 0}));
-    EXPECT_EQ(written([](FILE* f) { writeString("beat", f); }),
+    EXPECT_EQ(writtenBy([](FILE* f) { writeU32(0x01020304u, f); }), (Bytes{4, 3, 2, 1}));
+    EXPECT_EQ(writtenBy([](FILE* f) { writeF32(16.0f, f); }), (Bytes{0x00, 0x00, 0x80, 0x41}));
+    EXPECT_EQ(writtenBy([](FILE* f) { writeBool(true, f); writeBool(false, f); }), (Bytes{1, 0}));
+    EXPECT_EQ(writtenBy([](FILE* f) { writeString("", f); }), (Bytes{0, 0, 0, 0}));
+    EXPECT_EQ(writtenBy([](FILE* f) { writeString("beat", f); }),
               (Bytes{4, 0, 0, 0, 0x62, 0x65, 0x61, 0x74}));
 }
 
 TEST(Encoding, StringsRoundTripWithEmbeddedZeroBytes) {
     const std::string value("a\0b\xff", 4);
-    Bytes bytes = written([&](FILE* f) { writeString(value, f); writeString("", f); });
+    Bytes bytes = writtenBy([&](FILE* f) { writeString(value, f); writeString("", f); });
     ASSERT_EQ(bytes.size(), 4u + 4u + 4u);
     Reader in(bytes.data(), bytes.size());
     std::string first, second = "x";
@@ -48,11 +32,11 @@ TEST(Encoding, StringsRoundTripWithEmbeddedZeroBytes) {
 
 TEST(Encoding, ByteBufferRecordRoundTrip) {
     ByteBuffer empty(nullptr, 0);
-    EXPECT_EQ(written([&](FILE* f) { empty.write(f); }), (Bytes{0, 0, 0, 0}));
+    EXPECT_EQ(writtenBy([&](FILE* f) { empty.write(f); }), (Bytes{0, 0, 0, 0}));
 
     const unsigned char data[] = {9, 0, 7};
     ByteBuffer three(data, 3);
-    Bytes bytes = written([&](FILE* f) { three.write(f); empty.write(f); });
+    Bytes bytes = writtenBy([&](FILE* f) { three.write(f); empty.write(f); });
     EXPECT_EQ(bytes, (Bytes{3, 0, 0, 0, 9, 0, 7, 0, 0, 0, 0}));
     Reader in(bytes.data(), bytes.size());
     ByteBuffer back(in);

@@ -1,0 +1,36 @@
+// Byte helpers shared by the unit and gl tests of the file formats: what a
+// writer puts in a stream, and the parse of a document's bytes.
+#pragma once
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <string>
+#include <vector>
+#include "document/DocumentFile.h"
+#include "document/Files.h"
+#include "document/Writable.h"
+
+using Bytes = std::vector<unsigned char>;
+
+// The bytes that write(stream) puts into a fresh stream.
+template <typename Write>
+Bytes writtenBy(Write write) {
+    FILE* file = std::tmpfile();
+    write(file);
+    std::fflush(file);
+    std::rewind(file);
+    Bytes bytes = readStream(file);
+    std::fclose(file);
+    return bytes;
+}
+
+inline Bytes written(IWritable& object) {
+    return writtenBy([&](FILE* file) { object.write(file); });
+}
+
+// The parse of bytes that must be a whole document.
+inline ParsedDocument parsed(const Bytes& bytes) {
+    ParsedDocument document;
+    std::string reason;
+    EXPECT_TRUE(parseDocument(bytes.data(), bytes.size(), document, reason)) << reason;
+    return document;
+}
