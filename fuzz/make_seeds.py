@@ -4,41 +4,11 @@ valid documents that use every record kind and the ways keys may refer, and
 damaged ones (cut short, a huge count, a huge length, trailing bytes).
 Run it again only to change the seeds; the files are kept in the repository."""
 import os
-import struct
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def u32(v):
-    return struct.pack("<I", v)
-
-
-def f32(v):
-    return struct.pack("<f", v)
-
-
-def block(data):
-    data = data.encode() if isinstance(data, str) else data
-    return u32(len(data)) + data
-
-
-def document(events=(), effects=(), shaders=(), textures=(), music=b""):
-    out = u32(len(events))
-    for key, effect, start, end, name in events:
-        out += u32(key) + u32(effect) + f32(start) + f32(end) + block(name)
-    out += u32(len(effects))
-    for key, textures_in, inputs, shader, name, feedback in effects:
-        out += u32(key) + u32(len(textures_in)) + b"".join(u32(t) for t in textures_in)
-        out += u32(len(inputs)) + b"".join(u32(k) for k in inputs)
-        out += u32(shader) + block(name) + bytes([feedback])
-    out += u32(len(shaders))
-    for key, vpath, vsrc, fpath, fsrc in shaders:
-        out += u32(key) + block(vpath) + block(vsrc) + block(fpath) + block(fsrc)
-    out += u32(len(textures))
-    for name, image in textures:
-        out += block(name) + block(image)
-    return out + block(music)
-
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
+from docfile import document, f32, u32  # noqa: E402
 
 VERT = "#version 150\nin vec3 vp;\nvoid main() { gl_Position = vec4(vp, 1.0); }\n"
 FRAG = "#version 150\nout vec4 colour;\nvoid main() { colour = vec4(1.0); }\n"

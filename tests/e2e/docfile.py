@@ -28,22 +28,24 @@ def constant_colour_shader(r, g, b):
             f"void main() {{ colour = vec4({r:.4f}, {g:.4f}, {b:.4f}, 1.0); }}\n")
 
 
-def document(shaders, effects, events, textures=(), music=b""):
-    """shaders: [(key, fragment source)], all with the pass-through vertex shader;
-    effects: [(key, name, shader key, texture ids, input effect keys, feedback)];
-    events: [(key, name, effect key, start, end)]; textures: [(name, image bytes)]."""
+def document(events=(), effects=(), shaders=(), textures=(), music=b""):
+    """Every tuple lists a record's fields in file order:
+    events (key, effect key, start, end, name);
+    effects (key, texture ids, input effect keys, shader key, name, feedback);
+    shaders (key, vertex path, vertex source, fragment path, fragment source);
+    textures (name, image bytes)."""
     out = u32(len(events))
-    for key, name, effect, start, end in events:
+    for key, effect, start, end, name in events:
         out += u32(key) + u32(effect) + f32(start) + f32(end) + block(name)
     out += u32(len(effects))
-    for key, name, shader, texture_ids, inputs, feedback in effects:
+    for key, texture_ids, inputs, shader, name, feedback in effects:
         out += u32(key) + u32(len(texture_ids)) + b"".join(u32(t) for t in texture_ids)
         out += u32(len(inputs)) + b"".join(u32(k) for k in inputs)
         out += u32(shader) + block(name) + bytes([1 if feedback else 0])
     out += u32(len(shaders))
-    for key, fragment in shaders:
-        out += u32(key) + block("resources\\default.vert") + block(VERTEX_SOURCE)
-        out += block("resources\\e2e.frag") + block(fragment)
+    for key, vertex_path, vertex_source, fragment_path, fragment_source in shaders:
+        out += u32(key) + block(vertex_path) + block(vertex_source)
+        out += block(fragment_path) + block(fragment_source)
     out += u32(len(textures))
     for name, image in textures:
         out += block(name) + block(image)
@@ -52,5 +54,6 @@ def document(shaders, effects, events, textures=(), music=b""):
 
 def single_shader_document(fragment, music=b""):
     """One event over the whole run playing one effect drawn by fragment."""
-    return document(shaders=[(3, fragment)], effects=[(2, "e2e", 3, [], [], False)],
-                    events=[(1, "whole run", 2, -1.0, 1000.0)], music=music)
+    shader = (3, "resources\\default.vert", VERTEX_SOURCE, "resources\\e2e.frag", fragment)
+    return document(events=[(1, 2, -1.0, 1000.0, "whole run")],
+                    effects=[(2, [], [], 3, "e2e", False)], shaders=[shader], music=music)
