@@ -5,7 +5,7 @@ file alone; a content.dat that opens but cannot be read prints one line with
 the reason and the built-in production plays instead."""
 import docfile
 from harness import Session, check, run
-from test_builtin import scaled_card, wait_for_intro
+from cards import scaled_card, wait_for_intro
 
 COLOUR = (51, 153, 102)
 
