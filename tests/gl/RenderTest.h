@@ -26,10 +26,14 @@ inline std::unique_ptr<ShaderProgram> makeProgram(const std::string& fragmentSou
                                            fragmentSource);
 }
 
-// A program that draws one solid colour.
+// A fragment shader and a program that draw one solid colour.
+inline std::string solidFragment(float r, float g, float b) {
+    return fragment("void main() { colour = vec4(" + std::to_string(r) + ", " +
+                    std::to_string(g) + ", " + std::to_string(b) + ", 1.0); }\n");
+}
+
 inline std::unique_ptr<ShaderProgram> solidProgram(float r, float g, float b) {
-    return makeProgram(fragment("void main() { colour = vec4(" + std::to_string(r) + ", " +
-                                std::to_string(g) + ", " + std::to_string(b) + ", 1.0); }\n"));
+    return makeProgram(solidFragment(r, g, b));
 }
 
 // Draws its "tex" input at the same window position.

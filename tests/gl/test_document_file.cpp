@@ -16,20 +16,10 @@
 #include "document/Encoding.h"
 #include "document/Files.h"
 #include "tests/DocumentBytes.h"
-#include "tests/gl/GlTest.h"
+#include "tests/gl/RenderTest.h"
 
 namespace {
 constexpr size_t none = ParsedDocument::noObject;
-
-const char* const vertexSource =
-    "#version 150\n"
-    "in vec3 vp;\n"
-    "void main() { gl_Position = vec4(vp, 1.0); }\n";
-
-std::string solidFragment(const char* rgb) {
-    return std::string("#version 150\nout vec4 colour;\nvoid main() { colour = vec4(") + rgb +
-           ", 1.0); }\n";
-}
 
 class FreshContext {
 public:
@@ -96,7 +86,7 @@ ParsedDocument withWriterKeys(ParsedDocument d) {
 }  // namespace
 
 TEST(DocumentFile, ShaderProgramRecordInterleavesPathsAndSources) {
-    ShaderProgram program("v path", vertexSource, "f path", solidFragment("1, 0, 0"));
+    ShaderProgram program("v path", passThroughVertex, "f path", solidFragment(1, 0, 0));
     FILE* file = std::tmpfile();
     program.write(file);
     std::rewind(file);
@@ -107,16 +97,16 @@ TEST(DocumentFile, ShaderProgramRecordInterleavesPathsAndSources) {
     for (std::string& field : fields) ASSERT_TRUE(in.readString(field));
     EXPECT_EQ(in.remaining(), 0u);
     EXPECT_EQ(fields[0], "v path");
-    EXPECT_EQ(fields[1], vertexSource);
+    EXPECT_EQ(fields[1], passThroughVertex);
     EXPECT_EQ(fields[2], "f path");
-    EXPECT_EQ(fields[3], solidFragment("1, 0, 0"));
+    EXPECT_EQ(fields[3], solidFragment(1, 0, 0));
 }
 
 TEST(DocumentFile, WriteReadWriteGivesTheSameBytes) {
     Demo demo;
-    demo.shaders.push_back(new ShaderProgram("resources\\default.vert", vertexSource,
-                                             "missing\\red.frag", solidFragment("1, 0, 0")));
-    demo.shaders.push_back(new ShaderProgram("v", vertexSource, "broken.frag", "not glsl"));
+    demo.shaders.push_back(new ShaderProgram("resources\\default.vert", passThroughVertex,
+                                             "missing\\red.frag", solidFragment(1, 0, 0)));
+    demo.shaders.push_back(new ShaderProgram("v", passThroughVertex, "broken.frag", "not glsl"));
     Effect* removed = new Effect("removed", demo.shaders[0], 0, nullptr, false);
     Effect* red = new Effect("red", demo.shaders[0], 42, removed, true);
     Effect* bare = new Effect("bare", nullptr, 0, red, false);
@@ -142,7 +132,7 @@ TEST(DocumentFile, WriteReadWriteGivesTheSameBytes) {
     // for effects with a shader, decoded textures, references restored.
     ASSERT_EQ(read->shaders.size(), 2u);
     EXPECT_NE(read->shaders[0]->programId, 0u);
-    EXPECT_EQ(read->shaders[0]->fragmentSource, solidFragment("1, 0, 0"));
+    EXPECT_EQ(read->shaders[0]->fragmentSource, solidFragment(1, 0, 0));
     EXPECT_EQ(read->shaders[0]->fragmentPath, "missing\\red.frag");
     EXPECT_FALSE(read->shaders[1]->compileLog.empty());
     ASSERT_EQ(read->effects.size(), 3u);
@@ -193,7 +183,7 @@ TEST(DocumentFile, FreeKeysAreWrittenBackAsOneTwoThree) {
     b.textureInputs = {99};
     b.name = "b";
     d.effects = {a, b};
-    d.shaders.push_back({0xFFFFFFFF, "v", vertexSource, "f", solidFragment("0, 1, 0")});
+    d.shaders.push_back({0xFFFFFFFF, "v", passThroughVertex, "f", solidFragment(0, 1, 0)});
     const Bytes file = encodeDocument(d);
 
     Demo* read = readBytes(file);
@@ -261,7 +251,7 @@ TEST(DocumentFile, TextureReadAtStartUpKeepsItsName) {
 
 TEST(DocumentFile, DamagedFileMakesNoGlObject) {
     ParsedDocument d;
-    d.shaders.push_back({1, "v", vertexSource, "f", solidFragment("0, 0, 1")});
+    d.shaders.push_back({1, "v", passThroughVertex, "f", solidFragment(0, 0, 1)});
     ParsedDocument::Effect e;
     e.key = 2;
     e.shaderKey = 1;
