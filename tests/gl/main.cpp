@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sys/stat.h>
 #include "app/Builtin.h"
 #include "app/ScreenSize.h"
 #include "app/State.h"
@@ -44,9 +45,9 @@ std::string describe(Rgba p) {
 }
 
 std::string writeTempShader(const std::string& name, const std::string& source) {
-    std::string dir = "build/gl-test-shaders";
-    std::string command = "mkdir -p " + dir;
-    if (std::system(command.c_str()) != 0) return "";
+    const std::string dir = "build/gl-test-shaders";
+    mkdir("build", 0755);
+    mkdir(dir.c_str(), 0755);
     std::ofstream(dir + "/" + name, std::ios::binary) << source;
     return "build\\gl-test-shaders\\" + name;
 }
