@@ -49,10 +49,7 @@ void setGlAttributes() {
 
 void openWindowAndContext() {
     SDL_DisplayMode mode;
-    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) {
-        SDL_Log("SDL_GetDesktopDisplayMode failed: %s", SDL_GetError());
-        std::exit(1);
-    }
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) failStartup("SDL_GetDesktopDisplayMode");
     screenSize->width = mode.w;
     screenSize->height = mode.h;
     window = SDL_CreateWindow("Tarvik Demo Engine", SDL_WINDOWPOS_UNDEFINED,
