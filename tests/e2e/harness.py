@@ -63,6 +63,7 @@ class Session:
                 f.write(data)
         self.extra_env = env or {}
         self.lines = []
+        self.stderr_lines = []
         self.lock = threading.Lock()
         self.xvfb = None
         self.proc = None
@@ -78,7 +79,6 @@ class Session:
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         threading.Thread(target=self._collect, args=(self.proc.stdout, True),
                          daemon=True).start()
-        self.stderr_lines = []
         threading.Thread(target=self._collect, args=(self.proc.stderr, False),
                          daemon=True).start()
         return self
