@@ -1,5 +1,5 @@
 // Effect: construction from values and destruction. The GL side (quad,
-// output, render, capture) lives in render/Effect.cpp.
+// output, render, capture) lives in render/EffectDraw.cpp.
 #include "document/Effect.h"
 #include <utility>
 #include "document/Buffer.h"

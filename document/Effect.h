@@ -1,6 +1,6 @@
 // One render pass: a shader program drawn over a full-window quad, fed by
 // image textures (by GL name), the outputs of other effects and optionally its
-// own previous output. The GL work of an effect lives in render/Effect.cpp.
+// own previous output. The GL work of an effect lives in render/EffectDraw.cpp.
 #pragma once
 #include <cstdint>
 #include <list>

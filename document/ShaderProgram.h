@@ -1,5 +1,5 @@
 // A GLSL program of one vertex and one fragment shader, each with the file it
-// comes from and is saved to. The GL work lives in render/ShaderProgram.cpp.
+// comes from and is saved to. The GL work lives in render/ShaderBuild.cpp.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,5 +1,5 @@
 // An image file kept byte for byte and uploaded to GL. id, width and height
-// are derived from image by decode() (render/Texture.cpp) and never stored.
+// are derived from image by decode() (render/TextureDecode.cpp) and never stored.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,0 +1,4 @@
+// The "Effect Manager" window's body.
+#include "editor/EffectManager.h"
+
+void drawEffectManager() {}

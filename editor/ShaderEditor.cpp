@@ -1,0 +1,4 @@
+// The "Shader Editor" window's body.
+#include "editor/ShaderEditor.h"
+
+void drawShaderEditor() {}

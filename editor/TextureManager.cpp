@@ -1,0 +1,4 @@
+// The "Texture Manager" window's body.
+#include "editor/TextureManager.h"
+
+void drawTextureManager() {}
