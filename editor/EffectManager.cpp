@@ -1,4 +1,193 @@
-// The "Effect Manager" window's body.
+// The "Effect Manager" window's body: the document's effects on the left with
+// "New effect", and on the right an inspector of the picked effect (name,
+// shader, feedback, input textures with thumbnails, input effects), where
+// every change lands on the document at once.
+//
+// Names come from documents and may be empty, repeated or very long, so each
+// row of every list pushes its position as an ID of its own (inside a scope
+// per list): an empty label never reaches the root of a window, and two rows
+// never act as one.
+// The effectInputs graph stays acyclic: the add-effect combo leaves out the
+// inspected effect and every effect that already reaches it, and the pick
+// waiting for "Add##effect" (shared by all effects) is not offered to an
+// effect it would now close a cycle with.
 #include "editor/EffectManager.h"
+#include <imgui.h>
+#include <algorithm>
+#include <cstring>
+#include "app/State.h"
+#include "document/Demo.h"
+#include "document/EffectGraph.h"
+#include "document/InputList.h"
+#include "editor/TextureImage.h"
 
-void drawEffectManager() {}
+static Effect* selectedEffect = nullptr;
+static Effect* pendingInputEffect = nullptr;
+static int newTextureId = 1;
+
+// The one place that gives an effect a shader: its quad follows the program.
+static void assignShader(Effect& effect, ShaderProgram* program) {
+    effect.shader = program;
+    effect.setupQuad();
+}
+
+static void drawEffectList(Demo& demo) {
+    ImGui::BeginChild("Selectables", ImVec2(300, 0), true, ImGuiWindowFlags_HorizontalScrollbar);
+    if (ImGui::Button("New effect"))
+        demo.effects.push_back(new Effect("untitled effect", nullptr, 0, nullptr, false));
+    for (size_t i = 0; i < demo.effects.size(); ++i) {
+        Effect* effect = demo.effects[i];
+        bool selected = effect == selectedEffect;
+        ImGui::PushID(int(i));
+        ImGui::Selectable(effect->name.c_str(), &selected);
+        ImGui::PopID();
+        if (selected) selectedEffect = effect;
+    }
+    ImGui::EndChild();
+}
+
+static void drawShaderCombo(Demo& demo, Effect& effect) {
+    const char* preview = effect.shader ? effect.shader->fragmentPath.c_str() : "<no shader selected>";
+    if (!ImGui::BeginCombo("Shader", preview)) return;
+    for (size_t i = 0; i < demo.shaders.size(); ++i) {
+        ShaderProgram* program = demo.shaders[i];
+        const bool current = program == effect.shader;
+        bool selected = current;
+        ImGui::PushID(int(i));
+        if (ImGui::Selectable(program->fragmentPath.c_str(), &selected)) assignShader(effect, program);
+        if (current) ImGui::SetItemDefaultFocus();
+        ImGui::PopID();
+    }
+    ImGui::EndCombo();
+}
+
+// "-", then "^" unless first, then "v" unless last; what was pressed goes into edit.
+template <typename T>
+static void rowButtons(size_t position, size_t count, T value, InputListEdit<T>& edit) {
+    using Kind = typename InputListEdit<T>::Kind;
+    if (ImGui::Button("-")) edit = {Kind::remove, position, value};
+    if (position > 0) {
+        ImGui::SameLine();
+        if (ImGui::Button("^")) edit = {Kind::up, position, value};
+    }
+    if (position + 1 < count) {
+        ImGui::SameLine();
+        if (ImGui::Button("v")) edit = {Kind::down, position, value};
+    }
+}
+
+// Any value "-" is pressed on is removed, 0 included, so an entry added by
+// mistake never stays stuck on a texture unit.
+static void drawTextureInputs(Effect& effect) {
+    ImGui::Text("Input textures: %d", int(effect.textureInputs.size()));
+    InputListEdit<uint32_t> edit;
+    size_t position = 0;
+    ImGui::PushID("textureInputs");
+    for (uint32_t texture : effect.textureInputs) {
+        ImGui::PushID(int(position));
+        ImGui::Text("ID %d", int(texture));
+        ImGui::SameLine();
+        textureImage(texture, ImVec2(96, 54));
+        ImGui::SameLine();
+        rowButtons(position, effect.textureInputs.size(), texture, edit);
+        ImGui::PopID();
+        ++position;
+    }
+    ImGui::PopID();
+    edit.apply(effect.textureInputs);
+
+    ImGui::PushItemWidth(100);
+    ImGui::InputInt("##texture", &newTextureId, 1, 100);
+    ImGui::SameLine();
+    ImGui::PopItemWidth();
+    if (ImGui::Button("Add##texture")) effect.textureInputs.push_back(uint32_t(newTextureId));
+}
+
+// A none entry (from a file) is shown as "<none>": it can be moved or removed.
+static void drawEffectInputs(Effect& effect) {
+    ImGui::Text("Input effects: %d", int(effect.effectInputs.size()));
+    InputListEdit<Effect*> edit;
+    size_t position = 0;
+    ImGui::PushID("effectInputs");
+    for (Effect* input : effect.effectInputs) {
+        ImGui::PushID(int(position));
+        rowButtons(position, effect.effectInputs.size(), input, edit);
+        ImGui::SameLine();
+        bool selected = false;
+        if (!input)
+            ImGui::TextUnformatted("<none>");
+        else if (ImGui::Selectable(input->name.c_str(), &selected))
+            selectedEffect = input;
+        ImGui::PopID();
+        ++position;
+    }
+    ImGui::PopID();
+    edit.apply(effect.effectInputs);
+}
+
+static bool offerable(const Effect& effect, const Effect* input) {
+    return input && !closesCycle(&effect, input);
+}
+
+static void drawAddEffect(Demo& demo, Effect& effect) {
+    const char* preview =
+        offerable(effect, pendingInputEffect) ? pendingInputEffect->name.c_str() : "<add effect>";
+    if (ImGui::BeginCombo("##effect", preview)) {
+        const auto refused = effectsReaching(&effect, demo.effects);
+        for (size_t i = 0; i < demo.effects.size(); ++i) {
+            Effect* candidate = demo.effects[i];
+            if (refused.count(candidate)) continue;
+            const bool current = candidate == pendingInputEffect;
+            bool selected = current;
+            ImGui::PushID(int(i));
+            if (ImGui::Selectable(candidate->name.c_str(), &selected)) pendingInputEffect = candidate;
+            if (current) ImGui::SetItemDefaultFocus();
+            ImGui::PopID();
+        }
+        ImGui::EndCombo();
+    }
+    if (!offerable(effect, pendingInputEffect)) return;
+    ImGui::SameLine();
+    if (ImGui::Button("Add##effect")) {
+        effect.effectInputs.push_back(pendingInputEffect);
+        pendingInputEffect = nullptr;
+    }
+}
+
+// Detaches the effect from the document's list only: events and effects that
+// refer to it keep it and go on rendering it.
+static void removeEffect(Demo& demo, Effect& effect) {
+    const auto found = std::find(demo.effects.begin(), demo.effects.end(), &effect);
+    if (found == demo.effects.end()) return;
+    demo.effects.erase(found);
+    selectedEffect = nullptr;
+}
+
+static void drawInspector(Demo& demo, Effect& effect) {
+    char name[255];
+    const size_t length = std::min(effect.name.size(), sizeof name - 1);
+    std::memcpy(name, effect.name.data(), length);
+    name[length] = '\0';
+    ImGui::Text("Effect: %s", name);
+    ImGui::Separator();
+    if (ImGui::InputText("Name", name, sizeof name)) effect.name = name;
+    drawShaderCombo(demo, effect);
+    ImGui::Separator();
+    ImGui::Checkbox("Input from self (feedback loop)", &effect.feedback);
+    ImGui::Separator();
+    drawTextureInputs(effect);
+    ImGui::Separator();
+    drawEffectInputs(effect);
+    drawAddEffect(demo, effect);
+    ImGui::Separator();
+    if (ImGui::Button("Remove effect")) removeEffect(demo, effect);
+}
+
+void drawEffectManager() {
+    if (!currentDemo) return;
+    drawEffectList(*currentDemo);
+    ImGui::SameLine();
+    ImGui::BeginChild("Inspector", ImVec2(0, 0), true, ImGuiWindowFlags_HorizontalScrollbar);
+    if (selectedEffect) drawInspector(*currentDemo, *selectedEffect);
+    ImGui::EndChild();
+}

@@ -1,4 +1,97 @@
-// The "Texture Manager" window's body.
+// The "Texture Manager" window's body: "Load image" opens the image picker (a
+// modal listing the `resources` directory, read anew every frame, and a file
+// name field), "Delete" destroys the picked texture, the list on the left
+// picks by position, and the inspector on the right shows the pick's name,
+// GL name (the ID effects take as input), size and a preview.
+//
+// The pick is a position and a pointer. The list re-picks the entry at the
+// position whenever there is one; after another document is loaded the
+// pointer may still name a texture of the old one, so "Delete" destroys only
+// a texture it finds, by identity, in the current document.
 #include "editor/TextureManager.h"
+#include <imgui.h>
+#include <dirent.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include "app/State.h"
+#include "document/Demo.h"
+#include "editor/TextureImage.h"
 
-void drawTextureManager() {}
+static char imageFileName[1024] = {};
+static int selectedTextureIndex = 0;
+static Texture* selectedTexture = nullptr;
+
+// Every entry in the platform's order, "." and ".." included, verbatim.
+static void listResources() {
+    DIR* directory = opendir("resources");
+    if (!directory) return;
+    while (const dirent* entry = readdir(directory)) ImGui::TextUnformatted(entry->d_name);
+    closedir(directory);
+}
+
+static void drawImagePicker(Demo& demo) {
+    if (!ImGui::BeginPopupModal("Load image file", nullptr, ImGuiWindowFlags_AlwaysAutoResize))
+        return;
+    listResources();
+    ImGui::InputText("Filename", imageFileName, sizeof imageFileName);
+    if (ImGui::Button("OK", ImVec2(120, 0))) {
+        demo.textures.push_back(new Texture(std::string("resources\\") + imageFileName));
+        std::memset(imageFileName, 0, sizeof imageFileName);
+        ImGui::CloseCurrentPopup();
+    }
+    ImGui::SetItemDefaultFocus();
+    ImGui::SameLine();
+    if (ImGui::Button("Cancel", ImVec2(120, 0))) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+}
+
+static void deletePickedTexture(Demo& demo) {
+    if (!selectedTexture) return;
+    const auto found = std::find(demo.textures.begin(), demo.textures.end(), selectedTexture);
+    if (found != demo.textures.end()) {
+        demo.textures.erase(found);
+        delete selectedTexture;
+    }
+    selectedTexture = nullptr;
+    selectedTextureIndex = 0;
+}
+
+static void drawTextureList(Demo& demo) {
+    ImGui::BeginChild("Selectables", ImVec2(300, 0), true, ImGuiWindowFlags_HorizontalScrollbar);
+    for (size_t i = 0; i < demo.textures.size(); ++i) {
+        Texture* texture = demo.textures[i];
+        bool selected = int(i) == selectedTextureIndex;
+        ImGui::PushID(int(i));
+        ImGui::Selectable(texture->name.c_str(), &selected);
+        ImGui::PopID();
+        if (selected) {
+            selectedTextureIndex = int(i);
+            selectedTexture = texture;
+        }
+    }
+    ImGui::EndChild();
+}
+
+static void drawTextureInspector(const Texture& texture) {
+    ImGui::TextUnformatted(texture.name.data(), texture.name.data() + texture.name.size());
+    char info[256];
+    std::snprintf(info, sizeof info, "ID: %d    Dimensions: %d x %d", int(texture.id),
+                  texture.width, texture.height);
+    ImGui::TextUnformatted(info);
+    textureImage(texture.id, ImVec2(256, 172));
+}
+
+void drawTextureManager() {
+    if (!currentDemo) return;
+    Demo& demo = *currentDemo;
+    drawImagePicker(demo);
+    if (ImGui::Button("Load image")) ImGui::OpenPopup("Load image file");
+    if (ImGui::Button("Delete")) deletePickedTexture(demo);
+    drawTextureList(demo);
+    ImGui::SameLine();
+    ImGui::BeginChild("Inspector", ImVec2(0, 0), true, ImGuiWindowFlags_HorizontalScrollbar);
+    if (selectedTexture) drawTextureInspector(*selectedTexture);
+    ImGui::EndChild();
+}
