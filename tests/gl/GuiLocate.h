@@ -7,6 +7,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 #include <cstring>
+#include <functional>
 #include <string>
 #include "tests/gl/GuiTest.h"
 
@@ -39,15 +40,25 @@ inline ImGuiID widgetId(ImGuiWindow* window, const char* label, IdPath path = {}
 class GuiWindow {
 public:
     GuiWindow(const char* title, void (*draw)(), ImVec2 size = ImVec2(900, 660))
-        : title_(title), body_([title, draw, size] {
+        : title_(title), body_([this, title, draw, size] {
               ImGui::SetNextWindowPos(ImVec2(0, 0));
               ImGui::SetNextWindowSize(size);
               ImGui::Begin(title);
+              if (capturing_) ImGui::LogToClipboard();
               draw();
+              ImGui::LogFinish();
               ImGui::End();
           }) {
+        // Logged text reaches the "clipboard" whenever logging ends.
+        ImGuiIO& io = ImGui::GetIO();
+        io.ClipboardUserData = this;
+        io.SetClipboardTextFn = [](void* self, const char* text) {
+            static_cast<GuiWindow*>(self)->captured_ += text;
+        };
         gui.frames(2, body_);
     }
+    GuiWindow(const GuiWindow&) = delete;
+    GuiWindow& operator=(const GuiWindow&) = delete;
 
     void frames(int count) { gui.frames(count, body_); }
 
@@ -60,9 +71,10 @@ public:
     ImRect rect(ImGuiWindow* window, const char* label, IdPath path = {}) {
         if (!window) return ImRect();
         const ImGuiID id = widgetId(window, label, path);
-        // A popup that just opened moves navigation to its first item in the
-        // next frame; let that happen first.
-        frames(1);
+        // A popup that just opened moves navigation to its default item once
+        // it shows (an auto-resizing one stays hidden for its first frame);
+        // let that happen first.
+        frames(2);
         ImGui::SetFocusID(id, window);
         window->NavRectRel[0] = ImRect();
         frames(1);
@@ -76,13 +88,27 @@ public:
     bool drawn(ImGuiWindow* window, const char* label, IdPath path = {}) {
         return rect(window, label, path).GetWidth() > 0;
     }
-    // Clicks the widget's centre; false (and no click) when it is not drawn.
+    // Clicks the visible part's centre; false (and no click) when the widget
+    // is not drawn.
     bool click(ImGuiWindow* window, const char* label, IdPath path = {}) {
         const ImRect where = rect(window, label, path);
         if (where.GetWidth() <= 0) return false;
         gui.click(where.GetCenter(), body_);
+        // What the click opens (a popup, a window) is drawn from the next frame.
+        frames(1);
         return true;
     }
+    // The text the window draws in one more frame, a line per row of text.
+    // Dear ImGui stops logging at the end of any window that is not a child,
+    // so the text of an open popup is the last that is captured.
+    std::string text() {
+        captured_.clear();
+        capturing_ = true;
+        frames(1);
+        capturing_ = false;
+        return captured_;
+    }
+
     void clickAt(ImVec2 where) { gui.click(where, body_); }
     // Replaces a text field's content: click, Ctrl+A, type.
     bool typeInto(ImGuiWindow* window, const char* label, const std::string& text, IdPath path = {}) {
@@ -96,5 +122,7 @@ public:
 
 private:
     std::string title_;
+    bool capturing_ = false;
+    std::string captured_;
     std::function<void()> body_;
 };

@@ -33,9 +33,17 @@ struct EffectManagerTest : ::testing::Test {
         demo->shaders.push_back(program.release());
         return demo->shaders.back();
     }
+    // The selection outlives windows and documents; removing a throwaway
+    // effect clears one left by an earlier test.
     void open() {
-        currentDemo = demo;
+        Demo* throwaway = new Demo;
+        throwaway->effects.push_back(new Effect("throwaway", nullptr, 0, nullptr, false));
+        currentDemo = throwaway;
         window = std::make_unique<GuiWindow>("Effect Manager", drawEffectManager);
+        ASSERT_TRUE(window->click(list(), "throwaway", row(0)));
+        ASSERT_TRUE(window->click(inspector(), "Remove effect"));
+        currentDemo = demo;
+        window->frames(1);
     }
     ImGuiWindow* list() { return window->child("Selectables"); }
     ImGuiWindow* inspector() { return window->child("Inspector"); }
