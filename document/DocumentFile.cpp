@@ -14,9 +14,10 @@
 #include "document/Files.h"
 #include "document/SafeWrite.h"
 #include "document/ShaderProgram.h"
+#include "document/StoredTextureIds.h"
 #include "document/Texture.h"
 
-DocumentKeys::DocumentKeys(const Demo& demo) {
+DocumentKeys::DocumentKeys(const Demo& demo) : textureIds_(demo.textures) {
     // Effects are numbered with everything else before any record is written,
     // because events, written first, refer to them. An object listed twice
     // keeps its first key.
@@ -82,6 +83,7 @@ Demo* buildDocument(const ParsedDocument& parsed) {
             effect->setupQuad();
         }
     }
+    loadTextureInputs(*demo);
     return demo;
 }
 

@@ -20,6 +20,7 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+#include "document/StoredTextureIds.h"
 
 struct Demo;
 
@@ -29,9 +30,12 @@ public:
     explicit DocumentKeys(const Demo& demo);
     // The object's key, 0 for none or for an object that is not written.
     uint32_t keyOf(const void* object) const;
+    // The number written for a texture input (see StoredTextureIds).
+    uint32_t textureIdOf(uint32_t id) const { return textureIds_.stored(id); }
 
 private:
     std::unordered_map<const void*, uint32_t> keys_;
+    StoredTextureIds textureIds_;
 };
 
 // The parsed image of a document file. Every reference is an index into the

@@ -5,7 +5,8 @@
 // every written object before the first record goes out and makes that
 // numbering visible to the record writers for the duration of the write; a
 // record written on its own, or a reference to an object that is not written,
-// carries key 0.
+// carries key 0. Texture inputs that name the document's own textures are
+// written as the names those textures get when a process starts from the file.
 #include <cstdio>
 #include <vector>
 #include "document/ByteBuffer.h"
@@ -71,10 +72,13 @@ void Event::write(FILE* file) {
 }
 
 void Effect::write(FILE* file) {
+    std::vector<uint32_t> textureIds;
+    for (uint32_t id : textureInputs)
+        textureIds.push_back(writingKeys ? writingKeys->textureIdOf(id) : id);
     std::vector<uint32_t> effectKeys;
     for (Effect* input : effectInputs) effectKeys.push_back(keyOf(input));
     FileSink out{file};
-    putEffectRecord(out, textureInputs, effectKeys, keyOf(shader), name, feedback);
+    putEffectRecord(out, textureIds, effectKeys, keyOf(shader), name, feedback);
 }
 
 void ShaderProgram::write(FILE* file) {

@@ -1,0 +1,61 @@
+// Texture inputs across a save and a load into a running program: the input
+// that names one of the document's textures names the same image after the
+// load, although the image got another GL name; other numbers are kept.
+#include <gtest/gtest.h>
+#include <SDL.h>
+#include <SDL_image.h>
+#include "document/ByteBuffer.h"
+#include "document/Demo.h"
+#include "tests/DocumentBytes.h"
+#include "tests/gl/GlTest.h"
+
+namespace {
+
+Bytes pngBytes() {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 2, 2, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 200, 10, 30, 255));
+    Bytes out(65536);
+    SDL_RWops* stream = SDL_RWFromMem(out.data(), int(out.size()));
+    IMG_SavePNG_RW(surface, stream, 0);
+    out.resize(size_t(SDL_RWtell(stream)));
+    SDL_RWclose(stream);
+    SDL_FreeSurface(surface);
+    return out;
+}
+
+Demo* readBack(const Bytes& bytes) {
+    FILE* file = std::tmpfile();
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::rewind(file);
+    Demo* demo = readDocument(file, "test.demo", nullptr);
+    std::fclose(file);
+    return demo;
+}
+
+}  // namespace
+
+TEST(StoredTextureIds, LoadIntoARunningProgramKeepsWhatInputsShow) {
+    const Bytes png = pngBytes();
+    Demo demo;
+    demo.textures.push_back(new Texture("junk.png", new ByteBuffer("not an image", 12)));
+    demo.textures.push_back(
+        new Texture("resources\\red.png", new ByteBuffer(png.data(), uint32_t(png.size()))));
+    const uint32_t image = demo.textures[1]->id;
+    // The built-in cards hold the first names of this context.
+    ASSERT_GT(image, 2u);
+    const uint32_t foreign = image + 1000;
+    demo.effects.push_back(new Effect("wired", nullptr, image, nullptr, false));
+    demo.effects[0]->textureInputs.push_back(foreign);
+
+    const Bytes file = written(demo);
+    // Stored as the image's name in a process started from the file.
+    EXPECT_EQ(parsed(file).effects[0].textureInputs, (std::vector<uint32_t>{1, foreign}));
+
+    Demo* loaded = readBack(file);
+    ASSERT_NE(loaded, nullptr);
+    const uint32_t reloaded = loaded->textures[1]->id;
+    ASSERT_NE(reloaded, 0u);
+    EXPECT_NE(reloaded, image);
+    EXPECT_EQ(loaded->effects[0]->textureInputs, (std::list<uint32_t>{reloaded, foreign}));
+    EXPECT_EQ(written(*loaded), file);
+}
