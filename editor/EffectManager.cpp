@@ -47,14 +47,16 @@ static void drawEffectList(Demo& demo) {
 }
 
 static void drawShaderCombo(Demo& demo, Effect& effect) {
-    const char* preview = effect.shader ? effect.shader->fragmentPath.c_str() : "<no shader selected>";
+    const char* preview =
+        effect.shader ? effect.shader->fragmentPath.c_str() : "<no shader selected>";
     if (!ImGui::BeginCombo("Shader", preview)) return;
     for (size_t i = 0; i < demo.shaders.size(); ++i) {
         ShaderProgram* program = demo.shaders[i];
         const bool current = program == effect.shader;
         bool selected = current;
         ImGui::PushID(int(i));
-        if (ImGui::Selectable(program->fragmentPath.c_str(), &selected)) assignShader(effect, program);
+        if (ImGui::Selectable(program->fragmentPath.c_str(), &selected))
+            assignShader(effect, program);
         if (current) ImGui::SetItemDefaultFocus();
         ImGui::PopID();
     }
@@ -140,7 +142,8 @@ static void drawAddEffect(Demo& demo, Effect& effect) {
             const bool current = candidate == pendingInputEffect;
             bool selected = current;
             ImGui::PushID(int(i));
-            if (ImGui::Selectable(candidate->name.c_str(), &selected)) pendingInputEffect = candidate;
+            if (ImGui::Selectable(candidate->name.c_str(), &selected))
+                pendingInputEffect = candidate;
             if (current) ImGui::SetItemDefaultFocus();
             ImGui::PopID();
         }

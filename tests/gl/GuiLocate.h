@@ -111,7 +111,8 @@ public:
 
     void clickAt(ImVec2 where) { gui.click(where, body_); }
     // Replaces a text field's content: click, Ctrl+A, type.
-    bool typeInto(ImGuiWindow* window, const char* label, const std::string& text, IdPath path = {}) {
+    bool typeInto(ImGuiWindow* window, const char* label, const std::string& text,
+                  IdPath path = {}) {
         if (!click(window, label, path)) return false;
         gui.pressKey(ImGuiKey_A, body_, true);
         gui.type(text, body_);

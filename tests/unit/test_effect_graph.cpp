@@ -28,7 +28,8 @@ struct Graph {
     }
     Effect* get(char name) {
         auto& slot = effects[name];
-        if (!slot) slot = std::make_unique<Effect>(std::string(1, name), nullptr, 0, nullptr, false);
+        if (!slot)
+            slot = std::make_unique<Effect>(std::string(1, name), nullptr, 0, nullptr, false);
         return slot.get();
     }
     std::vector<Effect*> all() {
