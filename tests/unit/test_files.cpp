@@ -124,14 +124,16 @@ TEST(Files, NamesThatAreNotRegularFilesAreRefusedWithoutBlocking) {
         special.make(path);
         uint32_t size = 99;
         std::string reason;
-        void* block = withoutBlocking<void*>(path, [&] { return readFileBytes(path, &size, &reason); });
+        void* block =
+            withoutBlocking<void*>(path, [&] { return readFileBytes(path, &size, &reason); });
         EXPECT_EQ(block, nullptr) << special.name;
         EXPECT_EQ(size, 0u) << special.name;
         EXPECT_EQ(reason, special.reason) << special.name;
 
         bool opened = false;
         reason.clear();
-        FILE* file = withoutBlocking<FILE*>(path, [&] { return openRegularFile(path, &reason, &opened); });
+        FILE* file =
+            withoutBlocking<FILE*>(path, [&] { return openRegularFile(path, &reason, &opened); });
         EXPECT_EQ(file, nullptr) << special.name;
         EXPECT_TRUE(opened) << special.name;
         EXPECT_EQ(reason, special.reason) << special.name;
@@ -163,7 +165,8 @@ TEST(DocumentFileReading, RefusesWhatIsNotARegularFileOnOneLine) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::string reason;
     testing::internal::CaptureStdout();
-    Demo* demo = withoutBlocking<Demo*>(fifo, [&] { return readDocumentFile(fifo.c_str(), &reason); });
+    Demo* demo =
+        withoutBlocking<Demo*>(fifo, [&] { return readDocumentFile(fifo.c_str(), &reason); });
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Cannot read " + fifo + ": a FIFO, not a regular file\n");
     EXPECT_EQ(demo, nullptr);
