@@ -19,6 +19,13 @@
 #include "document/Demo.h"
 #include "document/Files.h"
 
+// The program never frees a music object, by design (the mixer may still be
+// reading one); in a sanitizer build these are the leaks of that choice. The
+// mixer's libraries have no frame pointers, so stacks are unwound fully to
+// reach startMusic.
+extern "C" const char* __lsan_default_suppressions() { return "leak:startMusic\n"; }
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+
 namespace {
 
 void putLe32(std::vector<unsigned char>& out, uint32_t value) {
