@@ -13,7 +13,6 @@
 #include "app/State.h"
 #include "document/Demo.h"
 #include "document/DocumentFile.h"
-#include "editor/FileActions.h"
 #include "editor/TimelinePanel.h"
 #include "tests/gl/GuiTest.h"
 
@@ -245,8 +244,11 @@ TEST_F(EventTools, ANewEventSurvivesTheDocumentFile) {
 
     const std::string path = ::testing::TempDir() + "event-round-trip.demo";
     ASSERT_TRUE(writeDocument(&demo, path.c_str()));
+    FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
     std::string reason;
-    Demo* read = openDocumentFile(path.c_str(), &reason);
+    Demo* read = readDocument(file, path.c_str(), &reason);
+    std::fclose(file);
     ASSERT_NE(read, nullptr) << reason;
     ASSERT_EQ(read->events.size(), 1u);
     ASSERT_EQ(read->effects.size(), 1u);
