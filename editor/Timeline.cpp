@@ -27,6 +27,7 @@ struct TimelineState {
     int firstVisibleRow = 0;
     int endVisibleRow = 0;
     int currentRow = -1;
+    bool labelHovered = false;  // of the row last given to timelineRow
 };
 TimelineState state;
 
@@ -139,6 +140,15 @@ void bar(const RowGeometry& row, const char* label, float* values, RowFlags& fla
                                         0.0f, ImDrawFlags_RoundCornersAll);
 }
 
+// The label cell runs from the row's start to the column separator, one text
+// line high; hovering counts only where the name column shows it.
+void noteLabelHover(ImVec2 labelMin) {
+    const ImVec2 labelMax(ImGui::GetWindowPos().x + ImGui::GetColumnOffset(1),
+                          labelMin.y + ImGui::GetTextLineHeight());
+    state.labelHovered =
+        ImGui::IsWindowHovered() && ImGui::IsMouseHoveringRect(labelMin, labelMax);
+}
+
 }  // namespace
 
 bool timelineBegin(const char* id, float maxValue, int visibleRows, int rowCount) {
@@ -162,13 +172,16 @@ bool timelineBegin(const char* id, float maxValue, int visibleRows, int rowCount
 
 bool timelineRow(const char* label, float* values, bool keepRange) {
     state.currentRow += 1;
+    state.labelHovered = false;
     if (state.rowCount > 0 &&
         (state.currentRow < state.firstVisibleRow || state.currentRow >= state.endVisibleRow))
         return false;
 
     char shown[labelBufferSize];
     boundedLabel(label, shown);
+    const ImVec2 labelMin = ImGui::GetCursorScreenPos();
     ImGui::TextUnformatted(shown);
+    noteLabelHover(labelMin);
     ImGui::NextColumn();
 
     RowGeometry row;
@@ -187,6 +200,10 @@ bool timelineRow(const char* label, float* values, bool keepRange) {
     if (flags.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeAll);
     ImGui::NextColumn();
     return flags.changed;
+}
+
+bool timelineRowLabelClicked(int button) {
+    return state.labelHovered && ImGui::IsMouseClicked(button);
 }
 
 namespace {
