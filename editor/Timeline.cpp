@@ -147,16 +147,20 @@ bool timelineBegin(const char* id, float maxValue, int visibleRows, int rowCount
     const float rowHeight = ImGui::GetTextLineHeightWithSpacing();
     const bool result = ImGui::BeginChild(id, ImVec2(0.0f, visibleRows * rowHeight), false, 0);
     ImGui::PushStyleColor(ImGuiCol_Separator, ImGui::GetStyle().Colors[ImGuiCol_Border]);
-    ImGui::Columns(2, id, true);
-    const float width = ImGui::GetWindowContentRegionWidth();
-    if (ImGui::GetColumnOffset(1) >= width * columnSplitTrigger)
-        ImGui::SetColumnOffset(1, width * columnSplitTarget);
-    state.maxValue = maxValue >= 0.0f ? maxValue : width * defaultMaximum;
+    // The jump over the hidden rows comes before the columns open: columns
+    // start every column of their first line at the height where they were
+    // opened, so a jump made inside them would leave the first visible row's
+    // handles and bar above the view.
     if (rowCount > 0) {
         state.rowCount = rowCount;
         ImGui::CalcListClipping(rowCount, rowHeight, &state.firstVisibleRow, &state.endVisibleRow);
         ImGui::SetCursorPosY(ImGui::GetCursorPosY() + state.firstVisibleRow * rowHeight);
     }
+    ImGui::Columns(2, id, true);
+    const float width = ImGui::GetWindowContentRegionWidth();
+    if (ImGui::GetColumnOffset(1) >= width * columnSplitTrigger)
+        ImGui::SetColumnOffset(1, width * columnSplitTarget);
+    state.maxValue = maxValue >= 0.0f ? maxValue : width * defaultMaximum;
     return result;
 }
 
