@@ -16,6 +16,7 @@
 // the name column), which keeps a huge name from costing the frame.
 #include "editor/Timeline.h"
 #include <imgui_internal.h>
+#include <climits>
 #include <cstring>
 #include "editor/TimelineRange.h"
 
@@ -192,6 +193,13 @@ bool timelineRow(const char* label, float* values, bool keepRange) {
     ImGui::NextColumn();
     return flags.changed;
 }
+
+void timelineVisibleRows(int* first, int* end) {
+    *first = state.rowCount > 0 ? state.firstVisibleRow : 0;
+    *end = state.rowCount > 0 ? state.endVisibleRow : INT_MAX;
+}
+
+void timelineSkipRows(int count) { state.currentRow += count; }
 
 namespace {
 

@@ -211,25 +211,41 @@ TEST_F(TimelinePanel, RowsWithTheSameLabelMoveTogether) {
     EXPECT_EQ(other->end, 176.0f);
 }
 
-// With 10 visible rows, a document of 10,000 events draws exactly what one of
-// 10 does, while the scroll height still covers every row.
+// With 10 visible rows, a document of 10,000 events draws what one of 20
+// does (both scroll), while the scroll height still covers every row: through
+// the panel, which skips hidden events, and through the widget called for
+// every row, which returns at once for rows outside the range.
 TEST_F(TimelinePanel, RowsOutsideTheScrollRangeDrawNothing) {
-    auto drawn = [&](int events) {
-        demo.events.clear();
-        for (int i = 0; i < events; ++i) add("row", 16, 32);
-        gui.frames(3, [&] { panel(); });
-        ImGuiWindow* child = timelineChild();
-        return std::make_pair(child->DrawList->VtxBuffer.Size, child->ContentSize.y);
+    auto everyRow = [&] {
+        host([&] {
+            const int rows = int(demo.events.size());
+            if (timelineBegin("Timeline", maxBeat, 10, rows)) {
+                for (Event* event : demo.events) {
+                    float values[2] = {event->start, event->end};
+                    timelineRow(event->name.c_str(), values, false);
+                }
+            }
+            timelineEnd(33, currentBeat, 0);
+        });
     };
-    // Both lists scroll, so both draw the same rows; only the scrollbar's
-    // grab differs in size. One more row would add about 70 vertices.
-    const auto few = drawn(20);
-    const auto many = drawn(10000);
-    ImGuiWindow* child = timelineChild();
-    EXPECT_GT(few.first, 0);
-    EXPECT_NEAR(many.first, few.first, 24);
-    EXPECT_FLOAT_EQ(many.second, 10000 * ImGui::GetTextLineHeightWithSpacing());
-    EXPECT_GT(child->ScrollMax.y, 0.0f);
+    const std::function<void()> ways[] = {[&] { panel(); }, everyRow};
+    for (const auto& draw : ways) {
+        auto drawn = [&](int events) {
+            demo.events.clear();
+            for (int i = 0; i < events; ++i) add("row", 16, 32);
+            gui.frames(3, draw);
+            ImGuiWindow* child = timelineChild();
+            return std::make_pair(child->DrawList->VtxBuffer.Size, child->ContentSize.y);
+        };
+        // Only the scrollbar's grab differs in size; one more row would add
+        // about 70 vertices.
+        const auto few = drawn(20);
+        const auto many = drawn(10000);
+        EXPECT_GT(few.first, 0);
+        EXPECT_NEAR(many.first, few.first, 24);
+        EXPECT_FLOAT_EQ(many.second, 10000 * ImGui::GetTextLineHeightWithSpacing());
+        EXPECT_GT(timelineChild()->ScrollMax.y, 0.0f);
+    }
 }
 
 TEST_F(TimelinePanel, HiddenRowsDoNotRespondAndScrolledRowsDo) {
