@@ -141,6 +141,17 @@ protected:
 TEST_F(Editor, FirstShownWithOnlyTheMainWindowAndTheMenuBar) {
     frames(2);
     EXPECT_EQ(shownRootWindows(), (std::set<std::string>{mainTitle, "##MainMenuBar"}));
+    // Collapsed, every window still draws without tripping the GUI's checks.
+    showViewport = showShaderEditor = showEffectManager = showTextureManager = true;
+    currentBeat = 200.0f;  // no event: the viewport renders nothing yet
+    frames(1);
+    for (const char* title : {mainTitle, "Viewport", "Shader Editor", "Texture Manager"})
+        ImGui::SetWindowCollapsed(title, true);
+    ASSERT_EQ(effect->outputTexture, 0u);
+    currentBeat = 10.0f;
+    frames(2);
+    EXPECT_TRUE(shownRootWindows().count("##MainMenuBar"));
+    EXPECT_NE(effect->outputTexture, 0u) << "a collapsed viewport still captures";
 }
 
 TEST_F(Editor, SwitchesOpenWindowsAndCloseBoxesClearThem) {
