@@ -16,7 +16,7 @@
 // frame), and every frame ends with glFinish so the driver's work is inside
 // the measured wall-clock time.
 //
-// Run: xvfb-run -a -s "-screen 0 1280x720x24" build/bench/bench_editor
+// Run: xvfb-run -a -s "-screen 0 1280x720x24 -noreset" build/bench/bench_editor
 #include <GL/glew.h>
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
