@@ -16,6 +16,7 @@
 // the name column), which keeps a huge name from costing the frame.
 #include "editor/Timeline.h"
 #include <imgui_internal.h>
+#include <climits>
 #include <cstring>
 #include "editor/TimelineRange.h"
 
@@ -157,16 +158,20 @@ bool timelineBegin(const char* id, float maxValue, int visibleRows, int rowCount
     const float rowHeight = ImGui::GetTextLineHeightWithSpacing();
     const bool result = ImGui::BeginChild(id, ImVec2(0.0f, visibleRows * rowHeight), false, 0);
     ImGui::PushStyleColor(ImGuiCol_Separator, ImGui::GetStyle().Colors[ImGuiCol_Border]);
-    ImGui::Columns(2, id, true);
-    const float width = ImGui::GetWindowContentRegionWidth();
-    if (ImGui::GetColumnOffset(1) >= width * columnSplitTrigger)
-        ImGui::SetColumnOffset(1, width * columnSplitTarget);
-    state.maxValue = maxValue >= 0.0f ? maxValue : width * defaultMaximum;
+    // The jump over the hidden rows comes before the columns open: columns
+    // start every column of their first line at the height where they were
+    // opened, so a jump made inside them would leave the first visible row's
+    // handles and bar above the view.
     if (rowCount > 0) {
         state.rowCount = rowCount;
         ImGui::CalcListClipping(rowCount, rowHeight, &state.firstVisibleRow, &state.endVisibleRow);
         ImGui::SetCursorPosY(ImGui::GetCursorPosY() + state.firstVisibleRow * rowHeight);
     }
+    ImGui::Columns(2, id, true);
+    const float width = ImGui::GetWindowContentRegionWidth();
+    if (ImGui::GetColumnOffset(1) >= width * columnSplitTrigger)
+        ImGui::SetColumnOffset(1, width * columnSplitTarget);
+    state.maxValue = maxValue >= 0.0f ? maxValue : width * defaultMaximum;
     return result;
 }
 
@@ -205,6 +210,13 @@ bool timelineRow(const char* label, float* values, bool keepRange) {
 bool timelineRowLabelClicked(int button) {
     return state.labelHovered && ImGui::IsMouseClicked(button);
 }
+
+void timelineVisibleRows(int* first, int* end) {
+    *first = state.rowCount > 0 ? state.firstVisibleRow : 0;
+    *end = state.rowCount > 0 ? state.endVisibleRow : INT_MAX;
+}
+
+void timelineSkipRows(int count) { state.currentRow += count; }
 
 namespace {
 

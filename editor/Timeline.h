@@ -25,6 +25,12 @@ bool timelineRow(const char* label, float* values, bool keepRange);
 // the mouse button this frame; false for a row outside the scroll range. It
 // goes by position, not by identity, so it tells rows with equal labels apart.
 bool timelineRowLabelClicked(int button);
+// With a row count given, the rows inside the scroll range: [*first, *end).
+// Without one, every row (0 and INT_MAX).
+void timelineVisibleRows(int* first, int* end);
+// Counts rows as drawn without drawing them, for a caller that skips the
+// rows outside the scroll range without touching their data.
+void timelineSkipRows(int count);
 
 // Closes the child region and draws the scale ribbon below it: the part up to
 // currentValue in runningColour, the rest in the button colour, with

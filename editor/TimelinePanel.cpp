@@ -16,21 +16,27 @@ const float maxBeat = 528.0f;
 const int visibleRows = 10;
 const int gridLines = 33;
 const ImU32 runningColour = IM_COL32(0, 128, 0, 200);
+
+void drawEventRow(Event* event) {
+    float values[2] = {event->start, event->end};
+    if (timelineRow(event->name.c_str(), values, false)) {
+        event->start = truncateToWholeBeat(values[0]);
+        event->end = truncateToWholeBeat(values[1]);
+    }
+    if (timelineRowLabelClicked(1)) openEventPopup(event);
+}
 }  // namespace
 
 void drawTimelinePanel() {
     drawNewEventButton();
     const int rowCount = currentDemo ? int(currentDemo->events.size()) : 0;
     if (timelineBegin("Timeline", maxBeat, visibleRows, rowCount)) {
-        for (int i = 0; i < rowCount; ++i) {
-            Event* event = currentDemo->events[i];
-            float values[2] = {event->start, event->end};
-            if (timelineRow(event->name.c_str(), values, false)) {
-                event->start = truncateToWholeBeat(values[0]);
-                event->end = truncateToWholeBeat(values[1]);
-            }
-            if (timelineRowLabelClicked(1)) openEventPopup(event);
-        }
+        // Events outside the scroll range are not even read: with thousands
+        // of them, touching each would cost more than the visible rows.
+        int first = 0, end = 0;
+        timelineVisibleRows(&first, &end);
+        timelineSkipRows(first);
+        for (int i = first; i < end && i < rowCount; ++i) drawEventRow(currentDemo->events[i]);
     }
     timelineEnd(gridLines, currentBeat, runningColour);
     drawEventPopup();
