@@ -61,14 +61,12 @@ void startGui() {
 }
 
 void chooseDocument() {
-    if (FILE* file = std::fopen("content.dat", "rb")) {
-        Demo* demo = readDocument(file, "content.dat");
-        std::fclose(file);
-        if (demo) {
-            std::strcpy(documentFileName, "content.dat");
-            currentDemo = demo;
-            return;
-        }
+    // Without a content.dat that opens, the built-in production plays quietly;
+    // one that opens but is not a regular document file is reported first.
+    if (Demo* demo = readDocumentFile("content.dat", nullptr, UnopenedFile::Quiet)) {
+        std::strcpy(documentFileName, "content.dat");
+        currentDemo = demo;
+        return;
     }
     currentDemo = buildBuiltinProduction();
 }

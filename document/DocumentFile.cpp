@@ -107,6 +107,20 @@ Demo* readDocument(FILE* file, const char* fileName, std::string* reason) {
     return buildDocument(parsed);
 }
 
+Demo* readDocumentFile(const char* fileName, std::string* reason, UnopenedFile unopened) {
+    std::string why;
+    bool opened = false;
+    FILE* file = openRegularFile(fileName, &why, &opened);
+    if (!file) {
+        if (opened || unopened == UnopenedFile::Report) report("read", fileName, why, reason);
+        else if (reason) *reason = why;
+        return nullptr;
+    }
+    Demo* demo = readDocument(file, fileName, reason);
+    std::fclose(file);
+    return demo;
+}
+
 bool writeDocument(Demo* demo, const char* fileName, std::string* reason) {
     std::string why;
     const bool written = writeFileSafely(fileName, [demo](FILE* file) {

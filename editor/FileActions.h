@@ -19,7 +19,3 @@ void saveCurrentDocument();
 // Reads documentFileName and makes it currentDemo at once; music, clock and
 // paused are left alone and the old document is kept alive.
 void loadCurrentDocument();
-
-// Opens and reads one document file; nullptr with a reason on failure (the
-// reason's line is printed on standard output).
-Demo* openDocumentFile(const char* fileName, std::string* reason);
