@@ -20,13 +20,12 @@ import time
 import zlib
 
 from docfile import VERTEX_SOURCE, constant_colour_shader, document
+from editor_ui import CLEAR_COLOUR, MAIN_TITLE, click, hold_key, near
 from harness import Session, check, run
 
-MAIN_TITLE = "Quillenmark :: 0.001alpha1"
 EFFECTS_X, EFFECTS_Y, EFFECTS_W, EFFECTS_H = 0, 140, 760, 570
 TEXTURES_X, TEXTURES_Y, TEXTURES_W, TEXTURES_H = 770, 140, 510, 570
 
-CLEAR_COLOUR = (115, 140, 153)
 IMAGE = (255, 40, 90)          # what pic.png holds, and what the played effect shows of it
 THUMBNAIL = (255, 90, 40)      # the same texels drawn by the GUI, channels as stored
 SECOND = (51, 230, 77)         # the second effect's constant colour
@@ -71,10 +70,6 @@ def imgui_ini():
                    for title, x, y, w, h in places).encode()
 
 
-def near(colour, want, tolerance=4):
-    return all(abs(a - b) <= tolerance for a, b in zip(colour, want))
-
-
 class Editor:
     """The main window at (0, 20), 1280 x 110, and the two managers."""
 
@@ -89,21 +84,11 @@ class Editor:
         self.s = session
 
     def click(self, x, y):
-        self.s.xdotool("mousemove", str(int(x)), str(int(y)))
-        time.sleep(0.1)
-        self.s.xdotool("mousedown", "1")
-        time.sleep(0.1)
-        self.s.xdotool("mouseup", "1")
-        time.sleep(0.3)
+        click(self.s, int(x), int(y))
 
     def replace_text(self, x, y, text):
         self.click(x, y)
-        for key in ("ctrl", "a"):
-            self.s.xdotool("keydown", key)
-        time.sleep(0.1)
-        for key in ("a", "ctrl"):
-            self.s.xdotool("keyup", key)
-        time.sleep(0.1)
+        hold_key(self.s, "ctrl", "a")
         self.s.xdotool("type", "--delay", "40", text)
         time.sleep(0.3)
 
