@@ -9,7 +9,7 @@
 // loop; the GL side ends with glFinish, and times are wall-clock because
 // llvmpipe works on its own threads.
 //
-// Run: xvfb-run -a -s "-screen 0 1280x720x24" build/bench/bench_shader
+// Run: xvfb-run -a -s "-screen 0 1280x720x24 -noreset" build/bench/bench_shader
 #include <GL/glew.h>
 #include <SDL.h>
 #include <benchmark/benchmark.h>

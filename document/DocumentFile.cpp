@@ -12,6 +12,7 @@
 #include "document/Encoding.h"
 #include "document/Event.h"
 #include "document/Files.h"
+#include "document/SafeWrite.h"
 #include "document/ShaderProgram.h"
 #include "document/Texture.h"
 
@@ -105,17 +106,11 @@ Demo* readDocument(FILE* file, const char* fileName, std::string* reason) {
 }
 
 bool writeDocument(Demo* demo, const char* fileName, std::string* reason) {
-    FILE* file = std::fopen(fileName, "wb");
-    if (!file) {
-        report("write", fileName, std::strerror(errno), reason);
-        return false;
-    }
-    demo->write(file);
-    bool written = !std::ferror(file);
-    if (std::fclose(file) != 0) written = false;
-    if (!written) {
-        report("write", fileName, "the file could not be written completely", reason);
-        return false;
-    }
-    return true;
+    std::string why;
+    const bool written = writeFileSafely(fileName, [demo](FILE* file) {
+        demo->write(file);
+        return true;
+    }, why);
+    if (!written) report("write", fileName, why, reason);
+    return written;
 }

@@ -94,7 +94,8 @@ Demo* buildDocument(const ParsedDocument& parsed);
 // nullptr; nothing of the file is kept.
 Demo* readDocument(FILE* file, const char* fileName, std::string* reason = nullptr);
 
-// Writes the document to the named file (created or truncated). On failure
-// prints one line naming the file and the reason, stores the reason when
-// asked, and returns false.
+// Writes the document to the named file through a temporary file renamed
+// over it, so a failure leaves any old file untouched. On failure prints one
+// line naming the file and the reason, stores the reason when asked, and
+// returns false.
 bool writeDocument(Demo* demo, const char* fileName, std::string* reason = nullptr);
