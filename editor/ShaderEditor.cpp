@@ -48,7 +48,7 @@ ShaderProgram* selectedProgram(Demo* demo) {
     return demo->shaders[size_t(selectedShader)];
 }
 
-void select(Demo* demo, int index) {
+void selectProgram(Demo* demo, int index) {
     selectedShader = index;
     ShaderProgram* program = selectedProgram(demo);
     fillBuffer(program->fragmentSource);
@@ -60,14 +60,14 @@ void select(Demo* demo, int index) {
 void followSelection(Demo* demo) {
     ShaderProgram* program = selectedProgram(demo);
     if (demo != filledDemo || program != filledProgram)
-        select(demo, selectedShader);
+        selectProgram(demo, selectedShader);
     else if (sourceBuffer[0] == '\0')
         fillBuffer(program->fragmentSource);
 }
 
 void addProgram(Demo* demo) {
     demo->shaders.push_back(new ShaderProgram("resources\\default.vert"));
-    select(demo, int(demo->shaders.size()) - 1);
+    selectProgram(demo, int(demo->shaders.size()) - 1);
 }
 
 void drawPicker(Demo* demo) {
@@ -77,7 +77,7 @@ void drawPicker(Demo* demo) {
         // Paths may be empty or repeated: the row's index keeps its ID apart.
         ImGui::PushID(int(i));
         if (ImGui::Selectable(demo->shaders[i]->fragmentPath.c_str(), isSelected))
-            select(demo, int(i));
+            selectProgram(demo, int(i));
         if (isSelected) ImGui::SetItemDefaultFocus();
         ImGui::PopID();
     }
