@@ -1,20 +1,45 @@
-// The places where effects are drawn outside the editor: the effect of the
-// event at the current beat, straight into the back buffer (its inputs are
-// captured, it is not), and the start-up pass that renders every effect once
-// so that inputs and feedback effects have their outputs before the first
-// frame.
+// The renderer's entry points: each runs one frame walk (render/FrameWalk.h)
+// whose steps are the GL work of render/EffectDraw.h, with the frame's inputs.
 #include "render/Render.h"
-#include "app/State.h"
 #include "document/Demo.h"
 #include "document/Effect.h"
+#include "render/EffectDraw.h"
+#include "render/FrameWalk.h"
 
-void renderCurrentEvent() {
-    if (!currentDemo) return;
-    if (Effect* effect = currentDemo->effectAt(currentBeat)) effect->render();
+namespace {
+
+class GlSteps final : public FrameWalk::Steps {
+public:
+    explicit GlSteps(const FrameInputs& inputs) : inputs_(inputs) {}
+
+    bool readsInputs(const Effect& effect) override { return drawsWithProgram(effect); }
+    void draw(Effect& effect) override { drawEffect(effect, inputs_); }
+    bool capture(Effect& effect) override { return captureEffect(effect, inputs_); }
+    bool stop() override { return inputs_.stopRequested && inputs_.stopRequested(); }
+
+private:
+    const FrameInputs& inputs_;
+};
+
+}  // namespace
+
+FrameCounts renderEffect(Effect& effect, const FrameInputs& inputs) {
+    GlSteps steps(inputs);
+    FrameWalk walk(steps);
+    walk.render(effect, false);
+    return walk.counts();
 }
 
-void preparePass(Demo* demo) {
-    if (!demo) return;
-    for (Effect* effect : demo->effects)
-        if (effect) effect->render();
+FrameCounts renderCurrentEvent(const Demo* demo, const FrameInputs& inputs) {
+    if (!demo) return FrameCounts{};
+    Effect* effect = demo->effectAt(inputs.beat);
+    return effect ? renderEffect(*effect, inputs) : FrameCounts{};
+}
+
+FrameCounts preparePass(const Demo* demo, const FrameInputs& inputs) {
+    if (!demo) return FrameCounts{};
+    GlSteps steps(inputs);
+    FrameWalk walk(steps);
+    walk.prepare(*demo);
+    return walk.counts();
 }

@@ -33,7 +33,7 @@ Texture::Texture(std::string textureName, ByteBuffer* textureImage)
 }
 
 Texture::~Texture() {
-    if (id != 0) glDeleteTextures(1, &id);
+    deleteTexture(id);
     delete image;
 }
 

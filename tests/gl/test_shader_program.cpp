@@ -9,6 +9,7 @@
 #include <sstream>
 #include <unistd.h>
 #include "document/Files.h"
+#include "render/EffectDraw.h"
 #include "tests/gl/RenderTest.h"
 
 namespace {
@@ -117,7 +118,7 @@ TEST(ShaderProgramFiles, RebuildsReachEveryEffectOnlyThroughRecompile) {
     auto second = makeEffect(&program);
     const Rgba red{255, 0, 0, 255}, green{0, 255, 0, 255};
     auto draws = [](Effect& effect) {
-        effect.render();
+        render(effect);
         return opaque(readPixel(160, 90));
     };
     ASSERT_TRUE(near(draws(*first), red));
@@ -146,13 +147,13 @@ TEST(ShaderProgramFiles, EffectGivenAnUntitledProgramDrawsOnceItIsWrittenAndRebu
     ASSERT_EQ(program.vpLocation, -1);
     Effect effect("untitled effect", nullptr, 0, nullptr, false);
     effect.shader = &program;
-    effect.setupQuad();
+    setupQuad(effect);
 
     program.fragmentSource = greenFragment;
     program.recompile();
     ASSERT_TRUE(isLinked(program));
     clearTo(1, 0, 0);
-    effect.render();
+    render(effect);
     EXPECT_TRUE(near(opaque(readPixel(160, 90)), Rgba{0, 255, 0, 255}))
         << describe(readPixel(160, 90));
 }
