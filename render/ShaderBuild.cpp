@@ -4,8 +4,10 @@
 // "resolution", "tex".."tex15", "vp"), and the editor's rebuild, reload and
 // save. The GL objects are made once and reused by every rebuild.
 //
-// Link results are not examined: a program that fails to link has every
-// location at -1 and simply draws nothing of its own. Saving writes only
+// Link results are not examined here: a program that fails to link has every
+// location at -1, and glUseProgram refuses it, which would leave the previous
+// effect's program drawing; the renderer checks the link status and clears
+// instead, as for an effect without a shader. Saving writes only
 // relative paths inside the working directory, so a document from elsewhere
 // cannot make the editor overwrite arbitrary files.
 #include <GL/glew.h>
