@@ -18,7 +18,10 @@
 // The editor's viewport draws and captures the effect at the current beat:
 //     renderEffect(*effect, inputs);
 //     captureEffect(*effect, inputs);
-// then shows effect->outputTexture.
+// then shows effect->outputTexture. An effect's quad and output are made when
+// first needed; their create/destroy pairs (setupQuad/destroyQuad,
+// allocateOutput/destroyOutput) are in render/EffectDraw.h. The running
+// program's inputs come from currentFrameInputs() in app/RenderInputs.h.
 #pragma once
 #include <cstddef>
 #include <cstdint>
