@@ -20,6 +20,7 @@
 #include "app/State.h"
 #include "document/Demo.h"
 #include "document/DocumentFile.h"
+#include "render/DocumentBuild.h"
 #include "editor/Editor.h"
 #include "editor/FileActions.h"
 #include "tests/gl/GuiTest.h"

@@ -48,7 +48,7 @@ Demo* documentOf(const std::vector<std::string>& fragments) {
 
 // The one place the tests draw an effect, at the screen's middle.
 Rgba drawnBy(Effect& effect) {
-    effect.render();
+    renderEffect(effect, frameAt());
     return opaque(readPixel(160, 90));
 }
 
