@@ -20,6 +20,7 @@
 #include "document/EffectGraph.h"
 #include "document/InputList.h"
 #include "editor/TextureImage.h"
+#include "render/EffectDraw.h"
 
 static Effect* selectedEffect = nullptr;
 static Effect* pendingInputEffect = nullptr;
@@ -28,7 +29,7 @@ static int newTextureId = 1;
 // The one place that gives an effect a shader: its quad follows the program.
 static void assignShader(Effect& effect, ShaderProgram* program) {
     effect.shader = program;
-    effect.setupQuad();
+    setupQuad(effect);
 }
 
 static void drawEffectList(Demo& demo) {

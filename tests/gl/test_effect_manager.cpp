@@ -55,10 +55,10 @@ struct EffectManagerTest : ::testing::Test {
     void closePopup() { window->clickAt(ImVec2(600, 640)); }
 };
 
-// The one place these tests draw an effect into the back buffer.
-void drawEffect(Effect* effect) {
+// Draws an effect (its inputs first) into a cleared back buffer.
+void drawInWindow(Effect* effect) {
     clearTo(0, 0, 0);
-    effect->render();
+    render(*effect);
 }
 
 Rgba windowPixel(float u, float v) {
@@ -125,7 +125,7 @@ TEST_F(EffectManagerTest, NewEffectWiredThroughTheWindowDrawsWhatItsShadersSay) 
     EXPECT_EQ(input->shader, green);
     EXPECT_EQ(picture->shader, halves);
 
-    drawEffect(picture);
+    drawInWindow(picture);
     EXPECT_TRUE(near(windowPixel(0.25f, 0.5f), imageColour)) << describe(windowPixel(0.25f, 0.5f));
     EXPECT_TRUE(near(windowPixel(0.75f, 0.5f), Rgba{0, 255, 0, 255}))
         << describe(windowPixel(0.75f, 0.5f));
@@ -191,9 +191,9 @@ TEST_F(EffectManagerTest, RemoveEffectDetachesItAndEventsStillDrawIt) {
     EXPECT_EQ(demo->effectAt(10.0f), played);
     EXPECT_EQ(parent->effectInputs, std::list<Effect*>{played});
 
-    drawEffect(demo->effectAt(10.0f));
+    drawInWindow(demo->effectAt(10.0f));
     EXPECT_TRUE(near(windowPixel(0.5f, 0.5f), Rgba{0, 0, 255, 255}));
-    drawEffect(parent);
+    drawInWindow(parent);
     EXPECT_TRUE(near(windowPixel(0.5f, 0.5f), Rgba{0, 0, 255, 255}));
 
     // Reached through the parent's input link, the detached effect is shown

@@ -6,6 +6,7 @@
 #include <SDL_image.h>
 #include "document/ByteBuffer.h"
 #include "document/Demo.h"
+#include "render/DocumentBuild.h"
 #include "tests/DocumentBytes.h"
 #include "tests/gl/GlTest.h"
 
