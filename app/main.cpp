@@ -22,6 +22,7 @@
 #include "document/Demo.h"
 #include "document/DocumentFile.h"
 #include "editor/Editor.h"
+#include "export/Exporter.h"
 #include "render/Render.h"
 
 namespace {
@@ -162,9 +163,11 @@ void shutdown() {
 }
 }  // namespace
 
-int main(int, char**) {
+int main(int argc, char** argv) {
     // Diagnostics are read line by line by whoever watches the program.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const CommandLine command = parseCommandLine(argc, argv);
+    if (command.kind != CommandKind::Play) return runCommandLine(command);
     startup();
     if (!openAudioDevice()) return -1;
     startDocumentMusic();

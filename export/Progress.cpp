@@ -46,12 +46,13 @@ void Progress::write(int64_t done) {
     else
         std::fprintf(out, "%s\n", text.c_str());
     std::fflush(out);
+    written = true;
 }
 
 void Progress::frameDone(int64_t done) {
     const double now = secondsSinceStart();
     const double interval = terminal ? 0.1 : 1.0;
-    if (lastWrite >= 0.0 && now - lastWrite < interval) return;
+    if (now - lastWrite < interval) return;
     lastWrite = now;
     write(done);
 }
@@ -59,4 +60,8 @@ void Progress::frameDone(int64_t done) {
 void Progress::end(int64_t done) {
     write(done);
     if (terminal) std::fputc('\n', out);
+}
+
+void Progress::interrupt() {
+    if (terminal && written) std::fputc('\n', out);
 }

@@ -19,6 +19,8 @@ public:
     void frameDone(int64_t done);
     // The last state, then a newline on a terminal.
     void end(int64_t done);
+    // Ends a line left open on a terminal, so a message can follow.
+    void interrupt();
 
 private:
     void write(int64_t done);
@@ -28,5 +30,6 @@ private:
     FILE* out;
     bool terminal;
     std::chrono::steady_clock::time_point start;
-    double lastWrite = -1.0;
+    double lastWrite = 0.0;  // the first line waits one interval, until the speed means something
+    bool written = false;
 };
