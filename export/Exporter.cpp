@@ -62,15 +62,6 @@ void setSoundLevel(int level) {
     for (int i = 0; i < soundLevelSamples; ++i) pushSoundSample(level);
 }
 
-void drawFrame(const OffscreenTarget& target, float beat, int level) {
-    currentBeat = beat;
-    setSoundLevel(level);
-    bindOffscreenTarget(target);
-    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
-    glClear(GL_COLOR_BUFFER_BIT);
-    renderCurrentEvent();
-}
-
 // True when SDL passed on a request to stop (Ctrl+C, a closed session).
 bool stopRequested() {
     SDL_Event event;
@@ -92,22 +83,19 @@ int fail(const std::string& reason) {
 }
 
 // Renders and queues every frame; false when the sink failed or a stop was
-// requested, with the reason in error.
+// requested, with the reason in error when it is not the sink's.
 bool renderFrames(const OffscreenTarget& target, const FrameClock& clock, int64_t frames,
-                  const MusicPcm* music, EncoderThread& encoder, Progress& progress,
+                  const MusicPcm* music, EncoderThread& encoder, Progress* progress,
                   std::string& error) {
     for (int64_t n = 0; n < frames; ++n) {
-        if (stopRequested()) {
-            progress.interrupt();
-            return error = "export stopped before the end", false;
-        }
+        if (stopRequested()) return error = "export stopped before the end", false;
         const int level = music ? soundLevelAt(*music, frameSample(clock, n)) : 0;
-        drawFrame(target, frameBeat(clock, n), level);
+        drawExportFrame(target, frameBeat(clock, n), level);
         uint8_t* block = encoder.acquire();
-        if (!block) return progress.interrupt(), false;
+        if (!block) return false;
         readOffscreenTarget(target, block);
         encoder.submit(block);
-        progress.frameDone(n + 1);
+        if (progress) progress->frameDone(n + 1);
     }
     return true;
 }
@@ -121,19 +109,32 @@ int exportDocument(const ExportOptions& options, const OffscreenTarget& target) 
     std::unique_ptr<FrameSink> sink = openSink(options, clock, frames, music.get(), error);
     if (!sink) return fail(error);
     Progress progress(frames, stderr);
-    bool ok;
-    {
-        EncoderThread encoder(*sink, size_t(options.width) * size_t(options.height) * 4);
-        ok = renderFrames(target, clock, frames, music.get(), encoder, progress, error);
-        ok = ok ? encoder.finish() : (encoder.stop(), false);
-    }
-    if (ok) return progress.end(frames), 0;
+    if (exportFrames(target, clock, frames, music.get(), *sink, &progress, error))
+        return progress.end(frames), 0;
     progress.interrupt();
     if (error.empty()) error = sink->error;
     sink->abandon();
     return fail(error);
 }
 }  // namespace
+
+void drawExportFrame(const OffscreenTarget& target, float beat, int level) {
+    currentBeat = beat;
+    setSoundLevel(level);
+    bindOffscreenTarget(target);
+    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+    renderCurrentEvent();
+}
+
+bool exportFrames(const OffscreenTarget& target, const FrameClock& clock, int64_t frames,
+                  const MusicPcm* music, FrameSink& sink, Progress* progress, std::string& error) {
+    EncoderThread encoder(sink, size_t(target.width) * size_t(target.height) * 4);
+    if (renderFrames(target, clock, frames, music, encoder, progress, error))
+        return encoder.finish();
+    encoder.stop();
+    return false;
+}
 
 int runCommandLine(const CommandLine& command) {
     switch (command.kind) {

@@ -2,13 +2,16 @@
 //
 // Picture: libx264, yuv420p, constant quality (CRF 18, visually lossless,
 // the kind of file upload services ask for), BT.709 limited range and tagged
-// so. The read-back rows (bottom first) are flipped by the colour conversion
+// so. The "ultrafast" preset keeps encoding cheap beside a software
+// renderer that already uses every core: the quality is set by the CRF, and
+// the price is a file about twice as large as slower presets give.
+// The read-back rows (bottom first) are flipped by the colour conversion
 // itself, with a negative stride, so each frame is touched once.
 // Sound: the decoded track is re-encoded rather than copied, because only
 // decoded samples can be cut exactly where frame 0 starts: copied MP3
 // packets start on 1152-sample boundaries. Audio sample 0 is frame 0's time;
 // the encoder's own start-up delay is recorded in the file (an edit list in
-// .mp4, a codec delay in .mkv), so players start both together. Audio is
+// .mp4; in .mkv both streams are shifted by it), so they start together. Audio is
 // encoded as the frames come, so the file interleaves as it grows.
 // The file is written under a temporary name and renamed when complete;
 // FFmpeg writes only through its "file" protocol, so no output name can
@@ -25,7 +28,7 @@ extern "C" {
 }
 
 namespace {
-constexpr const char* videoPreset = "medium";
+constexpr const char* videoPreset = "ultrafast";
 constexpr const char* videoQuality = "18";
 constexpr int64_t audioBitRate = 192000;
 
