@@ -1,14 +1,27 @@
 // Music playback from memory with SDL_mixer, kept in step with the beat clock.
+// Music is always an MP3 file image and is handed to the mixer as MP3 only.
 #pragma once
 #include <cstdint>
+
+// The largest music image the mixer can take: its memory streams are sized
+// by an int.
+constexpr uint32_t maxMusicBytes = 0x7FFFFFFFu;
+
+// Why the mixer cannot be given a music image of this many bytes, or nullptr
+// when it can.
+const char* musicSizeRefusal(uint64_t size);
 
 // Mix_OpenAudio(48000, AUDIO_S16LSB, 2, 4096); false when the device does not open.
 bool openAudioDevice();
 // Plays the current document's music, or the embedded track when it has none.
 void startDocumentMusic();
 // Plays an MP3 image from memory (no copy) and restarts the clock at beat -0.5.
+// Bytes that are refused or do not decode as MP3 stop whatever played before
+// and print one line: the clock restarts over silence, so picture and sound
+// never run apart.
 void startMusic(const void* bytes, uint32_t size);
 void seekToBeat(float beat);
 void togglePause();
-// Replaces the document's track with "music.mp3"; a missing file changes nothing.
+// Replaces the document's track with "music.mp3"; a file that cannot be read,
+// or is larger than the mixer takes, changes nothing.
 void importMusic();

@@ -16,6 +16,7 @@
 #include "app/BeatClock.h"
 #include "app/Builtin.h"
 #include "app/Diagnostics.h"
+#include "app/Display.h"
 #include "app/Keys.h"
 #include "app/Music.h"
 #include "app/State.h"
@@ -27,11 +28,6 @@
 
 namespace {
 const char* const glslVersion = "#version 150";
-
-[[noreturn]] void failStartup(const char* what) {
-    SDL_Log("%s failed: %s", what, SDL_GetError());
-    std::exit(1);
-}
 
 int onAppEvent(void*, SDL_Event* event) {
     if (event->type == SDL_APP_WILLENTERBACKGROUND) quitRequested = true;
@@ -46,28 +42,6 @@ void setGlAttributes() {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-}
-
-void openWindowAndContext() {
-    SDL_DisplayMode mode;
-    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) failStartup("SDL_GetDesktopDisplayMode");
-    screenSize->width = mode.w;
-    screenSize->height = mode.h;
-    window = SDL_CreateWindow("Tarvik Demo Engine", SDL_WINDOWPOS_UNDEFINED,
-                              SDL_WINDOWPOS_UNDEFINED, mode.w, mode.h,
-                              SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS);
-    if (!window) failStartup("SDL_CreateWindow");
-    SDL_ShowCursor(0);
-    glContext = SDL_GL_CreateContext(window);
-    if (!glContext) failStartup("SDL_GL_CreateContext");
-    glewExperimental = GL_TRUE;  // core contexts need it for every entry point
-    const GLenum glewResult = glewInit();
-    if (glewResult != GLEW_OK) {
-        SDL_Log("glewInit failed: %s", reinterpret_cast<const char*>(glewGetErrorString(glewResult)));
-        std::exit(1);
-    }
-    // GLEW's probing may leave an error behind; it is not the program's.
-    glGetError();
 }
 
 void printGlVersions() {
@@ -88,24 +62,19 @@ void startGui() {
 }
 
 void chooseDocument() {
-    if (FILE* file = std::fopen("content.dat", "rb")) {
-        Demo* demo = readDocument(file, "content.dat");
-        std::fclose(file);
-        if (demo) {
-            std::strcpy(documentFileName, "content.dat");
-            currentDemo = demo;
-            return;
-        }
+    // Without a content.dat that opens, the built-in production plays quietly;
+    // one that opens but is not a regular document file is reported first.
+    if (Demo* demo = readDocumentFile("content.dat", nullptr, UnopenedFile::Quiet)) {
+        std::strcpy(documentFileName, "content.dat");
+        currentDemo = demo;
+        return;
     }
     currentDemo = buildBuiltinProduction();
 }
 
 void startup() {
     printDirectory("./resources");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0) {
-        SDL_Log("Failed to initialize SDL: %s", SDL_GetError());
-        std::exit(1);
-    }
+    startSdl(displayRequestFromEnvironment());
     setGlAttributes();
     openWindowAndContext();
     printGlVersions();

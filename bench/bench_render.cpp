@@ -8,7 +8,7 @@
 // work is inside the measured time, and times are wall-clock because llvmpipe
 // renders on its own threads.
 //
-// Run: xvfb-run -a -s "-screen 0 1280x720x24" build/bench/bench_render
+// Run: xvfb-run -a -s "-screen 0 1280x720x24 -noreset" build/bench/bench_render
 #include <GL/glew.h>
 #include <SDL.h>
 #include <benchmark/benchmark.h>

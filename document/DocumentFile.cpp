@@ -12,6 +12,7 @@
 #include "document/Encoding.h"
 #include "document/Event.h"
 #include "document/Files.h"
+#include "document/SafeWrite.h"
 #include "document/ShaderProgram.h"
 #include "document/Texture.h"
 
@@ -104,18 +105,26 @@ Demo* readDocument(FILE* file, const char* fileName, std::string* reason) {
     return buildDocument(parsed);
 }
 
-bool writeDocument(Demo* demo, const char* fileName, std::string* reason) {
-    FILE* file = std::fopen(fileName, "wb");
+Demo* readDocumentFile(const char* fileName, std::string* reason, UnopenedFile unopened) {
+    std::string why;
+    bool opened = false;
+    FILE* file = openRegularFile(fileName, &why, &opened);
     if (!file) {
-        report("write", fileName, std::strerror(errno), reason);
-        return false;
+        if (opened || unopened == UnopenedFile::Report) report("read", fileName, why, reason);
+        else if (reason) *reason = why;
+        return nullptr;
     }
-    demo->write(file);
-    bool written = !std::ferror(file);
-    if (std::fclose(file) != 0) written = false;
-    if (!written) {
-        report("write", fileName, "the file could not be written completely", reason);
-        return false;
-    }
-    return true;
+    Demo* demo = readDocument(file, fileName, reason);
+    std::fclose(file);
+    return demo;
+}
+
+bool writeDocument(Demo* demo, const char* fileName, std::string* reason) {
+    std::string why;
+    const bool written = writeFileSafely(fileName, [demo](FILE* file) {
+        demo->write(file);
+        return true;
+    }, why);
+    if (!written) report("write", fileName, why, reason);
+    return written;
 }

@@ -94,7 +94,21 @@ Demo* buildDocument(const ParsedDocument& parsed);
 // nullptr; nothing of the file is kept.
 Demo* readDocument(FILE* file, const char* fileName, std::string* reason = nullptr);
 
-// Writes the document to the named file (created or truncated). On failure
-// prints one line naming the file and the reason, stores the reason when
-// asked, and returns false.
+// Whether readDocumentFile reports a name that cannot be opened at all. At
+// start-up a missing content.dat is the ordinary case and goes unmentioned.
+enum class UnopenedFile { Report, Quiet };
+
+// Reads the named document file (a platform path): the one way to read a
+// document from disk, for the start-up and for the editor's Load. Only a
+// regular file is read, checked before reading and without blocking (see
+// openRegularFile), so a FIFO, a device or a directory is refused. On failure
+// prints one line "Cannot read NAME: reason", stores the reason when asked,
+// and returns nullptr.
+Demo* readDocumentFile(const char* fileName, std::string* reason = nullptr,
+                       UnopenedFile unopened = UnopenedFile::Report);
+
+// Writes the document to the named file through a temporary file renamed
+// over it, so a failure leaves any old file untouched. On failure prints one
+// line naming the file and the reason, stores the reason when asked, and
+// returns false.
 bool writeDocument(Demo* demo, const char* fileName, std::string* reason = nullptr);

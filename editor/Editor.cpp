@@ -1,13 +1,152 @@
-// The editor's main window. Until the full editor lands this shows only the
-// document's name, the frame rate and the beat, so Ctrl+T has a visible effect.
+// The editor's main window "Quillenmark :: 0.001alpha1" and what hangs off it.
+//
+// Rows, top to bottom: the file name with Save, Load and music import (and
+// the status of the last Save or Load); the frame rate with the switches of
+// the other windows; the transport (a beat slider that seeks, play/pause);
+// the timeline panel. The windows the switches open are begun and ended here,
+// their bodies live in their own files. The main menu bar repeats the
+// switches. Everything changes the current document and the playback state
+// directly; there is no apply step.
 #include "editor/Editor.h"
 #include <imgui.h>
+#include <cstdint>
+#include "app/Music.h"
 #include "app/State.h"
+#include "document/Demo.h"
+#include "document/Effect.h"
+#include "editor/EffectManager.h"
+#include "editor/FileActions.h"
+#include "editor/ShaderEditor.h"
+#include "editor/TextureManager.h"
+#include "editor/TimelinePanel.h"
+
+namespace {
+
+const char* const editorTitle = "Quillenmark :: 0.001alpha1";
+const float maxSliderBeat = 528.0f;
+
+void drawStatus() {
+    const FileStatus& status = fileStatus();
+    if (status.text.empty()) return;
+    ImGui::SameLine();
+    if (status.failed) ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.45f, 0.4f, 1.0f));
+    // Names and reasons are shown verbatim, never used as a format.
+    ImGui::TextUnformatted(status.text.c_str());
+    if (status.failed) ImGui::PopStyleColor();
+}
+
+void drawFileRow() {
+    ImGui::PushItemWidth(128.0f);
+    ImGui::InputText("##Demo filename", documentFileName, 255);
+    ImGui::PopItemWidth();
+    ImGui::SameLine();
+    if (ImGui::Button("Save")) saveCurrentDocument();
+    ImGui::SameLine();
+    if (ImGui::Button("Load")) loadCurrentDocument();
+    ImGui::SameLine();
+    if (ImGui::Button("Import music.mp3")) importMusic();
+    drawStatus();
+}
+
+void drawFrameRateAndSwitches() {
+    const float framerate = ImGui::GetIO().Framerate;
+    ImGui::Text("Application average %.3f ms/frame (%.1f FPS)", 1000.0f / framerate, framerate);
+    ImGui::SameLine();
+    ImGui::Checkbox("Shader Editor", &showShaderEditor);
+    ImGui::SameLine();
+    ImGui::Checkbox("Viewport", &showViewport);
+    ImGui::SameLine();
+    ImGui::Checkbox("Effect Manager", &showEffectManager);
+    ImGui::SameLine();
+    ImGui::Checkbox("Texture Manager", &showTextureManager);
+    ImGui::SameLine();
+    ImGui::Checkbox("Demo Window", &showGuiDemoWindow);
+}
+
+// Begin and End always pair, whatever Begin says; the close box clears the
+// switch.
+void drawWindow(const char* title, bool* open, ImGuiWindowFlags flags, void (*body)()) {
+    if (!*open) return;
+    if (ImGui::Begin(title, open, flags)) body();
+    ImGui::End();
+}
+
+void drawEditorWindows() {
+    drawWindow("Shader Editor", &showShaderEditor, 0, drawShaderEditor);
+    drawWindow("Texture Manager", &showTextureManager, 0, drawTextureManager);
+    drawWindow("Viewport", &showViewport, ImGuiWindowFlags_NoScrollbar, drawViewportWindow);
+    drawWindow("Effect Manager", &showEffectManager, 0, drawEffectManager);
+}
+
+void drawTransport() {
+    ImGui::Text("Timeline / Current Beat:");
+    ImGui::SameLine();
+    const float before = currentBeat;
+    // The label is empty on screen; an ID of its own keeps Dear ImGui from
+    // refusing an empty ID at the root of the window.
+    ImGui::SliderFloat("##Current beat", &currentBeat, 0.0f, maxSliderBeat, "%.3f");
+    if (currentBeat != before) seekToBeat(currentBeat);
+    ImGui::SameLine();
+    const bool clicked = ImGui::Button(paused ? "> " : "||");
+    // Checked on the main window itself: focus inside the timeline's child
+    // region does not count.
+    const bool spacePressed =
+        ImGui::IsWindowFocused() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Space), true);
+    if (clicked || spacePressed) togglePause();
+}
+
+void drawMainMenuBar() {
+    if (!ImGui::BeginMainMenuBar()) return;
+    if (ImGui::BeginMenu(editorTitle, false)) ImGui::EndMenu();
+    // The File items and "Timeline" are shown and do nothing; their shortcut
+    // texts are only displayed.
+    if (ImGui::BeginMenu("File", true)) {
+        ImGui::MenuItem("New", "Ctrl+N");
+        ImGui::MenuItem("Load", "l");
+        ImGui::MenuItem("Save", "s");
+        ImGui::Separator();
+        ImGui::MenuItem("Export Demo", "e");
+        ImGui::EndMenu();
+    }
+    if (ImGui::BeginMenu("View", true)) {
+        ImGui::Checkbox("Viewport", &showViewport);
+        ImGui::Checkbox("Shader Editor", &showShaderEditor);
+        ImGui::Checkbox("Effect Manager", &showEffectManager);
+        ImGui::Checkbox("Texture Manager", &showTextureManager);
+        ImGui::MenuItem("Timeline", "t");
+        ImGui::EndMenu();
+    }
+    ImGui::EndMainMenuBar();
+}
+
+// Draws the effect into the back buffer, which the loop clears afterwards,
+// and copies the picture into its output texture.
+void renderIntoOutput(Effect* effect) {
+    effect->render();
+    effect->capture();
+}
+
+}  // namespace
 
 void drawEditor() {
-    ImGui::Begin("Tarvik");
-    ImGui::TextUnformatted(documentFileName);
-    ImGui::Text("%.1f FPS", ImGui::GetIO().Framerate);
-    ImGui::Text("Beat %.2f", currentBeat);
+    ImGui::Begin(editorTitle);
+    drawFileRow();
+    drawFrameRateAndSwitches();
+    drawEditorWindows();
+    drawTransport();
+    drawTimelinePanel();
+    drawMainMenuBar();
     ImGui::End();
+}
+
+void drawViewportWindow() {
+    Effect* effect = currentDemo ? currentDemo->effectAt(currentBeat) : nullptr;
+    if (!effect) return;
+    renderIntoOutput(effect);
+    const float width = ImGui::GetWindowContentRegionWidth();
+    const float height = width * 9.0f / 16.0f;
+    // The captured texture holds the frame bottom row first: flip it.
+    ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(effect->outputTexture)),
+                 ImVec2(width, height), ImVec2(0, 1), ImVec2(1, 0), ImVec4(1, 1, 1, 1),
+                 ImColor(255, 255, 255, 128));
 }

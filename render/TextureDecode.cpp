@@ -2,6 +2,13 @@
 // GL texture and size from those bytes. A file that cannot be read, or bytes
 // that do not decode, leave a texture with id 0 and size 0 x 0 that is still
 // listed and saved like any other.
+//
+// Decoders allocate the whole picture from the header before they look at
+// the pixels, so the size an image declares is read and checked first (the
+// largest texture GL takes, what is left of the document memory budget), and
+// the image is then decoded by the decoder of the format that was read, never
+// by one that guesses. Formats whose size cannot be read beforehand are not
+// decoded.
 #include <GL/glew.h>
 #include <SDL.h>
 #include <SDL_image.h>
@@ -11,14 +18,86 @@
 #include <utility>
 #include "document/ByteBuffer.h"
 #include "document/Files.h"
+#include "document/ImageHeader.h"
+#include "document/MemoryBudget.h"
 #include "document/Texture.h"
 #include "render/GlTexture.h"
 
+namespace {
+
+void refuse(const std::string& name, const std::string& why) {
+    std::printf("Cannot decode image %s: %s\n", name.c_str(), why.c_str());
+    std::fflush(stdout);
+}
+
+SDL_Surface* decodeAs(ImageFormat format, SDL_RWops* stream) {
+    switch (format) {
+        case ImageFormat::Png: return IMG_LoadPNG_RW(stream);
+        case ImageFormat::Jpeg: return IMG_LoadJPG_RW(stream);
+        case ImageFormat::Gif: return IMG_LoadGIF_RW(stream);
+        case ImageFormat::Bmp: return IMG_LoadBMP_RW(stream);
+        case ImageFormat::Pnm: return IMG_LoadPNM_RW(stream);
+        case ImageFormat::Webp: return IMG_LoadWEBP_RW(stream);
+        case ImageFormat::Tiff: return IMG_LoadTIF_RW(stream);
+        case ImageFormat::Qoi: return IMG_LoadQOI_RW(stream);
+        case ImageFormat::Unknown: break;
+    }
+    return nullptr;
+}
+
+// Whether SDL_image would take the bytes for an image of some format, so a
+// format refused for want of a readable size is told apart from bytes that
+// are no image at all (which, as before, fail without a word).
+bool looksLikeAnImage(SDL_RWops* stream) {
+    using Check = int (*)(SDL_RWops*);
+    static const Check checks[] = {IMG_isAVIF, IMG_isICO, IMG_isCUR, IMG_isBMP, IMG_isGIF,
+                                   IMG_isJPG,  IMG_isJXL, IMG_isLBM, IMG_isPCX, IMG_isPNG,
+                                   IMG_isPNM,  IMG_isSVG, IMG_isQOI, IMG_isTIF, IMG_isXCF,
+                                   IMG_isXPM,  IMG_isXV,  IMG_isWEBP};
+    for (Check check : checks)
+        if (check(stream)) return true;
+    return false;
+}
+
+int64_t maxTextureSize() {
+    GLint size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    return size;
+}
+
+size_t budgetLeft() {
+    const MemoryBudget& budget = documentMemory();
+    return budget.limit() - budget.used();
+}
+
+// Why the image must not be decoded (empty when it may be), and the format to
+// decode it as.
+std::string refusalBeforeDecoding(const ByteBuffer& image, SDL_RWops* stream,
+                                  ImageFormat* format) {
+    ImageHeader header;
+    if (!readImageHeader(image.bytes, image.size, &header))
+        return looksLikeAnImage(stream) ? "its size cannot be read before decoding" : "";
+    *format = header.format;
+    return imageSizeRefusal(header.width, header.height, maxTextureSize(), budgetLeft());
+}
+
+// The texture of a decoded image, holding its size of the budget.
+uint32_t uploadCounted(SDL_Surface* decoded, int32_t* width, int32_t* height) {
+    const size_t bytes = rgbaBytes(decoded->w, decoded->h);
+    documentMemory().reserve(bytes);
+    const uint32_t name = textureFromSurface(decoded, width, height);
+    if (name == 0) documentMemory().release(bytes);
+    return name;
+}
+
+}  // namespace
+
 Texture::Texture(const std::string& path) : name(path) {
     uint32_t size = 0;
-    void* block = readFileBytes(path, &size);
+    std::string reason;
+    void* block = readFileBytes(path, &size, &reason);
     if (!block) {
-        std::printf("Cannot read file %s\n", path.c_str());
+        std::printf("Cannot read file %s: %s\n", path.c_str(), reason.c_str());
         image = new ByteBuffer(nullptr, 0);
     } else {
         image = new ByteBuffer(block, size);
@@ -33,21 +112,37 @@ Texture::Texture(std::string textureName, ByteBuffer* textureImage)
 }
 
 Texture::~Texture() {
-    if (id != 0) glDeleteTextures(1, &id);
+    unload();
     delete image;
 }
 
-void Texture::decode() {
+void Texture::unload() {
+    if (id != 0) {
+        glDeleteTextures(1, &id);
+        documentMemory().release(rgbaBytes(width, height));
+    }
     id = 0;
     width = 0;
     height = 0;
+}
+
+void Texture::decode() {
+    unload();
     // SDL refuses a memory stream of size 0; such an image simply does not decode.
     if (!image || image->size == 0 || image->size > uint32_t(INT32_MAX)) return;
     SDL_RWops* stream = SDL_RWFromConstMem(image->bytes, int(image->size));
     if (!stream) return;
-    SDL_Surface* decoded = IMG_Load_RW(stream, 0);
+    ImageFormat format = ImageFormat::Unknown;
+    std::string refusal = refusalBeforeDecoding(*image, stream, &format);
+    SDL_Surface* decoded = refusal.empty() ? decodeAs(format, stream) : nullptr;
+    // The decoder's own result is checked too: the texture is charged for
+    // what it holds, whatever the header said.
+    if (decoded)
+        refusal = imageSizeRefusal(decoded->w, decoded->h, maxTextureSize(), budgetLeft());
     SDL_RWclose(stream);
-    if (!decoded) return;
-    id = textureFromSurface(decoded, &width, &height);
+    if (!refusal.empty())
+        refuse(name, refusal);
+    else if (decoded)
+        id = uploadCounted(decoded, &width, &height);
     SDL_FreeSurface(decoded);
 }

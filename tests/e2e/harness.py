@@ -47,6 +47,26 @@ class Screen:
                         "-depth", "8", "rgb:-", path], input=self.data, check=True)
 
 
+def start_xvfb(width, height, reset=False):
+    """Starts Xvfb on a free display; returns (process, ":N"). A server that
+    resets when its last client leaves refuses connections for a moment, so
+    only a test of exactly that asks for reset=True."""
+    read_fd, write_fd = os.pipe()
+    xvfb = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24",
+         "-nolisten", "tcp", *([] if reset else ["-noreset"])],
+        pass_fds=(write_fd,), stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read_fd, 16)
+        if not chunk:
+            raise Failure("Xvfb did not start")
+        number += chunk
+    os.close(read_fd)
+    return xvfb, ":" + number.decode().strip()
+
+
 class Session:
     def __init__(self, width=1280, height=720, resources=True, content=None, env=None,
                  files=None):
@@ -96,20 +116,7 @@ class Session:
         return False
 
     def _start_xvfb(self):
-        read_fd, write_fd = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
-             f"{self.width}x{self.height}x24", "-nolisten", "tcp"],
-            pass_fds=(write_fd,), stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        number = b""
-        while not number.endswith(b"\n"):
-            chunk = os.read(read_fd, 16)
-            if not chunk:
-                raise Failure("Xvfb did not start")
-            number += chunk
-        os.close(read_fd)
-        self.display = ":" + number.decode().strip()
+        self.xvfb, self.display = start_xvfb(self.width, self.height)
 
     def _collect(self, stream, is_stdout):
         for raw in stream:

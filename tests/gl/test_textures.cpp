@@ -1,7 +1,7 @@
 // Image textures as a shader sees them: channel order (v.abgr), row order (top
 // row at t = 0), nearest filtering with clamped coordinates, premultiplied
-// alpha from the blit, and what a Texture holds when its bytes or its file
-// are not an image.
+// alpha from the blit, what a Texture holds when its bytes or its file are
+// not an image, and images refused by their declared size before decoding.
 #include <gtest/gtest.h>
 #include <SDL.h>
 #include <SDL_image.h>
@@ -11,6 +11,7 @@
 #include <fstream>
 #include <vector>
 #include "document/ByteBuffer.h"
+#include "document/MemoryBudget.h"
 #include "document/Texture.h"
 #include "tests/gl/RenderTest.h"
 
@@ -130,7 +131,9 @@ TEST_F(ImageSampling, ChannelAndRowOrderFilteringAndAlpha) {
 
 TEST(ImageTexture, BytesThatAreNotAnImageKeepTheirBytesAndDecodeToNothing) {
     const std::string junk("this is not an image\0\x01\x02\xff", 24);
+    testing::internal::CaptureStdout();
     auto texture = textureFromBytes(std::vector<unsigned char>(junk.begin(), junk.end()));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "no image, so nothing to report";
     EXPECT_EQ(texture->id, 0u);
     EXPECT_EQ(texture->width, 0);
     EXPECT_EQ(texture->height, 0);
@@ -176,6 +179,115 @@ TEST(ImageTexture, DestructorDeletesTheGlTexture) {
         ASSERT_TRUE(glIsTexture(id));
     }
     EXPECT_FALSE(glIsTexture(id));
+}
+
+uint32_t crc32(const unsigned char* bytes, size_t size) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+// A small real PNG whose header is rewritten to claim width x height, with a
+// correct checksum, so a decoder would believe it and allocate the picture.
+std::vector<unsigned char> pngClaiming(uint32_t width, uint32_t height) {
+    std::vector<unsigned char> png = encodeImage(1, 1, {{9, 9, 9, 255}}, true);
+    auto putBe32 = [&](size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i) png[at + i] = uint8_t(value >> (24 - 8 * i));
+    };
+    putBe32(16, width);
+    putBe32(20, height);
+    putBe32(29, crc32(png.data() + 12, 17));  // over "IHDR" and its 13 bytes
+    return png;
+}
+
+std::string decodingOutput(std::unique_ptr<Texture>* texture,
+                           const std::vector<unsigned char>& bytes) {
+    testing::internal::CaptureStdout();
+    *texture = textureFromBytes(bytes);
+    return testing::internal::GetCapturedStdout();
+}
+
+TEST(ImageTexture, EachFormatWhoseSizeIsReadFirstStillDecodes) {
+    // 3 x 2 images made with ImageMagick's convert (QOI by hand).
+    for (const char* extension : {"gif", "jpg", "ppm", "qoi", "tif", "webp"}) {
+        SCOPED_TRACE(extension);
+        const size_t before = documentMemory().used();
+        {
+            Texture texture(std::string("tests\\gl\\images\\three-by-two.") + extension);
+            EXPECT_NE(texture.id, 0u);
+            EXPECT_EQ(texture.width, 3);
+            EXPECT_EQ(texture.height, 2);
+            EXPECT_EQ(documentMemory().used(), before + rgbaBytes(3, 2));
+        }
+        EXPECT_EQ(documentMemory().used(), before);
+    }
+}
+
+TEST(ImageTexture, SizesPastTheLargestTextureAreRefusedBeforeDecoding) {
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    const size_t before = documentMemory().used();
+    std::unique_ptr<Texture> texture;
+    const std::string out = decodingOutput(&texture, pngClaiming(40000, 40000));
+    EXPECT_EQ(out, "Cannot decode image memory image: it declares 40000 x 40000 pixels, more than "
+                   "the largest texture (" + std::to_string(largest) + " x " +
+                   std::to_string(largest) + " pixels)\n");
+    EXPECT_EQ(texture->id, 0u);
+    EXPECT_EQ(texture->width, 0);
+    EXPECT_EQ(texture->height, 0);
+    EXPECT_EQ(documentMemory().used(), before);
+}
+
+TEST(ImageTexture, DecodedImagesAreChargedToTheBudgetAndRefusedPastIt) {
+    MemoryBudget& budget = documentMemory();
+    const std::vector<unsigned char> png = encodeImage(64, 32, std::vector<Pixel>(64 * 32), true);
+    const size_t before = budget.used();
+    const size_t size = rgbaBytes(64, 32);
+    // Leave one byte less than the image needs.
+    const size_t filler = budget.limit() - before - (size - 1);
+    ASSERT_TRUE(budget.reserve(filler));
+    std::unique_ptr<Texture> refused;
+    const std::string out = decodingOutput(&refused, png);
+    budget.release(filler);
+    EXPECT_EQ(out, "Cannot decode image memory image: it declares 64 x 32 pixels (8192 bytes), "
+                   "more than the 8191 bytes left of the document memory budget\n");
+    EXPECT_EQ(refused->id, 0u);
+    EXPECT_EQ(budget.used(), before);
+
+    auto texture = textureFromBytes(png);
+    EXPECT_NE(texture->id, 0u);
+    EXPECT_EQ(budget.used(), before + size);
+    texture->unload();
+    EXPECT_EQ(texture->id, 0u);
+    EXPECT_EQ(budget.used(), before);
+    texture->decode();
+    EXPECT_EQ(budget.used(), before + size);
+    texture->decode();  // decoding again replaces, never charges twice
+    EXPECT_EQ(budget.used(), before + size);
+}
+
+TEST(ImageTexture, AFormatWhoseSizeCannotBeReadFirstIsNotDecoded) {
+    const std::string xpm =
+        "/* XPM */\nstatic char* dot[] = {\"1 1 1 1\", \"a c #FF0000\", \"a\"};\n";
+    std::unique_ptr<Texture> texture;
+    const std::string out =
+        decodingOutput(&texture, std::vector<unsigned char>(xpm.begin(), xpm.end()));
+    EXPECT_EQ(out, "Cannot decode image memory image: its size cannot be read before decoding\n");
+    EXPECT_EQ(texture->id, 0u);
+}
+
+TEST(ImageTexture, ANameThatIsNotARegularFileIsRefusedOnOneLine) {
+    std::filesystem::create_directories("build/gl-test-shaders/folder.png");
+    testing::internal::CaptureStdout();
+    Texture texture("build\\gl-test-shaders\\folder.png");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Cannot read file build\\gl-test-shaders\\folder.png: a directory, not a regular "
+              "file\n");
+    EXPECT_EQ(texture.id, 0u);
+    EXPECT_EQ(texture.image->size, 0u);
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+// The editor's Save and Load of the current document, and the one line that
+// tells the user how the last of them went. A failure keeps the current
+// document and the file on disk as they were; its reason stays on show until
+// the next Save or Load succeeds.
+#pragma once
+#include <string>
+
+struct Demo;
+
+struct FileStatus {
+    std::string text;  // empty until the first Save or Load
+    bool failed = false;
+};
+
+const FileStatus& fileStatus();
+
+// Writes currentDemo to documentFileName.
+void saveCurrentDocument();
+// Reads documentFileName and makes it currentDemo at once; music, clock and
+// paused are left alone and the old document is kept alive.
+void loadCurrentDocument();

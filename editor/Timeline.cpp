@@ -1,0 +1,257 @@
+// The timeline widget, drawn with Dear ImGui's widgets and draw lists (its
+// internal window API included).
+//
+// timelineBegin opens a child region with two columns, names and ranges.
+// Each row is a text in the name column and, in the range column, two
+// invisible 12 x 12 buttons centred on the handles plus one invisible button
+// over the bar between them; a drag moves the values by the mouse's movement
+// scaled to the column. Handles sit under the ID stack entries 0 and 1 and the
+// bar under -1, each combined with the label, so rows with equal labels move
+// together. When the row count is given, rows outside the scroll range return
+// at once and the layout cursor jumps over them in two steps, one above and
+// one below, so the scroll height still covers every row.
+//
+// Labels come from documents: they may be empty, repeated or very long. Only
+// their first 255 bytes are shown and used for identity (more would never fit
+// the name column), which keeps a huge name from costing the frame.
+#include "editor/Timeline.h"
+#include <imgui_internal.h>
+#include <cstring>
+#include "editor/TimelineRange.h"
+
+namespace {
+
+struct TimelineState {
+    float maxValue = 0.0f;
+    int rowCount = 0;
+    int firstVisibleRow = 0;
+    int endVisibleRow = 0;
+    int currentRow = -1;
+};
+TimelineState state;
+
+const float handleRadius = 6.0f;
+const ImVec2 handleButtonSize(12.0f, 12.0f);
+const float barInset = 12.0f;
+const float barOffsetY = 3.0f;
+const int circleSegments = 12;
+const float lineThickness = 1.0f;
+const int defaultVisibleRows = 5;
+const float columnSplitTrigger = 0.48f;
+const float columnSplitTarget = 0.15f;
+const float defaultMaximum = 0.85f;
+const size_t labelBufferSize = 256;
+
+ImU32 styleColour(ImGuiCol colour) {
+    return ImGui::ColorConvertFloat4ToU32(ImGui::GetStyle().Colors[colour]);
+}
+
+// The label as shown and hashed: at most labelBufferSize - 1 bytes.
+void boundedLabel(const char* label, char (&out)[labelBufferSize]) {
+    const size_t length = label ? strnlen(label, labelBufferSize - 1) : 0;
+    if (length > 0) std::memcpy(out, label, length);
+    out[length] = '\0';
+}
+
+// The x of a value in the range column, relative to the row origin.
+float valueOffset(float value, float columnWidth) { return columnWidth * value / state.maxValue; }
+
+struct RowGeometry {
+    ImGuiWindow* window;
+    ImVec2 origin;
+    float columnWidth;
+    bool dragging;
+};
+
+struct RowFlags {
+    bool changed = false;
+    bool hovered = false;
+    bool moveBoth = false;
+};
+
+void drawGuideLine(const RowGeometry& row, float x) {
+    ImGuiWindow* window = row.window;
+    const float top = ImGui::GetWindowContentRegionMin().y + window->Pos.y + window->Scroll.y;
+    const float bottom = ImGui::GetWindowContentRegionMax().y + window->Pos.y + window->Scroll.y;
+    window->DrawList->AddLine(ImVec2(x, top), ImVec2(x, bottom),
+                              styleColour(ImGuiCol_SeparatorActive), lineThickness);
+}
+
+void handle(const RowGeometry& row, const char* label, float* values, int i, bool keepRange,
+            RowFlags& flags) {
+    const ImVec2 centre(row.origin.x + valueOffset(values[i], row.columnWidth) + handleRadius,
+                        row.origin.y + handleRadius);
+    ImGui::SetCursorScreenPos(centre - ImVec2(handleRadius, handleRadius));
+    ImGui::PushID(i);
+    ImGui::InvisibleButton(label, handleButtonSize);
+    const bool active = ImGui::IsItemActive();
+    if (active || ImGui::IsItemHovered()) {
+        ImGui::SetTooltip("%f", values[i]);
+        if (!keepRange) drawGuideLine(row, centre.x);
+        flags.hovered = true;
+    }
+    if (active && row.dragging) {
+        if (keepRange)
+            flags.moveBoth = true;
+        else
+            values[i] += ImGui::GetIO().MouseDelta.x / row.columnWidth * state.maxValue;
+        flags.hovered = true;
+        flags.changed = true;
+    }
+    ImGui::PopID();
+    const bool hot = ImGui::IsItemActive() || ImGui::IsItemHovered();
+    row.window->DrawList->AddCircleFilled(centre, handleRadius,
+                                          styleColour(hot ? ImGuiCol_ButtonHovered : ImGuiCol_Button),
+                                          circleSegments);
+}
+
+// Dear ImGui 1.86 refuses an invisible button of zero size and turns a
+// negative one into a button reaching to the column's edge; a bar shorter
+// than the two handles is therefore given no button at all (it cannot be
+// grabbed, as a zero-width one could not be).
+void bar(const RowGeometry& row, const char* label, float* values, RowFlags& flags) {
+    const ImVec2 barMin(row.origin.x + valueOffset(values[0], row.columnWidth) + barInset,
+                        row.origin.y + barOffsetY);
+    const ImVec2 barSize((values[1] - values[0]) * row.columnWidth / state.maxValue - barInset,
+                         handleRadius);
+    const ImVec2 barMax = barMin + barSize;
+    ImGui::PushID(-1);
+    bool active = false, hot = false;
+    if (barSize.x > 0.0f) {
+        ImGui::SetCursorScreenPos(barMin);
+        ImGui::InvisibleButton(label, barMax - barMin);
+        active = ImGui::IsItemActive();
+        hot = active || ImGui::IsItemHovered();
+    }
+    if ((active && row.dragging) || flags.moveBoth) {
+        const float delta = ImGui::GetIO().MouseDelta.x / row.columnWidth * state.maxValue;
+        values[0] += delta;
+        values[1] += delta;
+        flags.hovered = true;
+        flags.changed = true;
+    } else if (hot) {
+        flags.hovered = true;
+    }
+    ImGui::PopID();
+    ImGui::SetCursorScreenPos(row.origin + ImVec2(0.0f, ImGui::GetTextLineHeightWithSpacing()));
+    row.window->DrawList->AddRectFilled(barMin, barMax,
+                                        styleColour(hot ? ImGuiCol_ButtonHovered : ImGuiCol_Button),
+                                        0.0f, ImDrawFlags_RoundCornersAll);
+}
+
+}  // namespace
+
+bool timelineBegin(const char* id, float maxValue, int visibleRows, int rowCount) {
+    state = TimelineState();
+    if (visibleRows <= 0) visibleRows = defaultVisibleRows;
+    const float rowHeight = ImGui::GetTextLineHeightWithSpacing();
+    const bool result = ImGui::BeginChild(id, ImVec2(0.0f, visibleRows * rowHeight), false, 0);
+    ImGui::PushStyleColor(ImGuiCol_Separator, ImGui::GetStyle().Colors[ImGuiCol_Border]);
+    ImGui::Columns(2, id, true);
+    const float width = ImGui::GetWindowContentRegionWidth();
+    if (ImGui::GetColumnOffset(1) >= width * columnSplitTrigger)
+        ImGui::SetColumnOffset(1, width * columnSplitTarget);
+    state.maxValue = maxValue >= 0.0f ? maxValue : width * defaultMaximum;
+    if (rowCount > 0) {
+        state.rowCount = rowCount;
+        ImGui::CalcListClipping(rowCount, rowHeight, &state.firstVisibleRow, &state.endVisibleRow);
+        ImGui::SetCursorPosY(ImGui::GetCursorPosY() + state.firstVisibleRow * rowHeight);
+    }
+    return result;
+}
+
+bool timelineRow(const char* label, float* values, bool keepRange) {
+    state.currentRow += 1;
+    if (state.rowCount > 0 &&
+        (state.currentRow < state.firstVisibleRow || state.currentRow >= state.endVisibleRow))
+        return false;
+
+    char shown[labelBufferSize];
+    boundedLabel(label, shown);
+    ImGui::TextUnformatted(shown);
+    ImGui::NextColumn();
+
+    RowGeometry row;
+    row.window = ImGui::GetCurrentWindow();
+    row.columnWidth = ImGui::GetColumnWidth(1) - ImGui::GetStyle().ScrollbarSize;
+    row.origin = ImVec2(ImGui::GetWindowContentRegionMin().x + row.window->Pos.x +
+                            ImGui::GetColumnOffset(1) - handleRadius,
+                        row.window->DC.CursorPos.y);
+    row.dragging = ImGui::IsMouseDragging(0, -1.0f);
+
+    RowFlags flags;
+    handle(row, shown, values, 0, keepRange, flags);
+    handle(row, shown, values, 1, keepRange, flags);
+    bar(row, shown, values, flags);
+    normaliseRange(values, state.maxValue);
+    if (flags.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeAll);
+    ImGui::NextColumn();
+    return flags.changed;
+}
+
+namespace {
+
+void drawGridAndMarker(int gridLines, float currentValue, float columnOffset, float columnWidth) {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const float interval = columnWidth / float(gridLines);
+    const float bottom = ImGui::GetWindowHeight() + window->Pos.y;
+    const ImVec2 top = ImGui::GetWindowContentRegionMin() + window->Pos;
+    const ImU32 gridColour = styleColour(ImGuiCol_Border);
+    for (int i = 1; i <= gridLines; ++i) {
+        const float x = top.x + i * interval + columnOffset;
+        window->DrawList->AddLine(ImVec2(x, top.y), ImVec2(x, bottom), gridColour, lineThickness);
+    }
+    if (currentValue > 0.0f && currentValue < state.maxValue) {
+        const float x = top.x + currentValue / state.maxValue * columnWidth + columnOffset;
+        window->DrawList->AddLine(ImVec2(x, top.y), ImVec2(x, bottom),
+                                  styleColour(ImGuiCol_SeparatorActive), lineThickness);
+    }
+}
+
+void drawRibbon(int gridLines, float currentValue, ImU32 runningColour, float columnOffset,
+                float columnWidth, float rowHeight) {
+    ImDrawList* drawList = ImGui::GetWindowDrawList();
+    const float rounding = ImGui::GetStyle().ScrollbarRounding;
+    const ImVec2 cursor = ImGui::GetCursorScreenPos();
+    const ImVec2 start(cursor.x + columnOffset, cursor.y);
+    const ImVec2 end(start.x + columnWidth, start.y + rowHeight);
+    const ImU32 unplayed = styleColour(ImGuiCol_Button);
+    if (currentValue <= 0.0f) {
+        drawList->AddRectFilled(start, end, unplayed, rounding, ImDrawFlags_RoundCornersAll);
+    } else if (currentValue > state.maxValue) {
+        drawList->AddRectFilled(start, end, runningColour, rounding, ImDrawFlags_RoundCornersAll);
+    } else {
+        const float split = start.x + currentValue / state.maxValue * columnWidth;
+        drawList->AddRectFilled(start, ImVec2(split, end.y), runningColour, rounding,
+                                ImDrawFlags_RoundCornersLeft);
+        drawList->AddRectFilled(ImVec2(split, start.y), end, unplayed, rounding,
+                                ImDrawFlags_RoundCornersRight);
+        drawList->AddLine(ImVec2(split, start.y), ImVec2(split, end.y),
+                          styleColour(ImGuiCol_SeparatorActive), lineThickness);
+    }
+    const float interval = columnWidth / float(gridLines);
+    const ImU32 textColour = styleColour(ImGuiCol_Text);
+    for (int i = 0; i < gridLines; ++i) {
+        char text[labelBufferSize] = {};
+        ImFormatString(text, sizeof text, "%.2f", float(i) * state.maxValue / float(gridLines));
+        drawList->AddText(ImVec2(start.x + i * interval, start.y), textColour, text);
+    }
+}
+
+}  // namespace
+
+void timelineEnd(int gridLines, float currentValue, ImU32 runningColour) {
+    const float rowHeight = ImGui::GetTextLineHeightWithSpacing();
+    if (state.rowCount > 0)
+        ImGui::SetCursorPosY(ImGui::GetCursorPosY() +
+                             (state.rowCount - state.endVisibleRow) * rowHeight);
+    ImGui::NextColumn();
+    const float columnOffset = ImGui::GetColumnOffset(1);
+    const float columnWidth = ImGui::GetColumnWidth(1) - ImGui::GetStyle().ScrollbarSize;
+    drawGridAndMarker(gridLines, currentValue, columnOffset, columnWidth);
+    ImGui::Columns(1, nullptr, true);
+    ImGui::PopStyleColor(1);
+    ImGui::EndChild();
+    drawRibbon(gridLines, currentValue, runningColour, columnOffset, columnWidth, rowHeight);
+    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + rowHeight);
+}

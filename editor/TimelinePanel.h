@@ -1,0 +1,5 @@
+// The timeline panel of the main window: every event of the current document
+// as one row of the timeline widget, dragged in whole beats.
+#pragma once
+
+void drawTimelinePanel();

@@ -1,0 +1,166 @@
+// Music as the mixer receives it, on SDL's dummy audio driver (no GL): the
+// size limit of its memory streams, MP3 as the only decoder that sees a
+// document's bytes, and silence rather than the old track when new music
+// cannot play, whether it comes from a document or from "music.mp3".
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "app/EmbeddedAssets.h"
+#include "app/Music.h"
+#include "app/State.h"
+#include "document/ByteBuffer.h"
+#include "document/Demo.h"
+#include "document/Files.h"
+
+// The program never frees a music object, by design (the mixer may still be
+// reading one); in a sanitizer build these are the leaks of that choice. The
+// mixer's libraries have no frame pointers, so stacks are unwound fully to
+// reach startMusic.
+extern "C" const char* __lsan_default_suppressions() { return "leak:startMusic\n"; }
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+
+namespace {
+
+void putLe32(std::vector<unsigned char>& out, uint32_t value) {
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(value >> (8 * i)));
+}
+
+// A 44-byte PCM WAV header claiming 0 channels, then 16 zero bytes of data:
+// the block that made the mixer divide by zero when it guessed the type.
+std::vector<unsigned char> zeroChannelWav() {
+    std::vector<unsigned char> wav;
+    auto text = [&](const char* s) { wav.insert(wav.end(), s, s + 4); };
+    text("RIFF");
+    putLe32(wav, 52);
+    text("WAVE");
+    text("fmt ");
+    putLe32(wav, 16);
+    putLe32(wav, 1);  // PCM, 0 channels
+    putLe32(wav, 44100);
+    putLe32(wav, 0);
+    putLe32(wav, 16 << 16);  // block align 0, 16 bits
+    text("data");
+    putLe32(wav, 16);
+    wav.resize(60, 0);
+    return wav;
+}
+
+class Music : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
+        ASSERT_TRUE(openAudioDevice()) << Mix_GetError();
+    }
+    static void TearDownTestSuite() {
+        Mix_HaltMusic();
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    void playEmbeddedTrack() {
+        startMusic(embeddedMusic, uint32_t(embeddedMusicLength));
+        ASSERT_EQ(Mix_PlayingMusic(), 1);
+    }
+
+    // Runs what prints and returns its standard output.
+    template <typename F>
+    std::string output(F run) {
+        testing::internal::CaptureStdout();
+        run();
+        return testing::internal::GetCapturedStdout();
+    }
+};
+
+bool startsWith(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+size_t lineCount(const std::string& text) {
+    size_t lines = 0;
+    for (char c : text) lines += c == '\n';
+    return lines;
+}
+
+}  // namespace
+
+TEST(MusicSize, TheMixerTakesOneByteUpToBelowTwoGibibytes) {
+    struct Case {
+        uint64_t size;
+        bool taken;
+    };
+    const Case cases[] = {
+        {0, false},           {1, true},
+        {8730326, true},      {0x7FFFFFFFull, true},
+        {0x80000000ull, false},  // 2 GiB: negative as an int
+        {0xFFFFFFFFull, false},  {0x100000000ull, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(musicSizeRefusal(c.size) == nullptr, c.taken) << c.size;
+}
+
+TEST_F(Music, BytesThatAreNotMp3StopTheOldTrackWithOneLine) {
+    const std::vector<unsigned char> wav = zeroChannelWav();
+    const std::vector<unsigned char> noise(4096, 0x55);
+    for (const std::vector<unsigned char>* bytes : {&wav, &noise}) {
+        playEmbeddedTrack();
+        startTicks = UINT32_MAX;
+        const std::string printed =
+            output([&] { startMusic(bytes->data(), uint32_t(bytes->size())); });
+        EXPECT_EQ(Mix_PlayingMusic(), 0) << "the old track goes on under a restarted clock";
+        EXPECT_TRUE(startsWith(printed, "Cannot play the music: ")) << printed;
+        EXPECT_EQ(lineCount(printed), 1u) << printed;
+        EXPECT_NE(startTicks, UINT32_MAX) << "the clock did not restart";
+    }
+}
+
+TEST_F(Music, SizesTheMixerCannotTakeAreRefusedBeforeReachingIt) {
+    playEmbeddedTrack();
+    // Only the size is looked at: the pointer is never read.
+    const std::string printed = output([] { startMusic(embeddedMusic, 0x80000000u); });
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    EXPECT_EQ(printed,
+              "Cannot play the music: the music is 2 GiB or larger, more than the mixer takes; "
+              "silence instead\n");
+}
+
+TEST_F(Music, ImportOfAFileThatDoesNotDecodeLeavesSilenceAndKeepsTheBytes) {
+    char pattern[] = "/tmp/tarvik-music-XXXXXX";
+    const std::string dir = mkdtemp(pattern);
+    char* previous = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    Demo demo;
+    currentDemo = &demo;
+
+    const std::vector<unsigned char> wav = zeroChannelWav();
+    ASSERT_TRUE(writeFileBytes("music.mp3", wav.data(), uint32_t(wav.size())));
+    playEmbeddedTrack();
+    std::string printed = output(importMusic);
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    EXPECT_EQ(lineCount(printed), 1u) << printed;
+    ASSERT_NE(demo.music, nullptr);
+    EXPECT_EQ(std::vector<unsigned char>(demo.music->bytes, demo.music->bytes + demo.music->size),
+              wav);
+
+    // A music.mp3 that is not a regular file changes nothing.
+    ByteBuffer* kept = demo.music;
+    ASSERT_EQ(unlink("music.mp3"), 0);
+    ASSERT_EQ(mkfifo("music.mp3", 0600), 0);
+    playEmbeddedTrack();
+    printed = output(importMusic);
+    EXPECT_EQ(printed,
+              "Cannot read music.mp3: a FIFO, not a regular file; the current music is kept\n");
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_EQ(demo.music, kept);
+
+    currentDemo = nullptr;
+    delete kept;
+    ASSERT_EQ(chdir(previous), 0);
+    std::free(previous);
+}
