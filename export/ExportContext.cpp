@@ -1,13 +1,14 @@
-// SDL video and events only (the exporter decodes the music itself, so no
-// audio device is opened), a hidden 1x1 window that only carries the
-// context, the same context attributes as the player, and GLEW. GLEW built
-// for GLX reports "no GLX display" on an EGL context after it has loaded
-// every entry point; that code is accepted when the context is not GLX.
+// SDL through start-up's own driver choice, asked for an off-screen run: the
+// offscreen driver (EGL on Mesa) unless SDL_VIDEODRIVER names another, and
+// SDL's silent audio driver. A
+// hidden 1x1 window only carries the context; the context has the player's
+// attributes. GLEW built for GLX reports "no GLX display" on an EGL context
+// after it has loaded every entry point; start-up's rule accepts that code
+// only on a context that is not GLX.
 #include "export/ExportContext.h"
 #include <GL/glew.h>
 #include <SDL.h>
-#include <cstdlib>
-#include <strings.h>
+#include "app/Display.h"
 #include "app/State.h"
 
 namespace {
@@ -21,32 +22,39 @@ void setGlAttributes() {
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 }
 
-bool contextIsGlx() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    return driver && strcasecmp(driver, "x11") == 0 &&
-           !SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE);
+std::string sdlFailure(const char* what) {
+    return std::string(what) + " failed: " + SDL_GetError();
 }
 
-std::string sdlFailure(const char* what) { return std::string(what) + " failed: " + SDL_GetError(); }
+bool loadGlew(std::string& error) {
+    glewExperimental = GL_TRUE;  // core contexts need it for every entry point
+    const GLenum result = glewInit();
+    const bool glx = contextIsGlx(SDL_GetCurrentVideoDriver(),
+                                  SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE));
+    if (!glewResultAcceptable(result, glx)) {
+        error = std::string("glewInit failed: ") +
+                reinterpret_cast<const char*>(glewGetErrorString(result));
+        return false;
+    }
+    glGetError();  // GLEW's probing may leave an error behind
+    return true;
+}
 }  // namespace
 
 bool openExportContext(std::string& error) {
-    const char* asked = std::getenv("SDL_VIDEODRIVER");
-    if (!asked || !*asked) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return error = sdlFailure("SDL_Init"), false;
+    // The export decodes the music itself and plays nothing: no sound server
+    // or device is opened on its behalf.
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    DisplayRequest request = displayRequestFromEnvironment();
+    request.offscreen = true;
+    startSdl(request);  // reports and exits with status 1 itself
     setGlAttributes();
-    window = SDL_CreateWindow("Tarvik Demo Engine", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    window = SDL_CreateWindow("Tarvik Demo Engine", 0, 0, 1, 1,
+                              SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!window) return error = sdlFailure("SDL_CreateWindow"), false;
     glContext = SDL_GL_CreateContext(window);
     if (!glContext) return error = sdlFailure("SDL_GL_CreateContext"), false;
-    glewExperimental = GL_TRUE;  // core contexts need it for every entry point
-    const GLenum result = glewInit();
-    if (result != GLEW_OK && !(result == GLEW_ERROR_NO_GLX_DISPLAY && !contextIsGlx()))
-        return error = std::string("glewInit failed: ") +
-                       reinterpret_cast<const char*>(glewGetErrorString(result)),
-               false;
-    glGetError();  // GLEW's probing may leave an error behind
-    return true;
+    return loadGlew(error);
 }
 
 void closeExportContext() {

@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 
-// False with a one-line reason when no GL 3 context can be had.
+// False with a one-line reason when no GL 3 context can be had; SDL itself
+// not starting is reported by start-up, which exits with status 1.
 bool openExportContext(std::string& error);
 void closeExportContext();

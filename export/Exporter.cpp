@@ -12,10 +12,12 @@
 #include "export/Exporter.h"
 #include <GL/glew.h>
 #include <SDL.h>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include "app/Builtin.h"
 #include "app/EmbeddedAssets.h"
+#include "app/Music.h"
 #include "app/SoundLevel.h"
 #include "app/State.h"
 #include "document/Demo.h"
@@ -32,12 +34,9 @@ extern "C" {
 }
 
 namespace {
+// As the player chooses: content.dat when it reads, else the built-in production.
 Demo* loadDocument() {
-    if (FILE* file = std::fopen("content.dat", "rb")) {
-        Demo* demo = readDocument(file, "content.dat");
-        std::fclose(file);
-        if (demo) return demo;
-    }
+    if (Demo* demo = readDocumentFile("content.dat", nullptr, UnopenedFile::Quiet)) return demo;
     return buildBuiltinProduction();
 }
 
@@ -53,7 +52,8 @@ std::unique_ptr<MusicPcm> decodeTrack(const FrameClock& clock, int64_t frames) {
     // Past the last frame's time, the last sound level still reads 50 frames.
     const int64_t count = audioLength(clock, frames) + soundLevelSamples / 2;
     std::string reason;
-    if (decodeMusic(bytes, size, frameSample(clock, 0), count, *pcm, reason)) return pcm;
+    if (const char* refusal = musicSizeRefusal(size)) reason = refusal;
+    else if (decodeMusic(bytes, size, frameSample(clock, 0), count, *pcm, reason)) return pcm;
     std::printf("The music cannot be decoded (%s); the export has no sound\n", reason.c_str());
     return nullptr;
 }
@@ -148,6 +148,9 @@ int runCommandLine(const CommandLine& command) {
 
 int runExport(const ExportOptions& options) {
     av_log_set_level(AV_LOG_QUIET);  // failures are reported in one line of our own
+    // A file size limit then fails the write (and the export, cleanly)
+    // instead of killing the process with its temporary file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::string error;
     if (!openExportContext(error)) return fail(error);
     // Effect outputs, read-backs and "resolution" follow the export's size.

@@ -1,8 +1,9 @@
 // Decodes the production's track from memory with libavformat and
 // libavcodec, and converts it with libswresample to the player's device
-// format. The bytes come from a document, so they are read only through a
-// memory reader that never leaves the block: no file or network protocol is
-// ever opened on their behalf.
+// format. Like the player, it reads the bytes as MP3 and nothing else, so a
+// track that plays as silence there has no sound here either. The bytes come
+// from a document, so they are read only through a memory reader that never
+// leaves the block: no file or network protocol is opened on their behalf.
 #include <memory>
 #include "export/MusicPcm.h"
 extern "C" {
@@ -72,7 +73,7 @@ bool openInput(Decoder& d, std::string& error) {
     if (!buffer || !d.io || !d.format) return error = "out of memory", false;
     d.format->pb = d.io;
     d.format->flags |= AVFMT_FLAG_CUSTOM_IO;
-    if (avformat_open_input(&d.format, nullptr, nullptr, nullptr) < 0 ||
+    if (avformat_open_input(&d.format, nullptr, av_find_input_format("mp3"), nullptr) < 0 ||
         avformat_find_stream_info(d.format, nullptr) < 0)
         return error = "the music is in no format that can be read", false;
     const AVCodec* decoder = nullptr;

@@ -27,8 +27,8 @@ int16_t sampleAt(const MusicPcm& pcm, int64_t index);
 // The live level rule over the 100 samples from stereo frame frame on.
 int soundLevelAt(const MusicPcm& pcm, int64_t frame);
 
-// Decodes an encoded track (MP3, or anything the libraries read) from
-// memory, keeping stereo frames [first, first + count) and nothing else.
+// Decodes an MP3 track from memory, keeping stereo frames
+// [first, first + count) and nothing else.
 // False with a one-line reason when nothing can be decoded.
 bool decodeMusic(const void* bytes, size_t size, int64_t first, int64_t count, MusicPcm& pcm,
                  std::string& error);

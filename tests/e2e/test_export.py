@@ -4,7 +4,6 @@ by pixel with the beat formula, two runs compared byte for byte, the music's
 length and level, and failures that leave no file behind."""
 import os
 import resource
-import signal
 import struct
 import subprocess
 import tempfile
@@ -72,8 +71,9 @@ def export(work, *args, limit_file_size=None):
     env.pop("SDL_VIDEODRIVER", None)
 
     def limits():
+        # A file size limit fails writes as a full disk does (the program
+        # keeps SIGXFSZ from killing it).
         if limit_file_size is not None:
-            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
             resource.setrlimit(resource.RLIMIT_FSIZE, (limit_file_size, limit_file_size))
 
     return subprocess.run([os.path.abspath(BIN), "--export", *args], cwd=work, env=env,

@@ -23,6 +23,9 @@ extern "C" {
 }
 
 namespace {
+// The encoders' chatter would bury the test output.
+const int quietLibraries = (av_log_set_level(AV_LOG_QUIET), 0);
+
 struct TempDir {
     std::string path;
     TempDir() {
@@ -42,7 +45,7 @@ struct TempDir {
     }
 };
 
-// A 48 kHz stereo 16-bit WAV whose frame i holds (i, -i) up to 30000.
+// A 48 kHz stereo 16-bit WAV: music the player does not take.
 std::vector<uint8_t> rampWav(int frames) {
     std::vector<uint8_t> wav;
     auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) wav.push_back(uint8_t(v >> (8 * i))); };
@@ -138,55 +141,70 @@ public:
 };
 }  // namespace
 
-TEST(ExportMusic, DecodesExactlyTheAskedStretch) {
-    const std::vector<uint8_t> wav = rampWav(48000);
+namespace {
+MusicPcm decodeEmbedded(int64_t first, int64_t count, size_t bytes = size_t(embeddedMusicLength)) {
     MusicPcm pcm;
     std::string error;
-    ASSERT_TRUE(decodeMusic(wav.data(), wav.size(), 1000, 500, pcm, error)) << error;
-    EXPECT_EQ(pcm.first, 1000);
-    ASSERT_EQ(pcm.samples.size(), 1000u);
-    EXPECT_EQ(sampleAt(pcm, 2000), 1000);
-    EXPECT_EQ(sampleAt(pcm, 2001), -1000);
-    EXPECT_EQ(sampleAt(pcm, 2999), -1499);
-    EXPECT_EQ(sampleAt(pcm, 3000), 0);
-    // A stretch starting before the track keeps only what the track has, from 0.
-    ASSERT_TRUE(decodeMusic(wav.data(), wav.size(), -100, 200, pcm, error)) << error;
-    EXPECT_EQ(pcm.first, 0);
-    EXPECT_EQ(pcm.samples.size(), 200u);
-    EXPECT_EQ(sampleAt(pcm, 2 * 99), 99);
-    // One reaching past the end stops with the track.
-    ASSERT_TRUE(decodeMusic(wav.data(), wav.size(), 47990, 100, pcm, error)) << error;
-    EXPECT_EQ(pcm.samples.size(), 20u);
+    EXPECT_TRUE(decodeMusic(embeddedMusic, bytes, first, count, pcm, error)) << error;
+    return pcm;
 }
 
-TEST(ExportMusic, TheEmbeddedTrackDecodes) {
-    MusicPcm pcm;
-    std::string error;
-    ASSERT_TRUE(decodeMusic(embeddedMusic, size_t(embeddedMusicLength), 48000 * 60, 48000, pcm,
-                            error)) << error;
-    EXPECT_EQ(pcm.samples.size(), 96000u);
+std::vector<int16_t> slice(const MusicPcm& pcm, int64_t firstFrame, int64_t frames) {
+    const auto begin = pcm.samples.begin() + 2 * (firstFrame - pcm.first);
+    return std::vector<int16_t>(begin, begin + 2 * frames);
+}
+}  // namespace
+
+TEST(ExportMusic, DecodesExactlyTheAskedStretch) {
+    const MusicPcm whole = decodeEmbedded(0, 96000);
+    ASSERT_EQ(whole.samples.size(), 192000u);
+    const MusicPcm part = decodeEmbedded(50000, 500);
+    EXPECT_EQ(part.first, 50000);
+    EXPECT_EQ(part.samples, slice(whole, 50000, 500));
+    // A stretch starting before the track keeps what the track has, from 0.
+    const MusicPcm early = decodeEmbedded(-100, 300);
+    EXPECT_EQ(early.first, 0);
+    EXPECT_EQ(early.samples, slice(whole, 0, 200));
+    EXPECT_EQ(sampleAt(early, -2), 0);
+}
+
+TEST(ExportMusic, AStretchPastTheEndStopsWithTheTrack) {
+    const size_t cut = 64 * 1024;  // the first few seconds, still an MP3 stream
+    const MusicPcm all = decodeEmbedded(0, 48000 * 60, cut);
+    const int64_t length = int64_t(all.samples.size() / 2);
+    ASSERT_GT(length, 48000);
+    ASSERT_LT(length, 48000 * 10);
+    const MusicPcm tail = decodeEmbedded(length - 10, 100, cut);
+    EXPECT_EQ(tail.samples, slice(all, length - 10, 10));
+    EXPECT_EQ(sampleAt(tail, 2 * length), 0);
+}
+
+TEST(ExportMusic, TheLevelOfTheEmbeddedTrack) {
+    const MusicPcm pcm = decodeEmbedded(48000 * 60, 48000);
     EXPECT_GT(soundLevelAt(pcm, 48000 * 60), 0);
 }
 
-TEST(ExportMusic, BytesThatAreNoMusicAreRefused) {
+// The player hands music to its mixer as MP3 only, so a WAV plays as silence
+// there and has no sound here either.
+TEST(ExportMusic, WhatIsNoMp3IsRefused) {
     const std::string junk(5000, 'x');
+    const std::vector<uint8_t> wav = rampWav(48000);
     MusicPcm pcm;
     std::string error;
     EXPECT_FALSE(decodeMusic(junk.data(), junk.size(), 0, 48000, pcm, error));
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(decodeMusic(junk.data(), 0, 0, 48000, pcm, error));
+    EXPECT_FALSE(decodeMusic(wav.data(), wav.size(), 0, 48000, pcm, error));
 }
 
 TEST(ExportVideo, FramesAndMusicReadBack) {
-    const std::vector<uint8_t> wav = rampWav(48000 * 3);
     for (const char* name : {"out.mp4", "out.mkv"}) {
         TempDir dir;
         const std::string path = dir.path + "/" + name;
         const ExportOptions o = options(path, 64, 32, 30);
         const FrameClock clock{0.0, 30, 130.0, 0.5, musicSampleRate};
-        MusicPcm pcm;
+        const MusicPcm pcm = decodeEmbedded(frameSample(clock, 0), 48000);
         std::string error;
-        ASSERT_TRUE(decodeMusic(wav.data(), wav.size(), frameSample(clock, 0), 48000, pcm, error));
         auto sink = openVideoFile(o, clock, 6, &pcm, error);
         ASSERT_TRUE(sink) << error;
         for (int n = 0; n < 6; ++n) ASSERT_TRUE(sink->writeFrame(glFrame(64, 32, n).data())) << sink->error;
@@ -277,15 +295,13 @@ TEST(ExportFailure, AnOutputNamingADirectoryFailsAtTheEndAndKeepsIt) {
 
 // A file size limit makes writes fail the way a full disk does.
 TEST(ExportFailure, AFullDiskLeavesNoFile) {
-    const std::vector<uint8_t> wav = rampWav(48000 * 3);
     for (const char* name : {"full.mp4", "full%d.png"}) {
         TempDir dir;
         const std::string path = dir.path + "/" + name;
         const ExportOptions o = options(path, 256, 256, 30);
         const FrameClock clock{0.0, 30, 130.0, 0.5, musicSampleRate};
-        MusicPcm pcm;
+        const MusicPcm pcm = decodeEmbedded(0, 48000 * 3);
         std::string error;
-        decodeMusic(wav.data(), wav.size(), 0, 48000 * 3, pcm, error);
         auto sink = o.kind == OutputKind::PngSequence ? openPngSequence(o, error)
                                                       : openVideoFile(o, clock, 60, &pcm, error);
         ASSERT_TRUE(sink) << error;
