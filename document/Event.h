@@ -7,7 +7,7 @@
 
 struct Effect;
 
-struct Event : IWritable {
+struct Event final : IWritable {
     Effect* effect;
     float start;
     float end;

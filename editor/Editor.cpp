@@ -63,11 +63,13 @@ void drawFrameRateAndSwitches() {
     ImGui::Checkbox("Demo Window", &showGuiDemoWindow);
 }
 
-// Begin and End always pair, whatever Begin says; the close box clears the
-// switch.
+// The close box clears the switch. The body runs even while the window is
+// collapsed (its widgets then draw nothing), so the viewport keeps rendering
+// and capturing its effect and a feedback effect keeps evolving.
 void drawWindow(const char* title, bool* open, ImGuiWindowFlags flags, void (*body)()) {
     if (!*open) return;
-    if (ImGui::Begin(title, open, flags)) body();
+    ImGui::Begin(title, open, flags);
+    body();
     ImGui::End();
 }
 

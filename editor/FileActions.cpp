@@ -2,7 +2,6 @@
 // leave behind. The file work itself (the safe write, the reader) lives in
 // document/.
 #include "editor/FileActions.h"
-#include <cstdio>
 #include "app/State.h"
 #include "document/DocumentFile.h"
 

@@ -1,4 +1,184 @@
-// The "Shader Editor" window's body.
+// The "Shader Editor" window's body: pick one of the current document's
+// shader programs, edit its fragment source in a multi-line field, rebuild it
+// (after every edit while "Auto recompile" is ticked, else on "Compile"),
+// reload or save its two files, rename its fragment file, make a new program
+// and prepend the ShaderToy header. The compile log is shown above the text.
+//
+// The text buffer follows the selected program: whenever the current
+// document or the selected program object differs from the one the buffer
+// was filled from, it is filled again, so text typed for one document never
+// lands in another. A field being edited keeps its own copy of the text, so
+// a refill also reaches that copy through the field's callback.
+//
+// With no program, or an index past the end (a smaller document was
+// loaded), the index is clamped and an empty document offers only "New".
 #include "editor/ShaderEditor.h"
+#include <imgui.h>
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include "app/State.h"
+#include "document/Demo.h"
+#include "editor/ShaderText.h"
 
-void drawShaderEditor() {}
+namespace {
+int selectedShader = 0;
+char sourceBuffer[400000];
+char renameBuffer[256];
+bool autoRecompile = true;
+
+// What sourceBuffer was last filled from.
+const Demo* filledDemo = nullptr;
+const ShaderProgram* filledProgram = nullptr;
+// Set when a fill changed the text in this frame: a field being edited takes
+// the new text instead of writing its own copy back.
+bool refillField = false;
+// Why the last Load or Save of the selected program did not do it all.
+std::string fileProblem;
+
+void fillBuffer(const std::string& text) {
+    const bool same = std::strncmp(sourceBuffer, text.c_str(), sizeof sourceBuffer - 1) == 0;
+    copyIntoBuffer(sourceBuffer, sizeof sourceBuffer, text);
+    if (!same) refillField = true;
+}
+
+ShaderProgram* selectedProgram(Demo* demo) {
+    if (demo->shaders.empty()) return nullptr;
+    selectedShader = std::clamp(selectedShader, 0, int(demo->shaders.size()) - 1);
+    return demo->shaders[size_t(selectedShader)];
+}
+
+void selectProgram(Demo* demo, int index) {
+    selectedShader = index;
+    ShaderProgram* program = selectedProgram(demo);
+    fillBuffer(program->fragmentSource);
+    filledDemo = demo;
+    filledProgram = program;
+    fileProblem.clear();
+}
+
+void followSelection(Demo* demo) {
+    ShaderProgram* program = selectedProgram(demo);
+    if (demo != filledDemo || program != filledProgram)
+        selectProgram(demo, selectedShader);
+    else if (sourceBuffer[0] == '\0')
+        fillBuffer(program->fragmentSource);
+}
+
+void addProgram(Demo* demo) {
+    demo->shaders.push_back(new ShaderProgram("resources\\default.vert"));
+    selectProgram(demo, int(demo->shaders.size()) - 1);
+}
+
+void drawPicker(Demo* demo) {
+    if (!ImGui::BeginCombo("Shader", selectedProgram(demo)->fragmentPath.c_str())) return;
+    for (size_t i = 0; i < demo->shaders.size(); ++i) {
+        const bool isSelected = int(i) == selectedShader;
+        // Paths may be empty or repeated: the row's index keeps its ID apart.
+        ImGui::PushID(int(i));
+        if (ImGui::Selectable(demo->shaders[i]->fragmentPath.c_str(), isSelected))
+            selectProgram(demo, int(i));
+        if (isSelected) ImGui::SetItemDefaultFocus();
+        ImGui::PopID();
+    }
+    ImGui::EndCombo();
+}
+
+void drawRenameDialog(Demo* demo) {
+    if (!ImGui::BeginPopupModal("Edit fragment shader filename", nullptr,
+                                ImGuiWindowFlags_AlwaysAutoResize))
+        return;
+    if (renameBuffer[0] == '\0')
+        copyIntoBuffer(renameBuffer, sizeof renameBuffer, selectedProgram(demo)->fragmentPath);
+    ImGui::InputText("Filename", renameBuffer, 255);
+    if (ImGui::Button("OK", ImVec2(120, 0))) {
+        selectedProgram(demo)->fragmentPath = renameBuffer;
+        renameBuffer[0] = '\0';
+        ImGui::CloseCurrentPopup();
+    }
+    ImGui::SetItemDefaultFocus();
+    ImGui::SameLine();
+    // Cancel keeps the typed text for the next opening.
+    if (ImGui::Button("Cancel", ImVec2(120, 0))) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+}
+
+void load(Demo* demo) {
+    ShaderProgram* program = selectedProgram(demo);
+    program->reloadSources(&fileProblem);
+    fillBuffer(program->fragmentSource);
+    // Compiled for its log only: the screen keeps the program last linked.
+    program->compile();
+}
+
+void addShaderToyHeader(Demo* demo) {
+    fillBuffer(std::string(shaderToyHeader) + sourceBuffer);
+    selectedProgram(demo)->fragmentSource = sourceBuffer;
+}
+
+void drawActions(Demo* demo) {
+    ImGui::Checkbox("Auto recompile", &autoRecompile);
+    ImGui::SameLine();
+    if (!autoRecompile) {
+        if (ImGui::Button("Compile")) selectedProgram(demo)->recompile();
+        ImGui::SameLine();
+    }
+    if (ImGui::Button("Load")) load(demo);
+    ImGui::SameLine();
+    if (ImGui::Button("Save")) selectedProgram(demo)->saveSources(&fileProblem);
+    ImGui::SameLine();
+    if (ImGui::Button("Add ShaderToy header")) addShaderToyHeader(demo);
+}
+
+void drawErrors(Demo* demo) {
+    ImGui::BeginChild("Errors", ImVec2(0, 64), true, 0);
+    if (!fileProblem.empty()) ImGui::TextUnformatted(fileProblem.c_str());
+    const std::string& log = selectedProgram(demo)->compileLog;
+    ImGui::TextUnformatted(log.data(), log.data() + log.size());
+    ImGui::EndChild();
+}
+
+int takeRefill(ImGuiInputTextCallbackData* data) {
+    if (refillField) {
+        data->DeleteChars(0, data->BufTextLen);
+        data->InsertChars(0, sourceBuffer);
+    }
+    return 0;
+}
+
+void drawSource(Demo* demo) {
+    const ImGuiInputTextFlags flags =
+        ImGuiInputTextFlags_AllowTabInput | ImGuiInputTextFlags_CallbackAlways;
+    if (ImGui::InputTextMultiline("##source", sourceBuffer, sizeof sourceBuffer, ImVec2(-1, -1),
+                                  flags, takeRefill)) {
+        ShaderProgram* program = selectedProgram(demo);
+        program->fragmentSource = sourceBuffer;
+        if (autoRecompile) program->recompile();
+    }
+    refillField = false;
+}
+
+void drawEmptyDocument(Demo* demo) {
+    ImGui::TextUnformatted("This document has no shader programs.");
+    if (ImGui::Button("New")) addProgram(demo);
+}
+}  // namespace
+
+void drawShaderEditor() {
+    Demo* demo = currentDemo;
+    if (!demo) return;
+    if (demo->shaders.empty()) {
+        drawEmptyDocument(demo);
+        return;
+    }
+    followSelection(demo);
+    drawPicker(demo);
+    ImGui::SameLine();
+    if (ImGui::Button("Name")) ImGui::OpenPopup("Edit fragment shader filename");
+    drawRenameDialog(demo);
+    ImGui::SameLine();
+    if (ImGui::Button("New")) addProgram(demo);
+    drawActions(demo);
+    drawErrors(demo);
+    drawSource(demo);
+}

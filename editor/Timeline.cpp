@@ -16,6 +16,7 @@
 // the name column), which keeps a huge name from costing the frame.
 #include "editor/Timeline.h"
 #include <imgui_internal.h>
+#include <climits>
 #include <cstring>
 #include "editor/TimelineRange.h"
 
@@ -27,6 +28,7 @@ struct TimelineState {
     int firstVisibleRow = 0;
     int endVisibleRow = 0;
     int currentRow = -1;
+    bool labelHovered = false;  // of the row last given to timelineRow
 };
 TimelineState state;
 
@@ -139,6 +141,15 @@ void bar(const RowGeometry& row, const char* label, float* values, RowFlags& fla
                                         0.0f, ImDrawFlags_RoundCornersAll);
 }
 
+// The label cell runs from the row's start to the column separator, one text
+// line high; hovering counts only where the name column shows it.
+void noteLabelHover(ImVec2 labelMin) {
+    const ImVec2 labelMax(ImGui::GetWindowPos().x + ImGui::GetColumnOffset(1),
+                          labelMin.y + ImGui::GetTextLineHeight());
+    state.labelHovered =
+        ImGui::IsWindowHovered() && ImGui::IsMouseHoveringRect(labelMin, labelMax);
+}
+
 }  // namespace
 
 bool timelineBegin(const char* id, float maxValue, int visibleRows, int rowCount) {
@@ -147,28 +158,35 @@ bool timelineBegin(const char* id, float maxValue, int visibleRows, int rowCount
     const float rowHeight = ImGui::GetTextLineHeightWithSpacing();
     const bool result = ImGui::BeginChild(id, ImVec2(0.0f, visibleRows * rowHeight), false, 0);
     ImGui::PushStyleColor(ImGuiCol_Separator, ImGui::GetStyle().Colors[ImGuiCol_Border]);
-    ImGui::Columns(2, id, true);
-    const float width = ImGui::GetWindowContentRegionWidth();
-    if (ImGui::GetColumnOffset(1) >= width * columnSplitTrigger)
-        ImGui::SetColumnOffset(1, width * columnSplitTarget);
-    state.maxValue = maxValue >= 0.0f ? maxValue : width * defaultMaximum;
+    // The jump over the hidden rows comes before the columns open: columns
+    // start every column of their first line at the height where they were
+    // opened, so a jump made inside them would leave the first visible row's
+    // handles and bar above the view.
     if (rowCount > 0) {
         state.rowCount = rowCount;
         ImGui::CalcListClipping(rowCount, rowHeight, &state.firstVisibleRow, &state.endVisibleRow);
         ImGui::SetCursorPosY(ImGui::GetCursorPosY() + state.firstVisibleRow * rowHeight);
     }
+    ImGui::Columns(2, id, true);
+    const float width = ImGui::GetWindowContentRegionWidth();
+    if (ImGui::GetColumnOffset(1) >= width * columnSplitTrigger)
+        ImGui::SetColumnOffset(1, width * columnSplitTarget);
+    state.maxValue = maxValue >= 0.0f ? maxValue : width * defaultMaximum;
     return result;
 }
 
 bool timelineRow(const char* label, float* values, bool keepRange) {
     state.currentRow += 1;
+    state.labelHovered = false;
     if (state.rowCount > 0 &&
         (state.currentRow < state.firstVisibleRow || state.currentRow >= state.endVisibleRow))
         return false;
 
     char shown[labelBufferSize];
     boundedLabel(label, shown);
+    const ImVec2 labelMin = ImGui::GetCursorScreenPos();
     ImGui::TextUnformatted(shown);
+    noteLabelHover(labelMin);
     ImGui::NextColumn();
 
     RowGeometry row;
@@ -188,6 +206,17 @@ bool timelineRow(const char* label, float* values, bool keepRange) {
     ImGui::NextColumn();
     return flags.changed;
 }
+
+bool timelineRowLabelClicked(int button) {
+    return state.labelHovered && ImGui::IsMouseClicked(button);
+}
+
+void timelineVisibleRows(int* first, int* end) {
+    *first = state.rowCount > 0 ? state.firstVisibleRow : 0;
+    *end = state.rowCount > 0 ? state.endVisibleRow : INT_MAX;
+}
+
+void timelineSkipRows(int count) { state.currentRow += count; }
 
 namespace {
 

@@ -20,6 +20,18 @@ bool timelineBegin(const char* id, float maxValue, int visibleRows, int rowCount
 // so one drag moves them all.
 bool timelineRow(const char* label, float* values, bool keepRange);
 
+// Whether the label cell of the row last given to timelineRow (the whole name
+// column on that line, so an empty label can be reached too) was clicked with
+// the mouse button this frame; false for a row outside the scroll range. It
+// goes by position, not by identity, so it tells rows with equal labels apart.
+bool timelineRowLabelClicked(int button);
+// With a row count given, the rows inside the scroll range: [*first, *end).
+// Without one, every row (0 and INT_MAX).
+void timelineVisibleRows(int* first, int* end);
+// Counts rows as drawn without drawing them, for a caller that skips the
+// rows outside the scroll range without touching their data.
+void timelineSkipRows(int count);
+
 // Closes the child region and draws the scale ribbon below it: the part up to
 // currentValue in runningColour, the rest in the button colour, with
 // gridLines labels.

@@ -9,8 +9,8 @@
 // order; everything bound is unbound again after the draw.
 //
 // Documents may hold what the editor never builds, and render copes:
-// - an effect without a shader clears and draws nothing (its captured output
-//   is the clear colour);
+// - an effect without a shader, or whose shader never linked, clears and
+//   draws nothing (its captured output is the clear colour);
 // - a none entry in effectInputs renders nothing but keeps its unit, bound to 0;
 // - an input already on the current render path (a cycle) is not rendered
 //   again; its last captured output is bound instead.
@@ -85,7 +85,7 @@ static void setUniforms(const ShaderProgram& program) {
 }
 
 void Effect::render() {
-    if (!shader) {
+    if (!shader || !shader->linked()) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
     }

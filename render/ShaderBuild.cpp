@@ -1,19 +1,115 @@
 // The GL side of a shader program: reading sources from files, building the
-// two shader objects and the program, surfacing compile logs, finding the
-// locations of the fixed inputs the renderer feeds ("beat", "sound",
-// "resolution", "tex".."tex15", "vp"), and the editor's rebuild, reload and
-// save. The GL objects are made once and reused by every rebuild.
+// two shader objects and the program, surfacing compile and link logs,
+// finding the locations of the fixed inputs the renderer feeds ("beat",
+// "sound", "resolution", "tex".."tex15", "vp"), and the editor's rebuild,
+// reload and save.
 //
-// Link results are not examined: a program that fails to link has every
-// location at -1 and simply draws nothing of its own. Saving writes only
-// relative paths inside the working directory, so a document from elsewhere
-// cannot make the editor overwrite arbitrary files.
+// Every link builds a new program object from the two shader objects and
+// swaps it in only when it links. GL keeps no usable program after a failed
+// link, so relinking in place would leave effects drawing with whatever
+// program happened to be current; live coding needs the last good shader to
+// keep running while the user types. Recompiling the shader objects does not
+// disturb a program already linked from them.
+//
+// Saving writes only shader files inside resources\ (document/WritablePath.h):
+// a document from elsewhere must not make the editor overwrite other files.
 #include <GL/glew.h>
+#include <sys/stat.h>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include "document/Files.h"
 #include "document/ShaderProgram.h"
+#include "document/WritablePath.h"
+
+namespace {
+const char* const successText = "Compilation successful.";
+
+// Paths come from documents: printed with control characters masked so a
+// report stays one line.
+std::string printable(const std::string& path) {
+    std::string text = path;
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    return text;
+}
+
+std::string withReason(const std::string& line, int error) {
+    return error != 0 ? line + ": " + std::strerror(error) : line;
+}
+
+// Prints "Loading file", then the bytes, or one line saying why not.
+bool readSource(const std::string& path, std::string* source, std::string* problem) {
+    std::printf("Loading file %s\n", path.c_str());
+    uint32_t size = 0;
+    errno = 0;
+    void* block = readFileBytes(path, &size);
+    if (!block) {
+        const std::string line = withReason("Cannot read file " + printable(path), errno);
+        std::printf("%s\n", line.c_str());
+        if (problem) *problem = line;
+        return false;
+    }
+    // Exactly the bytes read: NUL bytes inside the file stay in the source.
+    source->assign(static_cast<const char*>(block), size);
+    std::free(block);
+    return true;
+}
+
+void compileShader(GLuint shader, const std::string& source) {
+    const GLchar* text = source.data();
+    const GLint length = GLint(source.size());
+    glShaderSource(shader, 1, &text, &length);
+    glCompileShader(shader);
+}
+
+// A new program from the two shaders, or 0 with the link log in log.
+GLuint buildProgram(GLuint vertexShader, GLuint fragmentShader, std::string* log) {
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vertexShader);
+    glAttachShader(program, fragmentShader);
+    glLinkProgram(program);
+    GLint status = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &status);
+    if (status == GL_TRUE) return program;
+    char text[1024];
+    text[0] = '\0';
+    glGetProgramInfoLog(program, sizeof text, nullptr, text);
+    text[sizeof text - 1] = '\0';
+    *log = text[0] != '\0' ? text : "Link failed.";
+    glDeleteProgram(program);
+    return 0;
+}
+
+void addLine(std::string* lines, const std::string& line) {
+    if (!lines) return;
+    if (!lines->empty()) *lines += '\n';
+    *lines += line;
+}
+
+// Why a source may not be written to path, or an empty text.
+std::string saveRefusal(const std::string& path) {
+    if (const char* reason = shaderPathRefusal(path))
+        return "Not saving " + printable(path) + ": " + reason;
+    // Opening a FIFO for writing would block the program; a directory or a
+    // device is not a source file either.
+    struct stat info;
+    if (stat(platformPath(path).c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+        return "Not saving " + printable(path) + ": it is not a regular file";
+    return std::string();
+}
+
+bool writeSource(const std::string& path, const std::string& source, std::string* problem) {
+    errno = 0;
+    if (writeFileBytes(path, source.data(), uint32_t(source.size()))) return true;
+    const std::string line = withReason("Cannot write file " + printable(path), errno);
+    std::printf("%s\n", line.c_str());
+    addLine(problem, line);
+    return false;
+}
+}  // namespace
 
 ShaderProgram::ShaderProgram(const std::string& vertexFile, const std::string& fragmentFile)
     : vertexPath(vertexFile), fragmentPath(fragmentFile) {
@@ -43,17 +139,14 @@ ShaderProgram::ShaderProgram(std::string vertexFile, std::string vertexText,
     link();
 }
 
+ShaderProgram::~ShaderProgram() {
+    destroyProgram();
+    destroyShaders();
+}
+
 std::string ShaderProgram::loadSource(const std::string& path) {
-    std::printf("Loading file %s\n", path.c_str());
-    uint32_t size = 0;
-    void* block = readFileBytes(path, &size);
-    if (!block) {
-        std::printf("Cannot read file %s\n", path.c_str());
-        return std::string();
-    }
-    // Exactly the bytes read: NUL bytes inside the file stay in the source.
-    std::string source(static_cast<const char*>(block), size);
-    std::free(block);
+    std::string source;
+    readSource(path, &source, nullptr);
     return source;
 }
 
@@ -62,11 +155,11 @@ void ShaderProgram::createShaders() {
     fragmentShaderId = glCreateShader(GL_FRAGMENT_SHADER);
 }
 
-static void compileShader(GLuint shader, const std::string& source) {
-    const GLchar* text = source.data();
-    const GLint length = GLint(source.size());
-    glShaderSource(shader, 1, &text, &length);
-    glCompileShader(shader);
+void ShaderProgram::destroyShaders() {
+    if (vertexShaderId != 0) glDeleteShader(vertexShaderId);
+    if (fragmentShaderId != 0) glDeleteShader(fragmentShaderId);
+    vertexShaderId = 0;
+    fragmentShaderId = 0;
 }
 
 void ShaderProgram::compile() {
@@ -89,16 +182,28 @@ void ShaderProgram::reportCompile(uint32_t shader) {
         std::printf("%s\n", log);
         compileLog = log;
     } else {
-        compileLog = "Compilation successful.";
+        compileLog = successText;
     }
 }
 
 void ShaderProgram::link() {
-    programId = glCreateProgram();
-    glAttachShader(programId, vertexShaderId);
-    glAttachShader(programId, fragmentShaderId);
-    glLinkProgram(programId);
+    std::string log;
+    const GLuint candidate = buildProgram(vertexShaderId, fragmentShaderId, &log);
+    if (candidate == 0) {
+        // The compile may have passed while the link did not (no main, an
+        // input the vertex shader lacks): the link log says why nothing changed.
+        std::printf("%s\n", log.c_str());
+        compileLog = compileLog == successText ? log : compileLog + "\n" + log;
+        return;
+    }
+    destroyProgram();
+    programId = candidate;
     findLocations();
+}
+
+void ShaderProgram::destroyProgram() {
+    if (programId != 0) glDeleteProgram(programId);
+    programId = 0;
 }
 
 void ShaderProgram::findLocations() {
@@ -118,48 +223,34 @@ void ShaderProgram::findLocations() {
 
 void ShaderProgram::recompile() {
     compile();
-    glLinkProgram(programId);
-    findLocations();
+    link();
 }
 
-void ShaderProgram::reloadSources() {
-    vertexSource = loadSource(vertexPath);
-    fragmentSource = loadSource(fragmentPath);
-}
-
-// A path the editor may write: relative, inside the working directory. Checked
-// on the platform form, splitting on both separators so a stored "..\x" is
-// caught whatever the conversion does.
-static bool isWritablePath(const std::string& storedPath) {
-    const std::string path = platformPath(storedPath);
-    if (path.empty()) return false;
-    if (path[0] == '/' || path[0] == '\\') return false;
-    if (path.size() >= 2 && path[1] == ':') return false;  // a drive letter
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find_first_of("/\\", start);
-        if (end == std::string::npos) end = path.size();
-        if (path.compare(start, end - start, "..") == 0) return false;
-        start = end + 1;
+bool ShaderProgram::reloadSources(std::string* problem) {
+    if (problem) problem->clear();
+    bool readBoth = true;
+    for (auto [path, source] : {std::pair{&vertexPath, &vertexSource},
+                                std::pair{&fragmentPath, &fragmentSource}}) {
+        std::string line;
+        if (readSource(*path, source, &line)) continue;
+        addLine(problem, line + "; the text loaded before is kept");
+        readBoth = false;
     }
-    return true;
+    return readBoth;
 }
 
-static bool saveSource(const std::string& path, const std::string& source) {
-    if (!isWritablePath(path)) {
-        std::printf("Not saving %s: only relative paths inside the working directory are written\n",
-                    path.c_str());
-        return false;
+bool ShaderProgram::saveSources(std::string* problem) {
+    if (problem) problem->clear();
+    bool refused = false;
+    for (const std::string* path : {&vertexPath, &fragmentPath}) {
+        const std::string refusal = saveRefusal(*path);
+        if (refusal.empty()) continue;
+        std::printf("%s\n", refusal.c_str());
+        addLine(problem, refusal);
+        refused = true;
     }
-    if (!writeFileBytes(path, source.data(), uint32_t(source.size()))) {
-        std::printf("Cannot write file %s\n", path.c_str());
-        return false;
-    }
-    return true;
-}
-
-bool ShaderProgram::saveSources() {
-    const bool vertexSaved = saveSource(vertexPath, vertexSource);
-    const bool fragmentSaved = saveSource(fragmentPath, fragmentSource);
+    if (refused) return false;
+    const bool vertexSaved = writeSource(vertexPath, vertexSource, problem);
+    const bool fragmentSaved = writeSource(fragmentPath, fragmentSource, problem);
     return vertexSaved && fragmentSaved;
 }

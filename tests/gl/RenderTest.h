@@ -49,6 +49,7 @@ inline std::unique_ptr<Effect> makeEffect(ShaderProgram* program, bool feedback 
 }
 
 inline bool isLinked(const ShaderProgram& program) {
+    if (program.programId == 0) return false;
     GLint status = GL_FALSE;
     glGetProgramiv(program.programId, GL_LINK_STATUS, &status);
     return status == GL_TRUE;

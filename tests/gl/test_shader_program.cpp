@@ -1,15 +1,20 @@
 // Building and rebuilding shader programs: source files read byte for byte,
-// compile logs (warnings count, the fragment shader's outcome is kept), the
-// untitled program, rebuilds that reach every effect only through recompile,
-// and saving confined to relative paths inside the working directory.
+// compile and link logs (warnings count, the fragment shader's outcome is
+// kept), the untitled program, rebuilds that reach every effect only through
+// recompile and never replace a program that linked with one that did not,
+// reloads that keep the text of files that cannot be read, and saving
+// confined to shader files inside resources\.
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include "document/Files.h"
 #include "tests/gl/RenderTest.h"
+#include "tests/gl/WorkingDirectory.h"
 
 namespace {
 
@@ -28,6 +33,12 @@ size_t countLines(const std::string& text, const std::string& prefix) {
     for (std::string line; std::getline(lines, line);)
         if (line.rfind(prefix, 0) == 0) ++count;
     return count;
+}
+
+// Errors an earlier test left pending are not this test's.
+void drainGlErrors() {
+    while (glGetError() != GL_NO_ERROR) {
+    }
 }
 
 const std::string redFragment = fragment("void main() { colour = vec4(1.0, 0.0, 0.0, 1.0); }\n");
@@ -78,14 +89,17 @@ TEST(ShaderCompile, LogWithFormatDirectivesIsPrintedVerbatim) {
     EXPECT_FALSE(isLinked(*program));
 }
 
-TEST(ShaderCompile, VertexErrorWithCleanFragmentReportsSuccessAndDoesNotLink) {
+TEST(ShaderCompile, VertexErrorWithCleanFragmentShowsTheLinkLogAndDoesNotLink) {
     testing::internal::CaptureStdout();
     ShaderProgram program("bad.vert", "#version 150\nin vec3 vp;\nvoid main() { gl_Position = vp; }\n",
                           "good.frag", greenFragment);
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(program.compileLog, "Compilation successful.");
-    EXPECT_FALSE(out.empty());
-    EXPECT_FALSE(isLinked(program));
+    // The fragment shader compiled cleanly, so the link says why nothing draws.
+    EXPECT_NE(program.compileLog, "Compilation successful.");
+    EXPECT_FALSE(program.compileLog.empty());
+    EXPECT_NE(out.find(program.compileLog + "\n"), std::string::npos) << out;
+    EXPECT_FALSE(program.linked());
+    EXPECT_EQ(program.programId, 0u);
     EXPECT_EQ(program.vpLocation, -1);
     EXPECT_EQ(program.resolutionLocation, -1);
 }
@@ -133,11 +147,13 @@ TEST(ShaderProgramFiles, RebuildsReachEveryEffectOnlyThroughRecompile) {
     EXPECT_TRUE(near(draws(*first), red)) << "compile alone";
     EXPECT_TRUE(near(draws(*second), red)) << "compile alone";
 
-    const GLuint programId = program.programId;
+    const GLuint replaced = program.programId;
     program.recompile();
-    EXPECT_EQ(program.programId, programId);
+    EXPECT_NE(program.programId, replaced);
     EXPECT_TRUE(near(draws(*first), green)) << describe(readPixel(160, 90));
     EXPECT_TRUE(near(draws(*second), green)) << describe(readPixel(160, 90));
+    // Deleted once it is no longer the current program.
+    EXPECT_FALSE(glIsProgram(replaced));
 }
 
 TEST(ShaderProgramFiles, EffectGivenAnUntitledProgramDrawsOnceItIsWrittenAndRebuilt) {
@@ -157,43 +173,156 @@ TEST(ShaderProgramFiles, EffectGivenAnUntitledProgramDrawsOnceItIsWrittenAndRebu
         << describe(readPixel(160, 90));
 }
 
-TEST(ShaderProgramFiles, SaveSourcesWritesOnlyRelativePathsInsideTheWorkingDirectory) {
-    const std::string outside = "/tmp/tarvik-gl-test-" + std::to_string(getpid());
+TEST(ShaderRebuild, FailedRebuildKeepsDrawingTheLastProgramThatLinked) {
+    drainGlErrors();
+    auto edited = makeProgram(redFragment);
+    auto other = makeProgram(greenFragment);
+    auto editedEffect = makeEffect(edited.get());
+    auto otherEffect = makeEffect(other.get());
+    const GLuint lastLinked = edited->programId;
+    const int32_t lastVp = edited->vpLocation;
+
+    edited->fragmentSource = fragment("void main() { colour = vec4(0.0, 0.0, 1.0, 1.0) }\n");
+    testing::internal::CaptureStdout();
+    edited->recompile();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(edited->programId, lastLinked);
+    EXPECT_EQ(edited->vpLocation, lastVp);
+    EXPECT_NE(edited->compileLog.find("error"), std::string::npos) << edited->compileLog;
+    EXPECT_NE(out.find(edited->compileLog), std::string::npos) << out;
+    // Another effect's program is current when the edited effect draws.
+    otherEffect->render();
+    editedEffect->render();
+    EXPECT_TRUE(near(opaque(readPixel(160, 90)), Rgba{255, 0, 0, 255}))
+        << describe(readPixel(160, 90));
+
+    edited->fragmentSource = fragment("void main() { colour = vec4(0.0, 0.0, 1.0, 1.0); }\n");
+    edited->recompile();
+    EXPECT_EQ(edited->compileLog, "Compilation successful.");
+    EXPECT_NE(edited->programId, lastLinked);
+    editedEffect->render();
+    EXPECT_TRUE(near(opaque(readPixel(160, 90)), Rgba{0, 0, 255, 255}))
+        << describe(readPixel(160, 90));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST(ShaderRebuild, ProgramThatNeverLinkedDrawsLikeAnEffectWithoutAShader) {
+    drainGlErrors();
+    auto green = makeProgram(greenFragment);
+    auto broken = makeProgram(fragment("void main() { colour = }\n"));
+    ASSERT_FALSE(broken->linked());
+    auto greenEffect = makeEffect(green.get());
+    auto brokenEffect = makeEffect(broken.get());
+    greenEffect->render();
+    glClearColor(0, 0, 1, 1);
+    brokenEffect->render();
+    glClearColor(0, 0, 0, 1);
+    EXPECT_TRUE(near(opaque(readPixel(160, 90)), Rgba{0, 0, 255, 255}))
+        << describe(readPixel(160, 90));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST(ShaderProgramFiles, ReloadKeepsTheTextOfAFileThatCannotBeRead) {
+    const std::string changedVertex = std::string(passThroughVertex) + "// changed\n";
+    const std::string vertexPath = writeTempShader("keep.vert", passThroughVertex);
+    const std::string fragmentPath = writeTempShader("keep.frag", redFragment);
+    ShaderProgram program(vertexPath, fragmentPath);
+    writeTempShader("keep.vert", changedVertex);
+    std::filesystem::remove(testDir + "/keep.frag");
+
+    std::string problem;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(program.reloadSources(&problem));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(program.vertexSource, changedVertex);
+    EXPECT_EQ(program.fragmentSource, redFragment);
+    EXPECT_NE(problem.find(fragmentPath), std::string::npos) << problem;
+    EXPECT_EQ(problem.find('\n'), std::string::npos) << problem;
+    EXPECT_EQ(countLines(out, "Loading file"), 2u) << out;
+
+    writeTempShader("keep.frag", greenFragment);
+    EXPECT_TRUE(program.reloadSources(&problem));
+    EXPECT_EQ(problem, "");
+    EXPECT_EQ(program.fragmentSource, greenFragment);
+}
+
+TEST(ShaderProgramFiles, SaveWritesBothSourcesOnlyAsShaderFilesInsideResources) {
+    TemporaryWorkingDirectory directory;
+    std::filesystem::create_directories("scripts");
+    std::filesystem::create_directories(".git");
+    std::ofstream("scripts/build") << "#!/bin/sh\n";
+    std::ofstream(".git/config") << "[core]\n";
+    const std::string outside = "/tmp/tarvik-gl-test-" + std::to_string(getpid()) + ".frag";
     struct Case {
-        std::string path;
+        std::string vertexPath;
+        std::string fragmentPath;
         bool written;
     };
     const std::vector<Case> cases = {
-        {"build\\gl-test-shaders\\saved.frag", true},
-        {"build/gl-test-shaders/saved2.frag", true},
-        {"..\\tarvik-gl-test-escape.frag", false},
-        {"../tarvik-gl-test-escape.frag", false},
-        {"build\\..\\..\\tarvik-gl-test-escape.frag", false},
-        {"build\\gl-test-shaders\\..", false},
-        {outside + ".frag", false},
-        {"\\tmp\\tarvik-gl-test-escape.frag", false},
+        {"resources\\saved.vert", "resources\\saved.frag", true},
+        {"resources/saved.vert", "resources/saved.frag", true},
+        {"scripts\\build", "resources\\saved.frag", false},
+        {".git\\config", "resources\\saved.frag", false},
+        {"resources\\saved.vert", "resources\\..\\scripts\\build", false},
+        {"resources\\saved.vert", "..\\escape.frag", false},
+        {"resources\\saved.vert", outside, false},
+        {"resources\\saved.vert", "resources\\notes.txt", false},
     };
-    std::filesystem::create_directories(testDir);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
-        ShaderProgram program("build\\gl-test-shaders\\saved.vert", passThroughVertex, c.path,
-                              greenFragment);
-        std::filesystem::remove(platformPath(program.vertexPath));
+        SCOPED_TRACE(c.vertexPath + " + " + c.fragmentPath);
+        std::filesystem::remove("resources/saved.vert");
+        std::filesystem::remove("resources/saved.frag");
+        ShaderProgram program(c.vertexPath, passThroughVertex, c.fragmentPath, greenFragment);
+        std::string problem;
         testing::internal::CaptureStdout();
-        const bool saved = program.saveSources();
+        const bool saved = program.saveSources(&problem);
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(saved, c.written);
-        EXPECT_EQ(readFile(testDir + "/saved.vert"), passThroughVertex);
         if (c.written) {
-            EXPECT_EQ(readFile(platformPath(c.path)), greenFragment);
+            EXPECT_EQ(readFile("resources/saved.vert"), passThroughVertex);
+            EXPECT_EQ(readFile("resources/saved.frag"), greenFragment);
             EXPECT_EQ(out, "");
+            EXPECT_EQ(problem, "");
         } else {
+            // Nothing at all is written, and the refusal is one line.
+            EXPECT_FALSE(std::filesystem::exists("resources/saved.vert"));
+            EXPECT_FALSE(std::filesystem::exists("resources/saved.frag"));
             EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+            EXPECT_EQ(problem + "\n", out);
         }
     }
-    EXPECT_FALSE(std::filesystem::exists(outside + ".frag"));
-    EXPECT_FALSE(std::filesystem::exists("../tarvik-gl-test-escape.frag"));
-    EXPECT_FALSE(std::filesystem::exists("/tmp/tarvik-gl-test-escape.frag"));
+    EXPECT_EQ(readFile("scripts/build"), "#!/bin/sh\n");
+    EXPECT_EQ(readFile(".git/config"), "[core]\n");
+    EXPECT_FALSE(std::filesystem::exists("../escape.frag"));
+    EXPECT_FALSE(std::filesystem::exists(outside));
+}
+
+TEST(ShaderProgramFiles, SaveRefusesAFifoAndGoesOnPastAFileThatCannotBeWritten) {
+    TemporaryWorkingDirectory directory;
+    ASSERT_EQ(mkfifo("resources/pipe.frag", 0600), 0);
+    // A reader keeps a wrongly allowed write from blocking the test, and sees it.
+    const int reader = open("resources/pipe.frag", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ShaderProgram program("resources\\ok.vert", passThroughVertex, "resources\\pipe.frag",
+                          greenFragment);
+    std::string problem;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(program.saveSources(&problem));
+    testing::internal::GetCapturedStdout();
+    char byte;
+    EXPECT_LE(read(reader, &byte, 1), 0);
+    close(reader);
+    EXPECT_FALSE(std::filesystem::exists("resources/ok.vert"));
+    EXPECT_NE(problem.find("resources\\pipe.frag"), std::string::npos) << problem;
+
+    program.vertexPath = "resources\\missing\\ok.vert";
+    program.fragmentPath = "resources\\ok.frag";
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(program.saveSources(&problem));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(readFile("resources/ok.frag"), greenFragment);
+    EXPECT_EQ(problem.find("Cannot write file resources\\missing\\ok.vert"), 0u) << problem;
+    EXPECT_EQ(problem + "\n", out);
 }
 
 }  // namespace

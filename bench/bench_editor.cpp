@@ -1,0 +1,293 @@
+// What the editor costs per frame at 1280 x 720 under Xvfb (llvmpipe):
+//
+// - a whole frame of the loop over the built-in production (GUI frame, clear,
+//   the event's effect, the GUI drawn, swap) with the editor's main window and
+//   timeline shown, against the same frame without the editor, at the middle
+//   of each event;
+// - the editor's GUI frame (no production) against a bare window of the same
+//   size and an empty menu bar: the editor's own work beyond what Dear ImGui
+//   and the renderer need to put any window of that size on the screen;
+// - the editor's frame with a document of 10,000 events against one of 10
+//   (rows outside the scroll range should cost a counter increment), without
+//   the production, so the GUI's own work is all that is measured.
+//
+// Each pair runs alternately within one loop, each side in a Dear ImGui
+// context of its own (so neither side's windows appear and vanish every other
+// frame), and every frame ends with glFinish so the driver's work is inside
+// the measured wall-clock time.
+//
+// Run: xvfb-run -a -s "-screen 0 1280x720x24 -noreset" build/bench/bench_editor
+#include <GL/glew.h>
+#include <SDL.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <benchmark/benchmark.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <unistd.h>
+#include "app/Builtin.h"
+#include "app/ScreenSize.h"
+#include "app/State.h"
+#include "document/Demo.h"
+#include "editor/Editor.h"
+#include "editor/TimelinePanel.h"
+#include "render/Render.h"
+
+namespace {
+
+// A GUI context with the program's two back-ends, made current by use().
+class Gui {
+public:
+    Gui() {
+        ImGuiContext* previous = ImGui::GetCurrentContext();
+        context_ = ImGui::CreateContext();
+        ImGui::SetCurrentContext(context_);
+        ImGui::GetIO().IniFilename = nullptr;
+        ImGui_ImplSDL2_InitForOpenGL(window, glContext);
+        ImGui_ImplOpenGL3_Init("#version 150");
+        ImGui::StyleColorsDark();
+        if (previous) ImGui::SetCurrentContext(previous);
+    }
+    void use() const { ImGui::SetCurrentContext(context_); }
+
+private:
+    ImGuiContext* context_;
+};
+
+// One pass of the frame loop, without its clock, its quit rules and its
+// 2 ms sleep.
+void loopFrame(const Gui& gui, bool editor, bool production) {
+    gui.use();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) ImGui_ImplSDL2_ProcessEvent(&event);
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    if (editor)
+        drawEditor();
+    else
+        ImGui::SetMouseCursor(ImGuiMouseCursor_None);
+    ImGui::Render();
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    glViewport(0, 0, int(display.x), int(display.y));
+    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (production) renderCurrentEvent();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    SDL_GL_SwapWindow(window);
+    glFinish();
+}
+
+// Runs both sides alternately in every iteration and reports each one's mean
+// wall time per frame in milliseconds and their ratio.
+template <typename Measured, typename Baseline>
+void compare(benchmark::State& state, Measured measured, Baseline baseline,
+             const char* measuredName, const char* baselineName) {
+    using Clock = std::chrono::steady_clock;
+    double measuredSeconds = 0, baselineSeconds = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        measured();
+        const auto middle = Clock::now();
+        baseline();
+        const auto end = Clock::now();
+        const double first = std::chrono::duration<double>(middle - start).count();
+        const double second = std::chrono::duration<double>(end - middle).count();
+        measuredSeconds += first;
+        baselineSeconds += second;
+        state.SetIterationTime(first + second);
+    }
+    const double n = double(state.iterations());
+    state.counters[measuredName] = measuredSeconds * 1000 / n;
+    state.counters[baselineName] = baselineSeconds * 1000 / n;
+    state.counters["ratio"] = measuredSeconds / baselineSeconds;
+}
+
+Demo* builtin() {
+    static Demo* demo = [] {
+        if (chdir(TARVIK_SOURCE_DIR) != 0) std::perror("chdir");
+        Demo* built = buildBuiltinProduction();
+        preparePass(built);
+        return built;
+    }();
+    return demo;
+}
+
+void BM_EditorOverBuiltinEvent(benchmark::State& state) {
+    static const Gui withEditor, withoutEditor;
+    currentDemo = builtin();
+    const Event* event = currentDemo->events[size_t(state.range(0))];
+    state.SetLabel(event->name);
+    currentBeat = (event->start + event->end) / 2;
+    for (int i = 0; i < 10; ++i) {  // windows settle and outputs exist
+        loopFrame(withEditor, true, true);
+        loopFrame(withoutEditor, false, true);
+    }
+    compare(
+        state, [&] { loopFrame(withEditor, true, true); },
+        [&] { loopFrame(withoutEditor, false, true); }, "editor_ms", "plain_ms");
+}
+BENCHMARK(BM_EditorOverBuiltinEvent)
+    ->DenseRange(0, 6)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->MinTime(2.0);
+
+// A document of count events named alike to the built-in production's.
+Demo* eventsDocument(int count) {
+    static std::deque<Event> events;
+    Demo* demo = new Demo();
+    for (int i = 0; i < count; ++i) {
+        const float start = float(i % 500);
+        events.emplace_back("event " + std::to_string(i), nullptr, start, start + 16.0f);
+        demo->events.push_back(&events.back());
+    }
+    return demo;
+}
+
+void BM_TimelineManyEventsVsFew(benchmark::State& state) {
+    static const Gui many, few;
+    static Demo* manyEvents = eventsDocument(10000);
+    static Demo* fewEvents = eventsDocument(10);
+    currentBeat = 100.0f;
+    auto frame = [](const Gui& gui, Demo* demo) {
+        currentDemo = demo;
+        loopFrame(gui, true, false);
+    };
+    for (int i = 0; i < 10; ++i) {
+        frame(many, manyEvents);
+        frame(few, fewEvents);
+    }
+    compare(
+        state, [&] { frame(many, manyEvents); }, [&] { frame(few, fewEvents); },
+        "10000_events_ms", "10_events_ms");
+}
+BENCHMARK(BM_TimelineManyEventsVsFew)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->MinTime(3.0);
+
+// The editor's own work apart from what Dear ImGui needs to draw any window:
+// the editor's GUI frame (no production) against a bare window of the same
+// size and position plus an empty main menu bar.
+void bareWindows(ImVec2 pos, ImVec2 size) {
+    ImGui::SetNextWindowPos(pos);
+    ImGui::SetNextWindowSize(size);
+    ImGui::Begin("Quillenmark :: 0.001alpha1");
+    ImGui::End();
+    if (ImGui::BeginMainMenuBar()) ImGui::EndMainMenuBar();
+}
+
+void guiFrame(const Gui& gui, void (*draw)(ImVec2, ImVec2), ImVec2 pos, ImVec2 size) {
+    gui.use();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) ImGui_ImplSDL2_ProcessEvent(&event);
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    draw(pos, size);
+    ImGui::Render();
+    glViewport(0, 0, screenSize->width, screenSize->height);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    SDL_GL_SwapWindow(window);
+    glFinish();
+}
+
+void BM_EditorVsBareWindows(benchmark::State& state) {
+    static const Gui editor, bare;
+    currentDemo = builtin();
+    currentBeat = 100.0f;
+    auto drawTheEditor = [](ImVec2, ImVec2) { drawEditor(); };
+    for (int i = 0; i < 10; ++i) guiFrame(editor, drawTheEditor, ImVec2(), ImVec2());
+    editor.use();
+    const ImGuiWindow* main = ImGui::FindWindowByName("Quillenmark :: 0.001alpha1");
+    const ImVec2 pos = main->Pos, size = main->Size;
+    state.SetLabel(std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)));
+    compare(
+        state, [&] { guiFrame(editor, drawTheEditor, pos, size); },
+        [&] { guiFrame(bare, bareWindows, pos, size); }, "editor_ms", "bare_ms");
+}
+BENCHMARK(BM_EditorVsBareWindows)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+
+// The same comparison for the panel alone on the CPU: a context with no
+// back-end, NewFrame, the panel in a window, Render.
+void BM_TimelinePanelCpuManyVsFew(benchmark::State& state) {
+    struct Headless {
+        ImGuiContext* context = ImGui::CreateContext();
+        Headless() {
+            ImGui::SetCurrentContext(context);
+            ImGuiIO& io = ImGui::GetIO();
+            io.IniFilename = nullptr;
+            io.DisplaySize = ImVec2(1280, 720);
+            io.DeltaTime = 1.0f / 60.0f;
+            unsigned char* pixels;
+            int w, h;
+            io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+        }
+    };
+    static Headless many, few;
+    static Demo* manyEvents = eventsDocument(10000);
+    static Demo* fewEvents = eventsDocument(10);
+    auto frame = [](const Headless& gui, Demo* demo) {
+        ImGui::SetCurrentContext(gui.context);
+        currentDemo = demo;
+        ImGui::NewFrame();
+        ImGui::SetNextWindowSize(ImVec2(900, 300));
+        ImGui::Begin("Timeline bench");
+        drawTimelinePanel();
+        ImGui::End();
+        ImGui::Render();
+    };
+    for (int i = 0; i < 10; ++i) {
+        frame(many, manyEvents);
+        frame(few, fewEvents);
+    }
+    compare(
+        state, [&] { frame(many, manyEvents); }, [&] { frame(few, fewEvents); },
+        "10000_events_ms", "10_events_ms");
+}
+BENCHMARK(BM_TimelinePanelCpuManyVsFew)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->MinTime(2.0);
+
+bool openContext() {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "SDL_Init failed: %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    screenSize->width = 1280;
+    screenSize->height = 720;
+    window = SDL_CreateWindow("Tarvik editor bench", SDL_WINDOWPOS_UNDEFINED,
+                              SDL_WINDOWPOS_UNDEFINED, screenSize->width, screenSize->height,
+                              SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS);
+    if (!window || !(glContext = SDL_GL_CreateContext(window))) {
+        std::fprintf(stderr, "no window or GL context: %s\n", SDL_GetError());
+        return false;
+    }
+    glewExperimental = GL_TRUE;
+    glewInit();
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    std::printf("%s, %s\n", glGetString(GL_RENDERER), glGetString(GL_VERSION));
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (!openContext()) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,108 @@
+// The "New event" button and the event popup.
+//
+// The popup has one identity in the panel's window; which event it edits is
+// kept here, picked by the row that was right-clicked, so rows with equal
+// names (which share their handles on purpose) still open their own event.
+// Names come from documents: they are shown verbatim, never used as labels,
+// since a label hides whatever follows "##" and an empty one is refused.
+#include "editor/EventPopup.h"
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <string>
+#include "app/State.h"
+#include "document/Demo.h"
+#include "document/Effect.h"
+#include "document/Event.h"
+#include "editor/EventActions.h"
+
+namespace {
+
+const char* const popupId = "Event";
+const char* const noEffectName = "<none>";
+// The name field holds at most 254 characters (a 255-byte field with its
+// terminator); a longer name is cut when it is copied in.
+const int nameFieldSize = 255;
+char nameBuffer[nameFieldSize + 1];
+
+Event* target = nullptr;
+bool openRequested = false;
+
+void fillNameBuffer(const std::string& name) {
+    const size_t length = name.copy(nameBuffer, nameFieldSize - 1);
+    nameBuffer[length] = '\0';
+}
+
+void showName(const std::string& name) {
+    ImGui::TextUnformatted(name.data(), name.data() + name.size());
+}
+
+void drawNameField(Event& event) {
+    if (ImGui::InputText("Name", nameBuffer, nameFieldSize)) event.name = nameBuffer;
+}
+
+// One choice of the effect list: a selectable with an ID of its own and the
+// name drawn over it as plain text.
+bool effectChoice(const std::string& name, bool selected) {
+    const bool chosen = ImGui::Selectable("##effect", selected);
+    if (selected) ImGui::SetItemDefaultFocus();
+    ImGui::SameLine(0.0f, 0.0f);
+    showName(name);
+    return chosen;
+}
+
+void drawEffectList(const Demo& demo, Event& event) {
+    if (effectChoice(noEffectName, event.effect == nullptr)) event.effect = nullptr;
+    for (size_t i = 0; i < demo.effects.size(); ++i) {
+        Effect* effect = demo.effects[i];
+        ImGui::PushID(int(i));
+        if (effectChoice(effect->name, event.effect == effect)) event.effect = effect;
+        ImGui::PopID();
+    }
+}
+
+// The preview shows the effect the event plays, which may be one removed
+// from the document's list and still played.
+void drawEffectCombo(const Demo& demo, Event& event) {
+    if (ImGui::BeginCombo("Effect", nullptr, ImGuiComboFlags_CustomPreview)) {
+        drawEffectList(demo, event);
+        ImGui::EndCombo();
+    }
+    if (ImGui::BeginComboPreview()) {
+        showName(event.effect ? event.effect->name : std::string(noEffectName));
+        ImGui::EndComboPreview();
+    }
+}
+
+void drawDeleteButton(Demo& demo) {
+    if (!ImGui::Button("Delete event")) return;
+    deleteEvent(demo, target);
+    target = nullptr;
+    ImGui::CloseCurrentPopup();
+}
+
+}  // namespace
+
+void drawNewEventButton() {
+    if (ImGui::Button("New event") && currentDemo) addNewEvent(*currentDemo, currentBeat);
+}
+
+void openEventPopup(Event* event) {
+    target = event;
+    fillNameBuffer(event->name);
+    openRequested = true;
+}
+
+void drawEventPopup() {
+    if (openRequested) ImGui::OpenPopup(popupId);
+    openRequested = false;
+    if (!ImGui::BeginPopup(popupId)) return;
+    if (!currentDemo || !containsEvent(*currentDemo, target)) {
+        target = nullptr;
+        ImGui::CloseCurrentPopup();
+    } else {
+        drawNameField(*target);
+        drawEffectCombo(*currentDemo, *target);
+        drawDeleteButton(*currentDemo);
+    }
+    ImGui::EndPopup();
+}

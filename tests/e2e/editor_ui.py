@@ -1,0 +1,139 @@
+"""The editor as the end-to-end tests drive it: a seeded imgui.ini that puts
+the main window (and the viewport window) where the tests expect them, the
+screen positions of the main window's widgets worked out from that layout,
+and mouse and keyboard input in the forms that reach Dear ImGui 1.86 under
+Xvfb (relative moves for drags, keys held for a tenth of a second).
+
+Layout of the default font and style: 7 pixels per character, frames 19
+high, items 8 apart across and 4 down, window padding 8, title bar 19.
+The frame-rate text is always 46 characters wide below 1000 frames per
+second ("%.3f ms" and "%.1f FPS" trade digits), so the switches after it
+stay put."""
+import time
+
+from harness import check
+
+MAIN_TITLE = "Quillenmark :: 0.001alpha1"
+MAIN_X, MAIN_Y, MAIN_W, MAIN_H = 20, 40, 900, 400
+VIEWPORT_X, VIEWPORT_Y, VIEWPORT_W, VIEWPORT_H = 960, 420, 300, 220
+CLEAR_COLOUR = (115, 140, 153)
+
+ROW = 19 + 4
+CONTENT_Y = MAIN_Y + 19 + 8
+FILE_ROW_Y = CONTENT_Y + 9
+SWITCH_ROW_Y = CONTENT_Y + ROW + 9
+TRANSPORT_Y = CONTENT_Y + 2 * ROW + 9
+SLIDER_LEFT = MAIN_X + 8 + 24 * 7 + 8
+SLIDER_WIDTH = int(MAIN_W * 0.65)
+# Below the timeline (10 rows of 17) and its ribbon: nothing but the window.
+EMPTY_SPOT = (MAIN_X + MAIN_W // 2, MAIN_Y + MAIN_H - 30)
+
+
+def imgui_ini(viewport=True):
+    """Window places for the program's own settings file."""
+    text = (f"[Window][{MAIN_TITLE}]\nPos={MAIN_X},{MAIN_Y}\n"
+            f"Size={MAIN_W},{MAIN_H}\nCollapsed=0\n\n")
+    if viewport:
+        text += (f"[Window][Viewport]\nPos={VIEWPORT_X},{VIEWPORT_Y}\n"
+                 f"Size={VIEWPORT_W},{VIEWPORT_H}\nCollapsed=0\n\n")
+    return text.encode()
+
+
+def file_field():
+    return MAIN_X + 8 + 64, FILE_ROW_Y
+
+
+def button_after_field(index):
+    """Centre of Save (0), Load (1) or "Import music.mp3" (2)."""
+    widths = [4 * 7 + 8, 4 * 7 + 8, 16 * 7 + 8]
+    x = MAIN_X + 8 + 128 + 8
+    for w in widths[:index]:
+        x += w + 8
+    return x + widths[index] // 2, FILE_ROW_Y
+
+
+def switch_box(index):
+    """Centre of the checkbox square of switch 0 "Shader Editor", 1 "Viewport",
+    2 "Effect Manager", 3 "Texture Manager", 4 "Demo Window"."""
+    labels = ["Shader Editor", "Viewport", "Effect Manager", "Texture Manager"]
+    x = MAIN_X + 8 + 46 * 7 + 8
+    for label in labels[:index]:
+        x += 19 + 4 + len(label) * 7 + 8
+    return x + 9, SWITCH_ROW_Y
+
+
+def slider_x(beat):
+    """Where a click puts the slider's value at beat (grab 10 wide, inset 2)."""
+    usable = SLIDER_WIDTH - 4 - 10
+    return int(round(SLIDER_LEFT + 2 + 5 + usable * beat / 528.0))
+
+
+def viewport_image_centre():
+    width = VIEWPORT_W - 16
+    height = width * 9 / 16
+    return (VIEWPORT_X + 8 + width // 2, int(VIEWPORT_Y + 19 + 8 + height / 2))
+
+
+def outside_gui(screen):
+    """A spot left of the viewport window and below the main window."""
+    return screen.pixel(MAIN_X + 100, MAIN_Y + MAIN_H + 150)
+
+
+def near(colour, want, tolerance=3):
+    return all(abs(a - b) <= tolerance for a, b in zip(colour, want))
+
+
+def click(session, x, y):
+    session.xdotool("mousemove", str(x), str(y))
+    time.sleep(0.1)
+    session.xdotool("mousedown", "1")
+    time.sleep(0.1)
+    session.xdotool("mouseup", "1")
+    time.sleep(0.2)
+
+
+def drag(session, x, y, dx, steps=10):
+    """Press at (x, y), move by dx in relative steps, release."""
+    session.xdotool("mousemove", str(x), str(y))
+    time.sleep(0.1)
+    session.xdotool("mousedown", "1")
+    time.sleep(0.1)
+    for i in range(steps):
+        step = dx * (i + 1) // steps - dx * i // steps
+        session.xdotool("mousemove_relative", "--", str(step), "0")
+        time.sleep(0.05)
+    time.sleep(0.1)
+    session.xdotool("mouseup", "1")
+    time.sleep(0.2)
+
+
+def hold_key(session, *keys):
+    """Keys pressed in order, held a tenth of a second, released in reverse."""
+    for key in keys:
+        session.xdotool("keydown", key)
+    time.sleep(0.1)
+    for key in reversed(keys):
+        session.xdotool("keyup", key)
+    time.sleep(0.1)
+
+
+def type_file_name(session, name):
+    """Replaces the file-name field's text (no spaces: Space also toggles
+    play/pause while the main window has focus)."""
+    check(" " not in name, "file names typed here must not hold spaces")
+    click(session, *file_field())
+    hold_key(session, "ctrl", "a")
+    session.xdotool("type", "--delay", "40", name)
+    time.sleep(0.2)
+
+
+def show_editor(session, production_colour):
+    """Waits for the production, then Ctrl+T, then for the main window."""
+    check(session.wait_for_screen(lambda s: near(s.pixel(MAIN_X + MAIN_W // 2, MAIN_Y + 200),
+                                                 production_colour)) is not None,
+          "the production never showed")
+    session.ctrl_t()
+    check(session.wait_for_screen(lambda s: not near(s.pixel(MAIN_X + MAIN_W // 2, MAIN_Y + 200),
+                                                     production_colour)) is not None,
+          "Ctrl+T did not show the editor")
+    time.sleep(0.3)

@@ -1,0 +1,65 @@
+"""The transport row of the editor's main window in the real program: Space
+pauses and resumes while the main window has focus, dragging the beat slider
+seeks (the clock runs on from the new beat), and moving the slider above beat
+301 ends the run after the next frame, with status 0.
+
+Before beat 100 the production's red channel follows the beat, so a frozen
+picture means a stopped clock; from beat 100 on it is flat green."""
+import time
+
+from docfile import VERTEX_SOURCE, document
+from editor_ui import (EMPTY_SPOT, TRANSPORT_Y, click, drag, hold_key, imgui_ini, near,
+                       outside_gui, slider_x)
+from harness import Session, check, run
+
+GREEN = (0, 255, 0)
+
+MOVING = ("#version 150\nuniform float beat;\nout vec4 colour;\n"
+          "void main() { colour = vec4(fract(beat / 8.0), 0.0, 0.0, 1.0); }\n")
+FLAT_GREEN = ("#version 150\nout vec4 colour;\n"
+              "void main() { colour = vec4(0.0, 1.0, 0.0, 1.0); }\n")
+
+
+def production():
+    shaders = [(5, "resources\\default.vert", VERTEX_SOURCE, "resources\\moving.frag", MOVING),
+               (6, "resources\\default.vert", VERTEX_SOURCE, "resources\\green.frag", FLAT_GREEN)]
+    effects = [(3, [], [], 5, "moving", False), (4, [], [], 6, "green", False)]
+    events = [(1, 3, -1.0, 100.0, "moving"), (2, 4, 100.0, 1000.0, "green")]
+    return document(events=events, effects=effects, shaders=shaders)
+
+
+def picture_moves(session, wait=0.6):
+    first = outside_gui(session.screenshot())
+    time.sleep(wait)
+    return outside_gui(session.screenshot()) != first
+
+
+def main():
+    with Session(content=production(), files={"imgui.ini": imgui_ini()}) as s:
+        s.wait_window()
+        check(s.wait_for_screen(lambda sh: outside_gui(sh)[0] > 0) is not None,
+              "the production never showed")
+        s.ctrl_t()
+        time.sleep(0.5)
+
+        click(s, *EMPTY_SPOT)
+        check(picture_moves(s), "the clock is not running")
+        hold_key(s, "space")
+        time.sleep(0.2)
+        check(not picture_moves(s), "Space did not pause")
+        hold_key(s, "space")
+        check(picture_moves(s), "Space did not resume")
+
+        drag(s, slider_x(20), TRANSPORT_Y, slider_x(200) - slider_x(20))
+        check(s.wait_for_screen(lambda sh: near(outside_gui(sh), GREEN)) is not None,
+              "dragging the slider to beat 200 did not seek there")
+        time.sleep(0.5)
+        check(near(outside_gui(s.screenshot()), GREEN), "the clock did not run on from beat 200")
+        check(s.running(), "the program ended before the slider passed 301")
+
+        drag(s, slider_x(200), TRANSPORT_Y, slider_x(400) - slider_x(200))
+        check(s.wait_exit(timeout=10) == 0, "moving the slider above 301 did not end the run")
+
+
+if __name__ == "__main__":
+    run(main)

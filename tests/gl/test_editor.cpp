@@ -1,0 +1,384 @@
+// The editor's main window in a Dear ImGui context with no back-end, over the
+// real GL context (the viewport renders and Load builds GL objects): which
+// windows show, switches and close boxes, the viewport's picture, Save and
+// Load with their status line, Space and the play/pause button, the beat
+// slider's seeks and the file-name field's limit.
+//
+// Widgets are found by the layout of the main window, placed at a fixed spot:
+// the default font is 7 pixels per character, a frame is 19 high, items are
+// 8 apart across and 4 down, the window padding is 8.
+#include <gtest/gtest.h>
+#include <GL/glew.h>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include "app/BeatClock.h"
+#include "app/State.h"
+#include "document/Demo.h"
+#include "document/DocumentFile.h"
+#include "editor/Editor.h"
+#include "editor/FileActions.h"
+#include "tests/gl/GuiTest.h"
+#include "tests/gl/RenderTest.h"
+
+namespace {
+
+const char* const mainTitle = "Quillenmark :: 0.001alpha1";
+const ImVec2 mainPos(0, 30);
+const ImVec2 mainSize(1000, 500);
+const float rowStep = 19 + 4;
+const float firstRowY = mainPos.y + 19 + 8;  // below the title bar and padding
+
+std::string tempDir() {
+    char pattern[] = "/tmp/tarvik-editor-XXXXXX";
+    return mkdtemp(pattern);
+}
+
+std::string contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+class Editor : public testing::Test {
+protected:
+    void SetUp() override {
+        saved = {currentDemo, currentBeat, paused, startTicks, showViewport, showShaderEditor,
+                 showEffectManager, showTextureManager, showGuiDemoWindow};
+        std::memcpy(savedName, documentFileName, sizeof savedName);
+        showViewport = showShaderEditor = showEffectManager = showTextureManager = false;
+        paused = true;  // the clock is not running here; the slider and Space move it
+        currentBeat = 10.0f;
+        red = solidProgram(1, 0, 0);
+        demo.shaders.push_back(red.get());
+        effect = std::make_unique<Effect>("red", red.get(), 0, nullptr, false);
+        demo.effects.push_back(effect.get());
+        event = std::make_unique<Event>("red event", effect.get(), 0.0f, 100.0f);
+        demo.events.push_back(event.get());
+        currentDemo = &demo;
+        dir = tempDir();
+    }
+    void TearDown() override {
+        currentDemo = saved.demo;
+        currentBeat = saved.beat;
+        paused = saved.paused;
+        startTicks = saved.startTicks;
+        showViewport = saved.viewport;
+        showShaderEditor = saved.shaderEditor;
+        showEffectManager = saved.effectManager;
+        showTextureManager = saved.textureManager;
+        showGuiDemoWindow = saved.demoWindow;
+        std::memcpy(documentFileName, savedName, sizeof savedName);
+        demo.shaders.clear();
+        demo.effects.clear();
+        demo.events.clear();
+    }
+
+    static void body() {
+        ImGui::SetNextWindowPos(mainPos);
+        ImGui::SetNextWindowSize(mainSize);
+        drawEditor();
+    }
+    void frames(int count) { gui.frames(count, body); }
+    void click(ImVec2 at) { gui.click(at, body); }
+
+    // Centres of the widgets of the file row and the transport row.
+    static ImVec2 fileField() { return ImVec2(mainPos.x + 8 + 64, firstRowY + 9); }
+    static ImVec2 saveButton() { return ImVec2(mainPos.x + 8 + 128 + 8 + 18, firstRowY + 9); }
+    static ImVec2 loadButton() { return ImVec2(mainPos.x + 8 + 128 + 8 + 36 + 8 + 18, firstRowY + 9); }
+    static float sliderLeft() { return mainPos.x + 8 + 24 * 7 + 8; }
+    static float sliderWidth() { return std::floor(mainSize.x * 0.65f); }
+    static float transportY() { return firstRowY + 2 * rowStep + 9; }
+    static ImVec2 emptyPartOfMainWindow() { return ImVec2(mainPos.x + 600, mainPos.y + 480); }
+
+    void useFile(const std::string& name) {
+        std::snprintf(documentFileName, sizeof documentFileName, "%s", (dir + "/" + name).c_str());
+    }
+
+    static std::set<std::string> shownRootWindows() {
+        std::set<std::string> names;
+        for (ImGuiWindow* window : GImGui->Windows)
+            if (window->Active && !window->Hidden && !(window->Flags & ImGuiWindowFlags_ChildWindow))
+                names.insert(window->Name);
+        return names;
+    }
+
+    // Draw commands of a window that sample the given texture.
+    static std::vector<const ImDrawCmd*> commandsWith(const char* title, GLuint texture) {
+        std::vector<const ImDrawCmd*> found;
+        ImGuiWindow* window = ImGui::FindWindowByName(title);
+        if (!window) return found;
+        for (const ImDrawCmd& cmd : window->DrawList->CmdBuffer)
+            if (cmd.TextureId == reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)) &&
+                cmd.ElemCount > 0)
+                found.push_back(&cmd);
+        return found;
+    }
+
+    struct Saved {
+        Demo* demo;
+        float beat;
+        bool paused;
+        uint32_t startTicks;
+        bool viewport, shaderEditor, effectManager, textureManager, demoWindow;
+    } saved;
+    char savedName[260];
+    GuiContext gui;
+    Demo demo;
+    std::unique_ptr<ShaderProgram> red;
+    std::unique_ptr<Effect> effect;
+    std::unique_ptr<Event> event;
+    std::string dir;
+};
+
+}  // namespace
+
+TEST_F(Editor, FirstShownWithOnlyTheMainWindowAndTheMenuBar) {
+    frames(2);
+    EXPECT_EQ(shownRootWindows(), (std::set<std::string>{mainTitle, "##MainMenuBar"}));
+    // Collapsed, every window still draws without tripping the GUI's checks.
+    showViewport = showShaderEditor = showEffectManager = showTextureManager = true;
+    currentBeat = 200.0f;  // no event: the viewport renders nothing yet
+    frames(1);
+    for (const char* title : {mainTitle, "Viewport", "Shader Editor", "Texture Manager"})
+        ImGui::SetWindowCollapsed(title, true);
+    ASSERT_EQ(effect->outputTexture, 0u);
+    currentBeat = 10.0f;
+    frames(2);
+    EXPECT_TRUE(shownRootWindows().count("##MainMenuBar"));
+    EXPECT_NE(effect->outputTexture, 0u) << "a collapsed viewport still captures";
+}
+
+TEST_F(Editor, SwitchesOpenWindowsAndCloseBoxesClearThem) {
+    const struct {
+        bool* flag;
+        const char* title;
+    } windows[] = {
+        {&showShaderEditor, "Shader Editor"},
+        {&showTextureManager, "Texture Manager"},
+        {&showViewport, "Viewport"},
+        {&showEffectManager, "Effect Manager"},
+    };
+    for (const auto& w : windows) {
+        *w.flag = true;
+        frames(1);
+        // Bodies may be empty: give the window room for its title bar.
+        gui.frames(2, [&] {
+            ImGui::SetWindowPos(w.title, ImVec2(300, 300));
+            ImGui::SetWindowSize(w.title, ImVec2(300, 200));
+            body();
+        });
+        EXPECT_TRUE(shownRootWindows().count(w.title)) << w.title;
+        // The close box sits at the right end of the title bar.
+        const ImRect rect = GuiContext::windowRect(w.title);
+        const float size = ImGui::GetFontSize();
+        click(ImVec2(rect.Max.x - ImGui::GetStyle().FramePadding.x - size / 2,
+                     rect.Min.y + ImGui::GetStyle().FramePadding.y + size / 2));
+        EXPECT_FALSE(*w.flag) << w.title;
+        frames(1);
+        EXPECT_FALSE(shownRootWindows().count(w.title)) << w.title;
+    }
+}
+
+TEST_F(Editor, ViewportShowsTheCurrentEffectSixteenByNineAndFlipped) {
+    showViewport = true;
+    frames(2);
+    ASSERT_NE(effect->outputTexture, 0u);
+    const auto commands = commandsWith("Viewport", effect->outputTexture);
+    ASSERT_EQ(commands.size(), 1u);
+    // The captured picture is the effect's.
+    std::vector<Rgba> pixels(size_t(screenSize->width) * screenSize->height);
+    glBindTexture(GL_TEXTURE_2D, effect->outputTexture);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    EXPECT_TRUE(near(opaque(pixels[pixels.size() / 2]), Rgba{255, 0, 0, 255}))
+        << describe(pixels[pixels.size() / 2]);
+    // The image quad: as wide as the content region, 9/16 of that high, its
+    // top-left corner sampling the texture's last row.
+    ImGuiWindow* window = ImGui::FindWindowByName("Viewport");
+    const ImDrawVert* vertex = &window->DrawList->VtxBuffer[window->DrawList->IdxBuffer[commands[0]->IdxOffset]];
+    const ImDrawVert* last = vertex;
+    for (unsigned i = 0; i < commands[0]->ElemCount; ++i) {
+        const ImDrawVert& v = window->DrawList->VtxBuffer[window->DrawList->IdxBuffer[commands[0]->IdxOffset + i]];
+        if (v.pos.x <= vertex->pos.x && v.pos.y <= vertex->pos.y) vertex = &v;
+        if (v.pos.x >= last->pos.x && v.pos.y >= last->pos.y) last = &v;
+    }
+    const float width = last->pos.x - vertex->pos.x, height = last->pos.y - vertex->pos.y;
+    EXPECT_FLOAT_EQ(width, window->ContentRegionRect.GetWidth());
+    EXPECT_NEAR(height, width * 9.0f / 16.0f, 0.01f);
+    EXPECT_EQ(vertex->uv.x, 0.0f);
+    EXPECT_EQ(vertex->uv.y, 1.0f);
+    EXPECT_EQ(last->uv.y, 0.0f);
+
+    // No event at the beat: nothing in the window.
+    currentBeat = 200.0f;
+    frames(1);
+    EXPECT_TRUE(commandsWith("Viewport", effect->outputTexture).empty());
+}
+
+TEST_F(Editor, SaveThenLoadBringsTheSameDocumentBackInTheSameFrame) {
+    useFile("round.demo");
+    frames(2);
+    click(saveButton());
+    EXPECT_EQ(fileStatus().text, "Saved " + std::string(documentFileName));
+    EXPECT_FALSE(fileStatus().failed);
+    std::string reason;
+    FILE* file = std::fopen(documentFileName, "rb");
+    Demo* written = readDocument(file, documentFileName, &reason);
+    std::fclose(file);
+    ASSERT_NE(written, nullptr) << reason;
+    ASSERT_EQ(written->events.size(), 1u);
+    EXPECT_EQ(written->events[0]->name, "red event");
+
+    // Load with the viewport open: the loaded document's effect is rendered
+    // in the frame of the click.
+    event->name = "changed after saving";
+    showViewport = true;
+    frames(1);
+    const float beat = currentBeat;
+    const uint32_t ticks = startTicks;
+    gui.moveMouse(loadButton(), body);
+    ImGui::GetIO().MouseDown[0] = true;
+    gui.frame(body);
+    ImGui::GetIO().MouseDown[0] = false;
+    gui.frame(body);  // the button fires on release
+    ASSERT_NE(currentDemo, &demo);
+    ASSERT_EQ(currentDemo->events.size(), 1u);
+    EXPECT_EQ(currentDemo->events[0]->name, "red event");
+    EXPECT_NE(currentDemo->events[0]->effect->outputTexture, 0u);
+    EXPECT_EQ(commandsWith("Viewport", currentDemo->events[0]->effect->outputTexture).size(), 1u);
+    EXPECT_EQ(event->name, "changed after saving") << "the old document is kept as it was";
+    EXPECT_EQ(currentBeat, beat);
+    EXPECT_EQ(startTicks, ticks);
+    EXPECT_TRUE(paused);
+    EXPECT_EQ(fileStatus().text, "Loaded " + std::string(documentFileName));
+}
+
+TEST_F(Editor, FailedLoadsKeepTheDocumentAndShowTheReason) {
+    const std::string damaged = dir + "/damaged.demo";
+    std::ofstream(damaged, std::ios::binary) << std::string("\x05\x00\x00\x00\x01", 5);
+    mkdir((dir + "/folder.demo").c_str(), 0755);
+    const struct {
+        std::string name, reasonStart;
+    } cases[] = {
+        {"missing.demo", "No such file or directory"},
+        {"damaged.demo", "event count"},
+        {"folder.demo", "the file could not be read to its end"},
+    };
+    frames(2);
+    for (const auto& c : cases) {
+        useFile(c.name);
+        testing::internal::CaptureStdout();
+        click(loadButton());
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(currentDemo, &demo) << c.name;
+        EXPECT_TRUE(fileStatus().failed) << c.name;
+        EXPECT_EQ(fileStatus().text.rfind("Load failed: " + c.reasonStart, 0), 0u)
+            << c.name << ": " << fileStatus().text;
+        const std::string reason = fileStatus().text.substr(std::strlen("Load failed: "));
+        EXPECT_EQ(output, "Cannot read " + std::string(documentFileName) + ": " + reason + "\n");
+    }
+    // A successful Save replaces the failure.
+    useFile("good.demo");
+    click(saveButton());
+    EXPECT_FALSE(fileStatus().failed);
+}
+
+TEST_F(Editor, FailedSaveLeavesEveryFileAsItWas) {
+    const std::string existing = dir + "/existing.demo";
+    std::ofstream(existing, std::ios::binary) << "previous bytes";
+    useFile("existing.demo/inside.demo");  // its directory is a regular file
+    frames(2);
+    testing::internal::CaptureStdout();
+    click(saveButton());
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(contents(existing), "previous bytes");
+    EXPECT_TRUE(fileStatus().failed);
+    EXPECT_EQ(fileStatus().text, "Save failed: Not a directory");
+    EXPECT_EQ(output, "Cannot write " + std::string(documentFileName) + ": Not a directory\n");
+}
+
+TEST_F(Editor, SpaceTogglesPauseOnlyWhileTheMainWindowItselfHasFocus) {
+    frames(2);
+    click(emptyPartOfMainWindow());
+    gui.pressKey(ImGuiKey_Space, body);
+    EXPECT_FALSE(paused);
+    gui.pressKey(ImGuiKey_Space, body);
+    EXPECT_TRUE(paused);
+
+    // Focus inside the timeline's child region does not count.
+    const float timelineY = firstRowY + 3 * rowStep + 40;
+    click(ImVec2(mainPos.x + 600, timelineY));
+    gui.pressKey(ImGuiKey_Space, body);
+    EXPECT_TRUE(paused);
+
+    // Held down, Space repeats at the GUI's key-repeat rate.
+    click(emptyPartOfMainWindow());
+    ImGuiIO& io = ImGui::GetIO();
+    int toggles = 0;
+    io.KeysDown[io.KeyMap[ImGuiKey_Space]] = true;
+    for (int i = 0; i < 60; ++i) {
+        const bool before = paused;
+        gui.frame(body);
+        toggles += paused != before;
+    }
+    io.KeysDown[io.KeyMap[ImGuiKey_Space]] = false;
+    gui.frame(body);
+    EXPECT_GT(toggles, 5);
+}
+
+TEST_F(Editor, PlayPauseButtonTogglesOnceEvenWithSpaceInTheSameFrame) {
+    frames(2);
+    const float buttonX = sliderLeft() + sliderWidth() + 8 + 10;
+    click(ImVec2(buttonX, transportY()));
+    EXPECT_FALSE(paused);
+    // Press with the mouse, then release it in the frame where Space goes down.
+    gui.moveMouse(ImVec2(buttonX, transportY()), body);
+    ImGuiIO& io = ImGui::GetIO();
+    io.MouseDown[0] = true;
+    gui.frame(body);
+    io.MouseDown[0] = false;
+    io.KeysDown[io.KeyMap[ImGuiKey_Space]] = true;
+    gui.frame(body);
+    io.KeysDown[io.KeyMap[ImGuiKey_Space]] = false;
+    gui.frame(body);
+    EXPECT_TRUE(paused);
+}
+
+TEST_F(Editor, TheBeatSliderSeeksOnlyWhenItsValueChanges) {
+    frames(2);
+    const ImVec2 at(sliderLeft() + sliderWidth() * 0.25f, transportY());
+    click(at);
+    EXPECT_NEAR(currentBeat, 132.0f, 4.0f);
+    // The clock now runs from the slider's beat (within the test's own time).
+    const uint32_t sinceSeek = SDL_GetTicks() - beatToMilliseconds(currentBeat) - startTicks;
+    EXPECT_LT(sinceSeek, 1000u);
+    // The same click again leaves the value, and so the clock, alone.
+    startTicks = 12345;
+    click(at);
+    EXPECT_EQ(startTicks, 12345u);
+    // A drag seeks on the frames that change the value.
+    gui.drag(at, ImVec2(at.x + sliderWidth() * 0.5f, at.y), 5, body);
+    EXPECT_NEAR(currentBeat, 396.0f, 4.0f);
+    EXPECT_NE(startTicks, 12345u);
+}
+
+TEST_F(Editor, TheFileNameFieldHoldsAtMost254Characters) {
+    frames(2);
+    click(fileField());
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeyCtrl = true;
+    io.KeysDown[io.KeyMap[ImGuiKey_A]] = true;
+    gui.frame(body);
+    io.KeysDown[io.KeyMap[ImGuiKey_A]] = false;
+    io.KeyCtrl = false;
+    gui.frame(body);
+    gui.type(std::string(300, 'n'), body);
+    frames(1);
+    EXPECT_EQ(std::strlen(documentFileName), 254u);
+    EXPECT_EQ(std::string(documentFileName), std::string(254, 'n'));
+}

@@ -1,0 +1,393 @@
+// The "Shader Editor" window driven like a user would, through a Dear ImGui
+// context with no back-end over the gl tests' real context: typing rebuilds
+// the selected program and the picture follows, a typo keeps the last good
+// picture, "New", rename and "Save", "Load" with a missing file, the ShaderToy
+// header on a real ShaderToy-style shader, another document loaded under the
+// editor, an empty document, and texts longer than the buffer or with a NUL.
+//
+// Widgets are found by moving the mouse over the window until the GUI reports
+// the one with the wanted label hovered; what the window shows is read from
+// Dear ImGui's text log of a frame.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include "app/State.h"
+#include "document/Demo.h"
+#include "editor/ShaderEditor.h"
+#include "editor/ShaderText.h"
+#include "tests/gl/GuiTest.h"
+#include "tests/gl/RenderTest.h"
+#include "tests/gl/WorkingDirectory.h"
+
+namespace {
+const char* const editorTitle = "Shader Editor";
+const char* const renameTitle = "Edit fragment shader filename";
+const ImVec2 nowhere(-1, -1);
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A document of programs built from text, made current. Documents are never
+// destroyed in the program, and the editor remembers which one it last showed
+// by address, so tests keep theirs alive too.
+Demo* documentOf(const std::vector<std::string>& fragments) {
+    Demo* demo = new Demo();
+    for (size_t i = 0; i < fragments.size(); ++i)
+        demo->shaders.push_back(new ShaderProgram("resources\\default.vert", passThroughVertex,
+                                                  "resources\\p" + std::to_string(i) + ".frag",
+                                                  fragments[i]));
+    currentDemo = demo;
+    return demo;
+}
+
+// The one place the tests draw an effect, at the screen's middle.
+Rgba drawnBy(Effect& effect) {
+    effect.render();
+    return opaque(readPixel(160, 90));
+}
+
+class ShaderEditorTest : public testing::Test {
+protected:
+    void SetUp() override {
+        previousDemo_ = currentDemo;
+        ImGuiIO& io = ImGui::GetIO();
+        io.KeyMap[ImGuiKey_Home] = 10;
+        io.KeyMap[ImGuiKey_End] = 11;
+    }
+    void TearDown() override { currentDemo = previousDemo_; }
+
+    static void window() {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(640, 480));
+        ImGui::Begin(editorTitle);
+        drawShaderEditor();
+        ImGui::End();
+    }
+
+    void frame() { gui.frame(window); }
+
+    // The text the editor drew in one frame (labels, previews, the log),
+    // without the window's title.
+    std::string shownText() {
+        std::string text;
+        gui.frame([&] {
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::SetNextWindowSize(ImVec2(640, 480));
+            ImGui::Begin(editorTitle);
+            ImGui::LogToBuffer();
+            drawShaderEditor();
+            text = GImGui->LogBuffer.c_str();
+            ImGui::LogFinish();
+            ImGui::End();
+        });
+        return text;
+    }
+
+    // Scans the window (its top rows only, when maxHeight is given) for the
+    // widget with this ID; nowhere when it is not drawn.
+    ImVec2 locateId(const char* title, ImGuiID id, float maxHeight = 1e9f) {
+        ImGuiWindow* target = ImGui::FindWindowByName(title);
+        if (!target) return nowhere;
+        const float top = target->Pos.y + target->TitleBarHeight() + 2;
+        const float bottom = std::min(target->Pos.y + target->Size.y, top + maxHeight);
+        for (float y = top; y < bottom; y += 6)
+            for (float x = target->Pos.x + 3; x < target->Pos.x + target->Size.x; x += 6) {
+                gui.moveMouse(ImVec2(x, y), window);
+                if (GImGui->HoveredId == id) return ImVec2(x, y);
+            }
+        return nowhere;
+    }
+    ImVec2 locate(const char* title, const char* label, float maxHeight = 1e9f) {
+        ImGuiWindow* target = ImGui::FindWindowByName(title);
+        return target ? locateId(title, ImHashStr(label, 0, target->ID), maxHeight) : nowhere;
+    }
+    // The editor's buttons, checkbox and picker sit in its first two rows.
+    ImVec2 control(const char* label) { return locate(editorTitle, label, 60); }
+
+    void click(ImVec2 at) {
+        ASSERT_GE(at.x, 0) << "widget not found";
+        gui.click(at, window);
+    }
+    void press(const char* label) { click(control(label)); }
+    // The rename dialog, settled where it will stay.
+    void openRename() {
+        press("Name");
+        frame();  // a popup settles its size and place in its second frame
+    }
+
+    // Opens the picker and picks the row at index.
+    void pick(int index) {
+        press("Shader");
+        frame();  // a popup settles its size and place in its second frame
+        ImGuiWindow* popup = ImGui::FindWindowByName("##Combo_00");
+        ASSERT_NE(popup, nullptr);
+        const std::string& label = currentDemo->shaders[size_t(index)]->fragmentPath;
+        const ImGuiID row =
+            ImHashStr(label.c_str(), 0, ImHashData(&index, sizeof index, popup->ID));
+        click(locateId("##Combo_00", row));
+    }
+
+    // Puts the text cursor in the source field, at the end of the text.
+    void focusSource() {
+        click(ImVec2(320, 460));
+        gui.pressKey(ImGuiKey_End, window, true);
+    }
+    // Replaces the whole text of the field, as Ctrl+A and typing do.
+    void replaceSource(const std::string& text) {
+        focusSource();
+        gui.pressKey(ImGuiKey_A, window, true);
+        gui.type(text, window);
+    }
+
+    GuiContext gui;
+
+private:
+    Demo* previousDemo_ = nullptr;
+};
+
+const std::string red = solidFragment(1, 0, 0);
+const std::string green = solidFragment(0, 1, 0);
+const std::string blue = solidFragment(0, 0, 1);
+const Rgba redPixel{255, 0, 0, 255}, greenPixel{0, 255, 0, 255}, bluePixel{0, 0, 255, 255};
+
+TEST_F(ShaderEditorTest, TypingRebuildsTheSelectedProgramAndTheEffectDrawsIt) {
+    Demo* demo = documentOf({red, green});
+    auto first = makeEffect(demo->shaders[0]);
+    auto second = makeEffect(demo->shaders[1]);
+    frame();
+    pick(1);
+    EXPECT_TRUE(near(drawnBy(*second), greenPixel));
+
+    replaceSource(blue);
+    EXPECT_EQ(demo->shaders[1]->fragmentSource, blue);
+    EXPECT_EQ(demo->shaders[1]->compileLog, "Compilation successful.");
+    EXPECT_TRUE(near(drawnBy(*second), bluePixel)) << describe(readPixel(160, 90));
+    EXPECT_EQ(demo->shaders[0]->fragmentSource, red);
+    EXPECT_TRUE(near(drawnBy(*first), redPixel));
+}
+
+TEST_F(ShaderEditorTest, TypoShowsTheLogAndKeepsTheLastGoodPictureUntilTheNextGoodEdit) {
+    Demo* demo = documentOf({red, green});
+    ShaderProgram* program = demo->shaders[0];
+    auto edited = makeEffect(program);
+    auto other = makeEffect(demo->shaders[1]);
+    frame();
+    pick(0);
+
+    replaceSource(fragment("void main() { colour = vec4(0.0, 0.0, 1.0, 1.0) }\n"));
+    EXPECT_NE(program->compileLog.find("error"), std::string::npos) << program->compileLog;
+    EXPECT_NE(shownText().find(program->compileLog.substr(0, 20)), std::string::npos)
+        << "the log is shown under Errors";
+    drawnBy(*other);
+    EXPECT_TRUE(near(drawnBy(*edited), redPixel)) << describe(readPixel(160, 90));
+
+    replaceSource(blue);
+    EXPECT_EQ(program->compileLog, "Compilation successful.");
+    EXPECT_TRUE(near(drawnBy(*edited), bluePixel)) << describe(readPixel(160, 90));
+}
+
+TEST_F(ShaderEditorTest, NewAppendsAnUntitledProgramAndSelectsIt) {
+    Demo* demo = documentOf({red});
+    frame();
+    pick(0);
+    press("New");
+    ASSERT_EQ(demo->shaders.size(), 2u);
+    ShaderProgram* added = demo->shaders[1];
+    EXPECT_EQ(added->fragmentPath, "resources\\untitled.frag");
+    EXPECT_EQ(added->vertexPath, "resources\\default.vert");
+    EXPECT_FALSE(added->linked());
+    EXPECT_NE(shownText().find("resources\\untitled.frag"), std::string::npos);
+
+    // The field was emptied: typing gives the new program exactly the text.
+    focusSource();
+    gui.type(green, window);
+    EXPECT_EQ(added->fragmentSource, green);
+    EXPECT_TRUE(added->linked());
+    EXPECT_EQ(demo->shaders[0]->fragmentSource, red);
+}
+
+TEST_F(ShaderEditorTest, RenameThenSaveWritesTheFragmentSourceUnderTheNewName) {
+    TemporaryWorkingDirectory directory;
+    std::ofstream("resources/default.vert") << "// stale\n";
+    Demo* demo = documentOf({red});
+    ShaderProgram* program = demo->shaders[0];
+    frame();
+    pick(0);
+
+    // Cancel keeps the path but remembers the typed text for the next opening.
+    openRename();
+    click(locate(renameTitle, "Filename"));
+    gui.pressKey(ImGuiKey_A, window, true);
+    gui.type("resources\\typed.frag", window);
+    click(locate(renameTitle, "Cancel"));
+    EXPECT_EQ(program->fragmentPath, "resources\\p0.frag");
+    openRename();
+    click(locate(renameTitle, "OK"));
+    EXPECT_EQ(program->fragmentPath, "resources\\typed.frag");
+
+    // OK emptied the field: the next opening starts from the current path.
+    openRename();
+    click(locate(renameTitle, "Filename"));
+    gui.pressKey(ImGuiKey_End, window, true);
+    gui.pressKey(ImGuiKey_Backspace, window);
+    gui.pressKey(ImGuiKey_Backspace, window);
+    gui.pressKey(ImGuiKey_Backspace, window);
+    gui.pressKey(ImGuiKey_Backspace, window);
+    gui.type("vert.frag", window);
+    click(locate(renameTitle, "OK"));
+    ASSERT_EQ(program->fragmentPath, "resources\\typed.vert.frag");
+    EXPECT_NE(shownText().find("resources\\typed.vert.frag"), std::string::npos);
+
+    press("Save");
+    EXPECT_EQ(readFile("resources/typed.vert.frag"), red);
+    EXPECT_EQ(readFile("resources/default.vert"), passThroughVertex);
+    EXPECT_FALSE(std::filesystem::exists("resources/p0.frag"));
+    EXPECT_FALSE(std::filesystem::exists("resources/typed.frag"));
+}
+
+TEST_F(ShaderEditorTest, SaveOfAPathOutsideResourcesWritesNothingAndSaysWhy) {
+    TemporaryWorkingDirectory directory;
+    std::filesystem::create_directory("scripts");
+    std::ofstream("scripts/build") << "#!/bin/sh\n";
+    Demo* demo = documentOf({red});
+    demo->shaders[0]->vertexPath = "scripts\\build";
+    frame();
+    pick(0);
+    testing::internal::CaptureStdout();
+    press("Save");
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(readFile("scripts/build"), "#!/bin/sh\n");
+    EXPECT_FALSE(std::filesystem::exists("resources/p0.frag"));
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_NE(shownText().find(out.substr(0, out.size() - 1)), std::string::npos) << out;
+}
+
+TEST_F(ShaderEditorTest, LoadRefillsTheTextAndCompilesWithoutReplacingThePicture) {
+    TemporaryWorkingDirectory directory;
+    std::ofstream("resources/default.vert") << passThroughVertex;
+    std::ofstream("resources/p0.frag") << green;
+    Demo* demo = documentOf({red});
+    ShaderProgram* program = demo->shaders[0];
+    auto effect = makeEffect(program);
+    frame();
+    pick(0);
+
+    press("Load");
+    EXPECT_EQ(program->fragmentSource, green);
+    EXPECT_TRUE(near(drawnBy(*effect), redPixel)) << "compiled, not linked";
+    focusSource();
+    gui.type("\n", window);
+    EXPECT_EQ(program->fragmentSource, green + "\n");
+    EXPECT_TRUE(near(drawnBy(*effect), greenPixel)) << describe(readPixel(160, 90));
+
+    // A file that cannot be read keeps the text, and the panel says why.
+    std::filesystem::remove("resources/p0.frag");
+    press("Load");
+    EXPECT_EQ(program->fragmentSource, green + "\n");
+    const std::string shown = shownText();
+    EXPECT_NE(shown.find("Cannot read file resources\\p0.frag"), std::string::npos) << shown;
+    focusSource();
+    gui.type(" ", window);
+    EXPECT_EQ(program->fragmentSource, green + "\n ");
+}
+
+TEST_F(ShaderEditorTest, ShaderToyHeaderLetsAShaderToyShaderDrawWithItsChannels) {
+    const std::string shaderToy =
+        "void mainImage(out vec4 fragColor, in vec2 fragCoord) {\n"
+        "    vec2 uv = fragCoord / iResolution.xy;\n"
+        "    vec4 a = texture(iChannel0, uv);\n"
+        "    vec4 b = texture(iChannel1, uv);\n"
+        "    fragColor = vec4(a.r * uv.x, b.g, iTime / 10.0, 1.0);\n"
+        "}\n";
+    Demo* demo = documentOf({shaderToy, "x"});
+    ShaderProgram* program = demo->shaders[0];
+    const GLuint redTexture = solidTexture(Rgba{255, 0, 0, 255});
+    const GLuint greenTexture = solidTexture(Rgba{0, 255, 0, 255});
+    Effect effect("shadertoy", program, redTexture, nullptr, false);
+    effect.textureInputs.push_back(greenTexture);
+    frame();
+
+    // Pressed twice on another program: two headers, nothing rebuilt.
+    pick(1);
+    const std::string log = demo->shaders[1]->compileLog;
+    press("Add ShaderToy header");
+    press("Add ShaderToy header");
+    EXPECT_EQ(demo->shaders[1]->fragmentSource,
+              std::string(shaderToyHeader) + shaderToyHeader + "x");
+    EXPECT_EQ(demo->shaders[1]->compileLog, log);
+
+    pick(0);
+    press("Add ShaderToy header");
+    EXPECT_EQ(program->fragmentSource, shaderToyHeader + shaderToy);
+    EXPECT_FALSE(program->linked());
+    EXPECT_EQ(control("Compile").x, nowhere.x) << "no Compile button while auto recompile is on";
+    press("Auto recompile");
+    press("Compile");
+    press("Auto recompile");
+    EXPECT_EQ(program->compileLog, "Compilation successful.");
+    ASSERT_TRUE(program->linked());
+
+    currentBeat = 5.0f;
+    drawnBy(effect);
+    const Rgba at80 = opaque(readPixel(80, 90));
+    const Rgba at240 = opaque(readPixel(240, 90));
+    EXPECT_TRUE(near(at80, Rgba{64, 255, 128, 255})) << describe(at80);
+    EXPECT_TRUE(near(at240, Rgba{192, 255, 128, 255})) << describe(at240);
+    glDeleteTextures(1, &redTexture);
+    glDeleteTextures(1, &greenTexture);
+}
+
+TEST_F(ShaderEditorTest, KeystrokeAfterAnotherDocumentLoadsReachesOnlyTheNewDocument) {
+    Demo* before = documentOf({red, green});
+    frame();
+    pick(1);
+    replaceSource(blue);
+    ASSERT_EQ(before->shaders[1]->fragmentSource, blue);
+
+    // Loaded while the field still holds the old text, with fewer programs.
+    const std::string newText = solidFragment(1, 1, 0);
+    Demo* after = documentOf({newText});
+    auto effect = makeEffect(after->shaders[0]);
+    frame();
+    gui.type("\n", window);
+    EXPECT_EQ(after->shaders[0]->fragmentSource, newText + "\n");
+    EXPECT_TRUE(near(drawnBy(*effect), Rgba{255, 255, 0, 255})) << describe(readPixel(160, 90));
+    EXPECT_EQ(before->shaders[0]->fragmentSource, red);
+    EXPECT_EQ(before->shaders[1]->fragmentSource, blue);
+}
+
+TEST_F(ShaderEditorTest, EmptyDocumentShowsOnlyNew) {
+    Demo* demo = documentOf({});
+    const std::string shown = shownText();
+    EXPECT_NE(shown.find("no shader programs"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("New"), std::string::npos) << shown;
+    for (const char* absent : {"Shader", "Name", "Auto recompile", "Load", "Save", "Errors"})
+        EXPECT_EQ(shown.find(absent), std::string::npos) << absent << " in " << shown;
+
+    click(locate(editorTitle, "New", 60));
+    ASSERT_EQ(demo->shaders.size(), 1u);
+    EXPECT_NE(shownText().find("resources\\untitled.frag"), std::string::npos);
+}
+
+TEST_F(ShaderEditorTest, LongTextIsCutToTheBufferAndTextStopsAtNul) {
+    std::string longText;
+    while (longText.size() < 400005) longText += "// a comment line of the long text\n";
+    Demo* demo = documentOf({longText, std::string("abc\0def", 7)});
+    frame();
+    pick(0);
+    focusSource();
+    gui.pressKey(ImGuiKey_Backspace, window);
+    EXPECT_EQ(demo->shaders[0]->fragmentSource, longText.substr(0, 399998));
+
+    pick(1);
+    focusSource();
+    gui.type("x", window);
+    EXPECT_EQ(demo->shaders[1]->fragmentSource, "abcx");
+}
+}  // namespace

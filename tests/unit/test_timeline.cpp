@@ -1,0 +1,301 @@
+// The timeline: its range arithmetic as a table, and the widget and panel
+// driven in a Dear ImGui context with no back-end (no GL): drags in whole
+// beats, the start handle past the end, clipping of rows outside the scroll
+// range, rows that share a label, and names no GUI should choke on.
+#include <gtest/gtest.h>
+#include <cmath>
+#include <deque>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+#include "app/State.h"
+#include "document/Demo.h"
+#include "editor/Timeline.h"
+#include "editor/TimelinePanel.h"
+#include "editor/TimelineRange.h"
+#include "tests/gl/GuiTest.h"
+
+TEST(TimelineRange, NormalisationTable) {
+    const struct {
+        float start, end, wantStart, wantEnd;
+        const char* what;
+    } cases[] = {
+        {16, 32, 16, 32, "inside: unchanged"},
+        {0, 528, 0, 528, "the whole scale: unchanged"},
+        {40, 20, 20, 40, "start past the end: swapped"},
+        {520, 540, 508, 528, "past the end: shifted left, length kept"},
+        {-8, 8, 0, 16, "before 0: shifted right, length kept"},
+        {-10, 600, 0, 610, "longer than the scale: 0 to its length"},
+        {700, -100, 0, 800, "reversed and longer than the scale"},
+        {600, 610, 518, 528, "wholly past the end"},
+        {-30, -20, 0, 10, "wholly before 0"},
+        {528, 528, 528, 528, "empty range at the end"},
+    };
+    for (const auto& c : cases) {
+        float values[2] = {c.start, c.end};
+        normaliseRange(values, 528.0f);
+        EXPECT_EQ(values[0], c.wantStart) << c.what;
+        EXPECT_EQ(values[1], c.wantEnd) << c.what;
+    }
+}
+
+TEST(TimelineRange, TruncationTowardZero) {
+    const struct {
+        float value, want;
+    } cases[] = {
+        {12.5f, 12.0f}, {20.75f, 20.0f}, {16.0f, 16.0f}, {0.999f, 0.0f},
+        {-0.5f, 0.0f},  {-3.7f, -3.0f},  {527.9f, 527.0f},
+        // Far outside the range of int, where a cast would be undefined.
+        {3e20f, 3e20f}, {-3e20f, -3e20f},
+    };
+    for (const auto& c : cases) EXPECT_EQ(truncateToWholeBeat(c.value), c.want) << c.value;
+    EXPECT_TRUE(std::isinf(truncateToWholeBeat(std::numeric_limits<float>::infinity())));
+}
+
+namespace {
+
+const float maxBeat = 528.0f;
+
+// The panel inside a fixed host window, over a document of its own.
+class TimelinePanel : public testing::Test {
+protected:
+    void SetUp() override {
+        previousDemo = currentDemo;
+        currentDemo = &demo;
+        currentBeat = 100.0f;
+    }
+    void TearDown() override { currentDemo = previousDemo; }
+
+    Event* add(const std::string& name, float start, float end) {
+        owned.emplace_back(name, nullptr, start, end);
+        demo.events.push_back(&owned.back());
+        return demo.events.back();
+    }
+
+    // Dear ImGui floors the mouse position, so drags move by whole pixels:
+    // press at from, then steps frames of dx pixels each, then release.
+    void drag(ImVec2 from, float dx, int steps) {
+        from = ImVec2(std::round(from.x), std::round(from.y));
+        auto body = [&] { panel(); };
+        gui.moveMouse(from, body);
+        ImGui::GetIO().MouseDown[0] = true;
+        gui.frame(body);
+        for (int i = 1; i <= steps; ++i) {
+            ImGui::GetIO().MousePos = ImVec2(from.x + dx * i, from.y);
+            gui.frame(body);
+        }
+        ImGui::GetIO().MouseDown[0] = false;
+        gui.frame(body);
+    }
+
+    static void host(const std::function<void()>& contents) {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(1000, 400));
+        ImGui::Begin("Host", nullptr, ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize);
+        contents();
+        ImGui::End();
+    }
+    void panel() {
+        host(drawTimelinePanel);
+    }
+
+    // Where the panel's rows lie, read from the widget's own child region in
+    // frames that open the same timeline without drawing rows (a few, so a
+    // scrollbar that the rows call for is in place).
+    struct Geometry {
+        float columnLeft = 0;  // x of beat 0
+        float columnWidth = 0;
+        float firstRowTop = 0;
+        float rowHeight = 0;
+        float beatX(float beat) const { return columnLeft + columnWidth * beat / maxBeat; }
+        float rowY(int row) const { return firstRowTop + row * rowHeight + 6.0f; }
+        // Whole pixels for about that many beats (one pixel is about 0.64
+        // beats in the host window, so a rounding error stays under 0.33).
+        float pixels(float beats) const { return std::round(columnWidth * beats / maxBeat); }
+    };
+    Geometry geometry() {
+        Geometry g;
+        gui.frames(3, [&] {
+            host([&] {
+                timelineBegin("Timeline", maxBeat, 10, int(demo.events.size()));
+                ImGuiWindow* child = ImGui::GetCurrentWindow();
+                g.columnWidth = ImGui::GetColumnWidth(1) - ImGui::GetStyle().ScrollbarSize;
+                g.columnLeft = ImGui::GetWindowContentRegionMin().x + child->Pos.x +
+                               ImGui::GetColumnOffset(1);
+                g.firstRowTop = child->DC.CursorPos.y;
+                g.rowHeight = ImGui::GetTextLineHeightWithSpacing();
+                timelineEnd(33, currentBeat, 0);
+            });
+        });
+        return g;
+    }
+
+    static ImGuiWindow* timelineChild() {
+        for (ImGuiWindow* window : GImGui->Windows)
+            if (window->ParentWindow && std::string(window->Name).find("/Timeline_") !=
+                                            std::string::npos)
+                return window;
+        return nullptr;
+    }
+
+    GuiContext gui;
+    Demo demo;
+    std::deque<Event> owned;
+    Demo* previousDemo = nullptr;
+};
+
+}  // namespace
+
+// Each frame of a drag adds the mouse's movement in beats and then cuts both
+// ends to whole beats: rightward steps of about 10.5 beats move by 10,
+// leftward ones by 11.
+TEST_F(TimelinePanel, DragsMoveEventsByWholeBeats) {
+    const struct {
+        float start, end;
+        int handle;  // 0 start, 1 end, 2 bar
+        float beatsPerStep;
+        int steps;
+        float wantStart, wantEnd;
+        const char* what;
+    } cases[] = {
+        {16, 32, 2, 10.5f, 3, 46, 62, "bar right, three frames"},
+        {16, 32, 2, -10.5f, 1, 5, 21, "bar left, one frame"},
+        {12.25f, 40.25f, 2, 10.25f, 1, 22, 50, "fractional ends cut on the first frame"},
+        {16, 32, 1, 20.5f, 1, 16, 52, "end handle right"},
+        {16, 32, 0, 40.5f, 1, 32, 56, "start handle past the end: swapped"},
+        {500, 520, 2, 30.5f, 1, 508, 528, "bar past 528: shifted left"},
+        {8, 24, 2, -30.5f, 1, 0, 16, "bar past 0: shifted right"},
+        {-10, 600, 2, 10.5f, 1, 0, 610, "longer than the scale: 0 to its length"},
+    };
+    for (const auto& c : cases) {
+        Event* event = add("moved", c.start, c.end);
+        const Geometry g = geometry();
+        const float grabBeat = c.handle == 2 ? (event->start + event->end) / 2
+                                             : (c.handle == 0 ? event->start : event->end);
+        drag(ImVec2(g.beatX(grabBeat), g.rowY(0)), g.pixels(c.beatsPerStep), c.steps);
+        EXPECT_EQ(event->start, c.wantStart) << c.what;
+        EXPECT_EQ(event->end, c.wantEnd) << c.what;
+        demo.events.clear();
+    }
+}
+
+// Less than one beat's worth of pixels per frame to the right does not move
+// the event; to the left it moves by at least one beat per frame.
+TEST_F(TimelinePanel, SlowDragsFollowTheTruncation) {
+    Event* event = add("slow", 100, 116);
+    const Geometry g = geometry();
+    const int steps = 24;
+    ASSERT_LT(maxBeat / g.columnWidth, 1.0f) << "one pixel must be less than a beat";
+    drag(ImVec2(g.beatX(108), g.rowY(0)), 1.0f, steps);
+    EXPECT_EQ(event->start, 100.0f);
+    EXPECT_EQ(event->end, 116.0f);
+    // The first frames stay under Dear ImGui's drag threshold of 6 pixels;
+    // every later one moves the event by a whole beat.
+    drag(ImVec2(g.beatX(108), g.rowY(0)), -1.0f, steps);
+    EXPECT_EQ(event->start, 100.0f - (steps - 5));
+    EXPECT_EQ(event->end - event->start, 16.0f);
+}
+
+TEST_F(TimelinePanel, RowsWithTheSameLabelMoveTogether) {
+    Event* first = add("twin", 16, 32);
+    Event* second = add("twin", 64, 96);
+    Event* other = add("other", 160, 176);
+    const Geometry g = geometry();
+    drag(ImVec2(g.beatX(24), g.rowY(0)), g.pixels(20.5f), 1);
+    EXPECT_EQ(first->start, 36.0f);
+    EXPECT_EQ(first->end, 52.0f);
+    EXPECT_EQ(second->start, 84.0f);
+    EXPECT_EQ(second->end, 116.0f);
+    EXPECT_EQ(other->start, 160.0f);
+    EXPECT_EQ(other->end, 176.0f);
+}
+
+// With 10 visible rows, a document of 10,000 events draws what one of 20
+// does (both scroll), while the scroll height still covers every row: through
+// the panel, which skips hidden events, and through the widget called for
+// every row, which returns at once for rows outside the range.
+TEST_F(TimelinePanel, RowsOutsideTheScrollRangeDrawNothing) {
+    auto everyRow = [&] {
+        host([&] {
+            const int rows = int(demo.events.size());
+            if (timelineBegin("Timeline", maxBeat, 10, rows)) {
+                for (Event* event : demo.events) {
+                    float values[2] = {event->start, event->end};
+                    timelineRow(event->name.c_str(), values, false);
+                }
+            }
+            timelineEnd(33, currentBeat, 0);
+        });
+    };
+    const std::function<void()> ways[] = {[&] { panel(); }, everyRow};
+    for (const auto& draw : ways) {
+        auto drawn = [&](int events) {
+            demo.events.clear();
+            for (int i = 0; i < events; ++i) add("row", 16, 32);
+            gui.frames(3, draw);
+            ImGuiWindow* child = timelineChild();
+            return std::make_pair(child->DrawList->VtxBuffer.Size, child->ContentSize.y);
+        };
+        // Only the scrollbar's grab differs in size; one more row would add
+        // about 70 vertices.
+        const auto few = drawn(20);
+        const auto many = drawn(10000);
+        EXPECT_GT(few.first, 0);
+        EXPECT_NEAR(many.first, few.first, 24);
+        EXPECT_FLOAT_EQ(many.second, 10000 * ImGui::GetTextLineHeightWithSpacing());
+        EXPECT_GT(timelineChild()->ScrollMax.y, 0.0f);
+    }
+}
+
+TEST_F(TimelinePanel, HiddenRowsDoNotRespondAndScrolledRowsDo) {
+    for (int i = 0; i < 40; ++i) add("row" + std::to_string(i), 16, 32);
+    const Geometry top = geometry();
+    // Scroll so that row 20 is the first visible one.
+    gui.frames(2, [&] {
+        host([&] {
+            drawTimelinePanel();
+            ImGui::SetScrollY(timelineChild(), 20 * top.rowHeight);
+        });
+    });
+    gui.frames(2, [&] { panel(); });
+    // Row 20 now sits where row 0 was drawn.
+    drag(ImVec2(top.beatX(24), top.rowY(0)), top.pixels(20.5f), 1);
+    EXPECT_EQ(demo.events[20]->start, 36.0f);
+    EXPECT_EQ(demo.events[0]->start, 16.0f);
+}
+
+// Names come from documents: empty, repeated, huge, with bars shorter than
+// their handles and values far off the scale. None of it may abort.
+TEST_F(TimelinePanel, AwkwardDocumentsDrawWithoutAborting) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    add("", 16, 32);
+    add("", 40, 40);
+    add(std::string(1 << 20, 'x'), 48, 48.5f);
+    add("reversed", 100, 90);
+    add("far", -1e30f, 1e30f);
+    add("nan", nan, nan);
+    add(std::string("nul\0inside", 10), 200, 216);
+    gui.frames(3, [&] { panel(); });
+    const Geometry g = geometry();
+    for (int row = 0; row < 7; ++row) {
+        const float beat = row == 1 ? 40 : 300;
+        drag(ImVec2(g.beatX(beat), g.rowY(row)), g.pixels(10.5f), 1);
+    }
+    // The zero-length row was grabbed by its start handle, which it shares
+    // with the other empty name: both starts moved, the zero-length one past
+    // its end and swapped.
+    EXPECT_EQ(demo.events[0]->start, 26.0f);
+    EXPECT_EQ(demo.events[0]->end, 32.0f);
+    EXPECT_EQ(demo.events[1]->start, 40.0f);
+    EXPECT_EQ(demo.events[1]->end, 50.0f);
+    EXPECT_EQ(demo.events[2]->name.size(), size_t(1) << 20);
+}
+
+TEST_F(TimelinePanel, EmptyDocumentStillDrawsGridAndRibbon) {
+    gui.frames(2, [&] { panel(); });
+    ImGuiWindow* child = timelineChild();
+    ASSERT_NE(child, nullptr);
+    // 33 grid lines and the marker, each a quad.
+    EXPECT_GE(child->DrawList->VtxBuffer.Size, 34 * 4);
+}
