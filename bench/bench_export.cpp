@@ -92,7 +92,8 @@ double exportToFile(const OffscreenTarget& target, const FrameClock& clock) {
     const auto start = std::chrono::steady_clock::now();
     auto sink = openVideoFile(options, clock, frames, &music, error);
     if (!sink || !exportFrames(target, clock, frames, &music, *sink, nullptr, error)) {
-        std::fprintf(stderr, "export failed: %s %s\n", error.c_str(), sink ? sink->error.c_str() : "");
+        std::fprintf(stderr, "export failed: %s %s\n", error.c_str(),
+                     sink ? sink->error.c_str() : "");
         std::exit(1);
     }
     const double taken = seconds(start);
@@ -105,7 +106,8 @@ void BM_ExportVsOffscreenRender(benchmark::State& state) {
     double render = 0, readBack = 0, exported = 0, renderCpu = 0, exportCpu = 0;
     int i = 0;
     for (auto _ : state) {
-        const FrameClock clock{startBeats[i++ % 3], fps, beatsPerMinute, beatOffset, musicSampleRate};
+        const FrameClock clock{startBeats[i++ % 3], fps, beatsPerMinute, beatOffset,
+                               musicSampleRate};
         const double cpu0 = cpuSeconds();
         const double r = renderOnly(s.target, clock, false);
         const double cpu1 = cpuSeconds();

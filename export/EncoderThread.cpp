@@ -12,7 +12,9 @@ EncoderThread::EncoderThread(FrameSink& sink, size_t frameBytes, int blocks) : s
     worker = std::thread([this] { run(); });
 }
 
-EncoderThread::~EncoderThread() { stop(); }
+EncoderThread::~EncoderThread() {
+    stop();
+}
 
 void EncoderThread::run() {
     std::unique_lock<std::mutex> lock(mutex);
@@ -51,7 +53,8 @@ void EncoderThread::submit(uint8_t* block) {
 bool EncoderThread::finish() {
     {
         std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [this] { return queued.empty() && freeBlocks.size() == storage.size(); });
+        changed.wait(lock,
+                     [this] { return queued.empty() && freeBlocks.size() == storage.size(); });
     }
     stop();
     return !failed && sink.finish();

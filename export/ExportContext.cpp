@@ -49,8 +49,8 @@ bool openExportContext(std::string& error) {
     request.offscreen = true;
     startSdl(request);  // reports and exits with status 1 itself
     setGlAttributes();
-    window = SDL_CreateWindow("Tarvik Demo Engine", 0, 0, 1, 1,
-                              SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    window =
+        SDL_CreateWindow("Tarvik Demo Engine", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!window) return error = sdlFailure("SDL_CreateWindow"), false;
     glContext = SDL_GL_CreateContext(window);
     if (!glContext) return error = sdlFailure("SDL_GL_CreateContext"), false;

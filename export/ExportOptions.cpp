@@ -61,8 +61,8 @@ std::string checkOutput(ExportOptions& options) {
         options.kind = OutputKind::VideoFile;
         return "";
     }
-    return "--export needs a name ending in .mp4 or .mkv, or a %d pattern ending in .png: '" +
-           out + "'";
+    return "--export needs a name ending in .mp4 or .mkv, or a %d pattern ending in .png: '" + out +
+           "'";
 }
 
 std::string readSize(const std::string& text, ExportOptions& options) {
@@ -76,8 +76,7 @@ std::string readSize(const std::string& text, ExportOptions& options) {
     return "";
 }
 
-std::string readOption(const std::string& name, const std::string& value,
-                       ExportOptions& options) {
+std::string readOption(const std::string& name, const std::string& value, ExportOptions& options) {
     if (name == "--export") {
         options.output = value;
         return value.empty() ? "--export needs a file name" : "";
@@ -106,8 +105,8 @@ std::string checkTogether(ExportOptions& options, bool exporting) {
     if (const std::string error = checkOutput(options); !error.empty()) return error;
     // H.264 in 4:2:0 halves both sides for colour.
     if (options.kind == OutputKind::VideoFile && (options.width % 2 || options.height % 2))
-        return "a video needs an even width and height: " + std::to_string(options.width) +
-               "x" + std::to_string(options.height);
+        return "a video needs an even width and height: " + std::to_string(options.width) + "x" +
+               std::to_string(options.height);
     return "";
 }
 

@@ -52,8 +52,10 @@ std::unique_ptr<MusicPcm> decodeTrack(const FrameClock& clock, int64_t frames) {
     // Past the last frame's time, the last sound level still reads 50 frames.
     const int64_t count = audioLength(clock, frames) + soundLevelSamples / 2;
     std::string reason;
-    if (const char* refusal = musicSizeRefusal(size)) reason = refusal;
-    else if (decodeMusic(bytes, size, frameSample(clock, 0), count, *pcm, reason)) return pcm;
+    if (const char* refusal = musicSizeRefusal(size))
+        reason = refusal;
+    else if (decodeMusic(bytes, size, frameSample(clock, 0), count, *pcm, reason))
+        return pcm;
     std::printf("The music cannot be decoded (%s); the export has no sound\n", reason.c_str());
     return nullptr;
 }
@@ -139,7 +141,9 @@ bool exportFrames(const OffscreenTarget& target, const FrameClock& clock, int64_
 int runCommandLine(const CommandLine& command) {
     switch (command.kind) {
         case CommandKind::Help: std::fputs(exportUsage(), stdout); return 0;
-        case CommandKind::Error: std::fprintf(stderr, "tarvik: %s\n", command.error.c_str()); return 2;
+        case CommandKind::Error:
+            std::fprintf(stderr, "tarvik: %s\n", command.error.c_str());
+            return 2;
         case CommandKind::Export: return runExport(command.options);
         case CommandKind::Play: break;
     }

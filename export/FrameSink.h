@@ -28,6 +28,5 @@ public:
 // the audio ends with the last one. Null with a one-line reason in error
 // when the output cannot be created.
 std::unique_ptr<FrameSink> openVideoFile(const ExportOptions& options, const FrameClock& clock,
-                                         int64_t frames, const MusicPcm* music,
-                                         std::string& error);
+                                         int64_t frames, const MusicPcm* music, std::string& error);
 std::unique_ptr<FrameSink> openPngSequence(const ExportOptions& options, std::string& error);

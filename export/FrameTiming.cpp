@@ -13,14 +13,17 @@ double exactBeat(const FrameClock& clock, int64_t n) {
 }
 
 // floor, except that a value within snap below a whole number is that number.
-int64_t floorSnapped(double value) { return int64_t(std::floor(value + snap)); }
+int64_t floorSnapped(double value) {
+    return int64_t(std::floor(value + snap));
+}
 }  // namespace
 
-float frameBeat(const FrameClock& clock, int64_t n) { return float(exactBeat(clock, n)); }
+float frameBeat(const FrameClock& clock, int64_t n) {
+    return float(exactBeat(clock, n));
+}
 
 int64_t frameCount(const FrameClock& clock, double to) {
-    const double frames =
-        (to - clock.from) * 60.0 / clock.beatsPerMinute * double(clock.fps);
+    const double frames = (to - clock.from) * 60.0 / clock.beatsPerMinute * double(clock.fps);
     if (!(frames > 0.0)) return 0;
     // ceil, except that a value within snap above a whole number is that
     // number; frame 0 lies inside any non-empty range.

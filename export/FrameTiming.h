@@ -7,7 +7,7 @@
 // The tempo and offset of the beat clock, the music's sample rate and the
 // frame rate: everything that ties a frame index to beats and samples.
 struct FrameClock {
-    double from;            // beat of frame 0
+    double from;  // beat of frame 0
     int fps;
     double beatsPerMinute;  // 130 for every production
     double beatOffset;      // the music starts this many beats before beat 0

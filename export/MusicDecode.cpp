@@ -78,7 +78,8 @@ bool openInput(Decoder& d, std::string& error) {
         return error = "the music is in no format that can be read", false;
     const AVCodec* decoder = nullptr;
     d.stream = av_find_best_stream(d.format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
-    if (d.stream < 0 || !decoder) return error = "the music holds no audio that can be decoded", false;
+    if (d.stream < 0 || !decoder)
+        return error = "the music holds no audio that can be decoded", false;
     d.codec = avcodec_alloc_context3(decoder);
     if (!d.codec ||
         avcodec_parameters_to_context(d.codec, d.format->streams[d.stream]->codecpar) < 0 ||
@@ -93,10 +94,12 @@ bool openResampler(Decoder& d, std::string& error) {
     if (av_channel_layout_copy(&in, &d.codec->ch_layout) < 0 || in.nb_channels < 1)
         return error = "the music has no channels", false;
     if (in.order == AV_CHANNEL_ORDER_UNSPEC) av_channel_layout_default(&in, in.nb_channels);
-    const int result = swr_alloc_set_opts2(&d.resampler, &stereo, AV_SAMPLE_FMT_S16, musicSampleRate,
-                                           &in, d.codec->sample_fmt, d.codec->sample_rate, 0, nullptr);
+    const int result =
+        swr_alloc_set_opts2(&d.resampler, &stereo, AV_SAMPLE_FMT_S16, musicSampleRate, &in,
+                            d.codec->sample_fmt, d.codec->sample_rate, 0, nullptr);
     av_channel_layout_uninit(&in);
-    if (result < 0 || swr_init(d.resampler) < 0) return error = "the music cannot be converted", false;
+    if (result < 0 || swr_init(d.resampler) < 0)
+        return error = "the music cannot be converted", false;
     return true;
 }
 
@@ -108,9 +111,9 @@ bool convert(Decoder& d, const AVFrame* in, int64_t first, int64_t count, MusicP
     if (room <= 0) return true;
     std::vector<int16_t> out(size_t(room) * 2);
     uint8_t* outPlanes[1] = {reinterpret_cast<uint8_t*>(out.data())};
-    const int made = swr_convert(d.resampler, outPlanes, room,
-                                 in ? const_cast<const uint8_t**>(in->extended_data) : nullptr,
-                                 inSamples);
+    const int made =
+        swr_convert(d.resampler, outPlanes, room,
+                    in ? const_cast<const uint8_t**>(in->extended_data) : nullptr, inSamples);
     if (made < 0) return false;
     for (int i = 0; i < made; ++i, ++d.decoded) {
         if (d.decoded < first || d.decoded >= first + count) continue;

@@ -10,6 +10,7 @@ int16_t sampleAt(const MusicPcm& pcm, int64_t index) {
 
 int soundLevelAt(const MusicPcm& pcm, int64_t frame) {
     int sum = 0;
-    for (int i = 0; i < soundLevelSamples; ++i) sum += sampleMagnitude(sampleAt(pcm, 2 * frame + i));
+    for (int i = 0; i < soundLevelSamples; ++i)
+        sum += sampleMagnitude(sampleAt(pcm, 2 * frame + i));
     return sum / soundLevelSamples;
 }

@@ -82,7 +82,8 @@ bool PngSequence::writeFrame(const uint8_t* rgba) {
     for (int y = 0; y < options.height; ++y) {
         const uint8_t* from = rgba + size_t(options.height - 1 - y) * stride;
         uint8_t* to = picture->data[0] + size_t(y) * size_t(picture->linesize[0]);
-        for (int x = 0; x < options.width; ++x, from += 4, to += 3) to[0] = from[0], to[1] = from[1], to[2] = from[2];
+        for (int x = 0; x < options.width; ++x, from += 4, to += 3)
+            to[0] = from[0], to[1] = from[1], to[2] = from[2];
     }
     picture->pts = written;
     if (avcodec_send_frame(codec, picture) < 0 || avcodec_receive_packet(codec, packet) < 0)

@@ -31,7 +31,9 @@ std::string progressText(int64_t done, int64_t total, double seconds) {
 }
 
 Progress::Progress(int64_t total, FILE* out)
-    : total(total), out(out), terminal(isatty(fileno(out))),
+    : total(total),
+      out(out),
+      terminal(isatty(fileno(out))),
       start(std::chrono::steady_clock::now()) {}
 
 double Progress::secondsSinceStart() const {

@@ -78,7 +78,9 @@ private:
 };
 
 // A file that never finished is removed.
-VideoFile::~VideoFile() { abandon(); }
+VideoFile::~VideoFile() {
+    abandon();
+}
 
 void VideoFile::closeAll() {
     if (format && format->pb) avio_closep(&format->pb);
@@ -128,8 +130,8 @@ bool VideoFile::openVideo() {
     picture->height = video->height;
     if (int code = av_frame_get_buffer(picture, 0); code < 0) return fail("Out of memory", code);
     converter = sws_getContext(options.width, options.height, AV_PIX_FMT_RGBA, options.width,
-                               options.height, AV_PIX_FMT_YUV420P,
-                               SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+                               options.height, AV_PIX_FMT_YUV420P, SWS_BILINEAR | SWS_ACCURATE_RND,
+                               nullptr, nullptr, nullptr);
     if (!converter) return fail("The colour conversion cannot be set up", 0);
     const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
     sws_setColorspaceDetails(converter, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
@@ -166,7 +168,8 @@ bool VideoFile::openFile() {
     if (code < 0) return fail("Cannot write " + options.output, code);
     AVDictionary* muxOptions = nullptr;
     // The index goes first in an .mp4, so the video plays while it downloads.
-    if (std::string(format->oformat->name) == "mp4") av_dict_set(&muxOptions, "movflags", "+faststart", 0);
+    if (std::string(format->oformat->name) == "mp4")
+        av_dict_set(&muxOptions, "movflags", "+faststart", 0);
     const int header = avformat_write_header(format, &muxOptions);
     av_dict_free(&muxOptions);
     if (header < 0) return fail("Cannot write " + options.output, header);
@@ -178,7 +181,8 @@ bool VideoFile::open() {
     const AVOutputFormat* container = av_guess_format(nullptr, options.output.c_str(), nullptr);
     packet = av_packet_alloc();
     if (!container || !packet ||
-        avformat_alloc_output_context2(&format, container, nullptr, ("file:" + tempPath).c_str()) < 0)
+        avformat_alloc_output_context2(&format, container, nullptr, ("file:" + tempPath).c_str()) <
+            0)
         return fail("Cannot set up the file " + options.output, 0);
     av_opt_set(format, "protocol_whitelist", "file", 0);
     return openVideo() && (!music || openAudio()) && openFile();
@@ -237,10 +241,12 @@ bool VideoFile::writeFrame(const uint8_t* rgba) {
 
 bool VideoFile::finish() {
     if (!error.empty()) return false;
-    if (audio && !(encodeAudioUntil(audioLength(clock, frames)) && send(audio, audioStream, nullptr)))
+    if (audio &&
+        !(encodeAudioUntil(audioLength(clock, frames)) && send(audio, audioStream, nullptr)))
         return false;
     if (!send(video, videoStream, nullptr)) return false;
-    if (int code = av_write_trailer(format); code < 0) return fail("Cannot write " + options.output, code);
+    if (int code = av_write_trailer(format); code < 0)
+        return fail("Cannot write " + options.output, code);
     const int closed = avio_closep(&format->pb);  // the last buffered bytes go out here
     if (closed < 0) return fail("Cannot write " + options.output, closed);
     if (!commitTemp(tempPath, options.output, true, error)) return false;

@@ -48,7 +48,9 @@ struct TempDir {
 // A 48 kHz stereo 16-bit WAV: music the player does not take.
 std::vector<uint8_t> rampWav(int frames) {
     std::vector<uint8_t> wav;
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) wav.push_back(uint8_t(v >> (8 * i))); };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) wav.push_back(uint8_t(v >> (8 * i)));
+    };
     auto u16 = [&](uint16_t v) { wav.push_back(uint8_t(v)), wav.push_back(uint8_t(v >> 8)); };
     auto tag = [&](const char* t) { wav.insert(wav.end(), t, t + 4); };
     tag("RIFF"), u32(36 + uint32_t(frames) * 4), tag("WAVE");
@@ -79,7 +81,7 @@ std::vector<uint8_t> glFrame(int width, int height, int n) {
 struct StreamFacts {
     int videoFrames = 0, width = 0, height = 0, audioStreams = 0;
     AVRational frameRate{0, 1};
-    double audioSeconds = 0.0;  // from the first picture to the end of the sound
+    double audioSeconds = 0.0;   // from the first picture to the end of the sound
     std::vector<int> centreRed;  // red at the centre of each decoded frame, BT.709 limited
 };
 
@@ -101,8 +103,10 @@ StreamFacts readBack(const std::string& path) {
     AVFrame* frame = av_frame_alloc();
     auto drain = [&] {
         while (avcodec_receive_frame(decoder, frame) == 0) {
-            const int y = frame->data[0][(frame->height / 2) * frame->linesize[0] + frame->width / 2];
-            const int v = frame->data[2][(frame->height / 4) * frame->linesize[2] + frame->width / 4];
+            const int y =
+                frame->data[0][(frame->height / 2) * frame->linesize[0] + frame->width / 2];
+            const int v =
+                frame->data[2][(frame->height / 4) * frame->linesize[2] + frame->width / 4];
             facts.centreRed.push_back(int(1.164 * (y - 16) + 1.793 * (v - 128) + 0.5));
             ++facts.videoFrames;
         }
@@ -207,7 +211,8 @@ TEST(ExportVideo, FramesAndMusicReadBack) {
         std::string error;
         auto sink = openVideoFile(o, clock, 6, &pcm, error);
         ASSERT_TRUE(sink) << error;
-        for (int n = 0; n < 6; ++n) ASSERT_TRUE(sink->writeFrame(glFrame(64, 32, n).data())) << sink->error;
+        for (int n = 0; n < 6; ++n)
+            ASSERT_TRUE(sink->writeFrame(glFrame(64, 32, n).data())) << sink->error;
         const std::vector<std::string> before = dir.names();
         EXPECT_EQ(std::count(before.begin(), before.end(), name), 0) << "a final name too early";
         ASSERT_TRUE(sink->finish()) << sink->error;
@@ -222,7 +227,8 @@ TEST(ExportVideo, FramesAndMusicReadBack) {
         // Within one AAC frame: the encoder pads its last frame.
         EXPECT_NEAR(facts.audioSeconds, 0.2, 1024.0 / 48000) << name;
         ASSERT_EQ(facts.centreRed.size(), 6u);
-        for (int n = 0; n < 6; ++n) EXPECT_NEAR(facts.centreRed[size_t(n)], n * 40, 4) << name << " frame " << n;
+        for (int n = 0; n < 6; ++n)
+            EXPECT_NEAR(facts.centreRed[size_t(n)], n * 40, 4) << name << " frame " << n;
     }
 }
 
@@ -230,8 +236,8 @@ TEST(ExportVideo, NoMusicGivesNoAudioStream) {
     TempDir dir;
     const std::string path = dir.path + "/silent.mp4";
     std::string error;
-    auto sink = openVideoFile(options(path, 16, 16, 10), {0.0, 10, 130.0, 0.5, musicSampleRate},
-                              2, nullptr, error);
+    auto sink = openVideoFile(options(path, 16, 16, 10), {0.0, 10, 130.0, 0.5, musicSampleRate}, 2,
+                              nullptr, error);
     ASSERT_TRUE(sink) << error;
     for (int n = 0; n < 2; ++n) ASSERT_TRUE(sink->writeFrame(glFrame(16, 16, n).data()));
     ASSERT_TRUE(sink->finish()) << sink->error;
@@ -271,7 +277,8 @@ TEST(ExportFailure, AnOutputThatCannotBeCreatedLeavesNothing) {
     TempDir dir;
     std::string error;
     const FrameClock clock{0.0, 10, 130.0, 0.5, musicSampleRate};
-    EXPECT_FALSE(openVideoFile(options(dir.path + "/missing/a.mp4", 16, 16, 10), clock, 1, nullptr, error));
+    EXPECT_FALSE(
+        openVideoFile(options(dir.path + "/missing/a.mp4", 16, 16, 10), clock, 1, nullptr, error));
     EXPECT_NE(error.find("a.mp4"), std::string::npos) << error;
     error.clear();
     EXPECT_FALSE(openPngSequence(options(dir.path + "/missing/%d.png", 16, 16, 10), error));

@@ -12,7 +12,9 @@ CommandLine parse(std::vector<const char*> args) {
 }
 }  // namespace
 
-TEST(ExportOptions, NoArgumentsPlays) { EXPECT_EQ(parse({}).kind, CommandKind::Play); }
+TEST(ExportOptions, NoArgumentsPlays) {
+    EXPECT_EQ(parse({}).kind, CommandKind::Play);
+}
 
 TEST(ExportOptions, HelpWinsOverEverythingElse) {
     EXPECT_EQ(parse({"--help"}).kind, CommandKind::Help);
@@ -86,10 +88,10 @@ TEST(ExportOptions, RefusalsAreOneLine) {
         {"--export", "a.mp4", "--export", "b.mp4"},
         {"--size", "640x360"},  // no --export
         {"--export", "a.avi"},
-        {"--export", "a.png"},          // one file cannot hold a sequence
-        {"--export", "a%s.png"},        // only a number pattern
-        {"--export", "a%d%d.png"},      // one pattern only
-        {"--export", "a%5d.png"},       // space padding would put spaces in names
+        {"--export", "a.png"},      // one file cannot hold a sequence
+        {"--export", "a%s.png"},    // only a number pattern
+        {"--export", "a%d%d.png"},  // one pattern only
+        {"--export", "a%5d.png"},   // space padding would put spaces in names
         {"--export", "a%00d.png"},
         {"--export", "%d.png", "--size", "640"},
         {"--export", "%d.png", "--size", "0x10"},

@@ -7,7 +7,9 @@
 #include "export/MusicPcm.h"
 
 namespace {
-FrameClock clockAt(double from, int fps) { return {from, fps, 130.0, 0.5, 48000}; }
+FrameClock clockAt(double from, int fps) {
+    return {from, fps, 130.0, 0.5, 48000};
+}
 }  // namespace
 
 TEST(FrameTiming, BeatOfFrameFromTheIndex) {
@@ -33,12 +35,12 @@ TEST(FrameTiming, FrameCountsOfRanges) {
         int fps;
         int64_t frames;
     } cases[] = {
-        {0.0, 13.0 / 3.0, 30, 60},        // two seconds, exactly
-        {0.0, 4.333333, 30, 60},          // two seconds as typed
+        {0.0, 13.0 / 3.0, 30, 60},  // two seconds, exactly
+        {0.0, 4.333333, 30, 60},    // two seconds as typed
         {0.0, 4.3333333333, 30, 60},
-        {0.0, 4.34, 30, 61},              // a little more gives one frame more
-        {0.0, 301.0, 60, 8336},           // the whole run: 8335.38 frames
-        {10.0, 10.0000001, 60, 1},        // frame 0 is in any non-empty range
+        {0.0, 4.34, 30, 61},        // a little more gives one frame more
+        {0.0, 301.0, 60, 8336},     // the whole run: 8335.38 frames
+        {10.0, 10.0000001, 60, 1},  // frame 0 is in any non-empty range
         {-0.5, 1.6666666666666667, 1, 1},
     };
     for (const auto& c : cases)
@@ -75,7 +77,7 @@ TEST(MusicPcm, LevelFollowsTheLiveRule) {
     EXPECT_EQ(soundLevelAt(pcm, 1000), 300);
     EXPECT_EQ(soundLevelAt(pcm, 1150), 300);  // the last 100 samples
     for (int i = 0; i < 100; ++i) pcm.samples[size_t(i)] = int16_t(i + 1);
-    EXPECT_EQ(soundLevelAt(pcm, 1000), 50);   // 5050 / 100, truncated
+    EXPECT_EQ(soundLevelAt(pcm, 1000), 50);  // 5050 / 100, truncated
     pcm.samples[0] = -32768;
     EXPECT_EQ(soundLevelAt(pcm, 1000), 378);  // 37817 / 100: -32768 counts as 32768
     // Half the window past the end of the track is silence, not a shorter mean.
