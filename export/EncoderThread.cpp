@@ -2,13 +2,17 @@
 // two queues of block pointers under one mutex. The sink is only ever
 // called from the encoding thread until that thread has been joined.
 #include "export/EncoderThread.h"
+#include <new>
 #include "export/FrameSink.h"
 
 EncoderThread::EncoderThread(FrameSink& sink, size_t frameBytes, int blocks) : sink(sink) {
-    for (int i = 0; i < blocks; ++i) {
-        storage.emplace_back(new uint8_t[frameBytes]);
-        freeBlocks.push_back(storage.back().get());
+    // Frames of a large export are large: a pool that does not fit is reported, not thrown.
+    for (int i = 0; i < blocks && !outOfMemory; ++i) {
+        storage.emplace_back(new (std::nothrow) uint8_t[frameBytes]);
+        outOfMemory = !storage.back();
+        if (!outOfMemory) freeBlocks.push_back(storage.back().get());
     }
+    failed = outOfMemory;
     worker = std::thread([this] { run(); });
 }
 

@@ -17,6 +17,8 @@ class FrameSink;
 class EncoderThread {
 public:
     EncoderThread(FrameSink& sink, size_t frameBytes, int blocks = 3);
+    // False when the pool could not be allocated; acquire then gives null.
+    bool ready() const { return !outOfMemory; }
     ~EncoderThread();
     EncoderThread(const EncoderThread&) = delete;
     EncoderThread& operator=(const EncoderThread&) = delete;
@@ -42,6 +44,7 @@ private:
     std::mutex mutex;
     std::condition_variable changed;
     bool failed = false;
+    bool outOfMemory = false;
     bool stopping = false;
     std::thread worker;
 };

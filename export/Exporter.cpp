@@ -132,6 +132,11 @@ void drawExportFrame(const OffscreenTarget& target, float beat, int level) {
 bool exportFrames(const OffscreenTarget& target, const FrameClock& clock, int64_t frames,
                   const MusicPcm* music, FrameSink& sink, Progress* progress, std::string& error) {
     EncoderThread encoder(sink, size_t(target.width) * size_t(target.height) * 4);
+    if (!encoder.ready()) {
+        error = "not enough memory for frames of " + std::to_string(target.width) + "x" +
+                std::to_string(target.height);
+        return false;
+    }
     if (renderFrames(target, clock, frames, music, encoder, progress, error))
         return encoder.finish();
     encoder.stop();
