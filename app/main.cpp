@@ -19,11 +19,12 @@
 #include "app/Display.h"
 #include "app/Keys.h"
 #include "app/Music.h"
+#include "app/RenderInputs.h"
 #include "app/State.h"
 #include "document/Demo.h"
-#include "document/DocumentFile.h"
 #include "editor/Editor.h"
 #include "export/Exporter.h"
+#include "render/DocumentBuild.h"
 #include "render/Render.h"
 
 namespace {
@@ -81,7 +82,7 @@ void startup() {
     startGui();
     glClearColor(0, 0, 0, 1);
     chooseDocument();
-    preparePass(currentDemo);
+    preparePass(currentDemo, currentFrameInputs());
 }
 
 void handleEvents() {
@@ -118,7 +119,7 @@ void runFrame() {
     glViewport(0, 0, static_cast<int>(display.x), static_cast<int>(display.y));
     glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
     glClear(GL_COLOR_BUFFER_BIT);
-    if (!(showViewport && editorVisible)) renderCurrentEvent();
+    if (!(showViewport && editorVisible)) renderCurrentEvent(currentDemo, currentFrameInputs());
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     SDL_GL_SwapWindow(window);
     SDL_Delay(2);

@@ -14,6 +14,7 @@
 #include <vector>
 #include "document/Demo.h"
 #include "document/DocumentFile.h"
+#include "render/DocumentBuild.h"
 
 namespace {
 

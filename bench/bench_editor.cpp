@@ -31,6 +31,7 @@
 #include <unistd.h>
 #include "app/Builtin.h"
 #include "app/ScreenSize.h"
+#include "app/RenderInputs.h"
 #include "app/State.h"
 #include "document/Demo.h"
 #include "editor/Editor.h"
@@ -76,7 +77,7 @@ void loopFrame(const Gui& gui, bool editor, bool production) {
     glViewport(0, 0, int(display.x), int(display.y));
     glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
     glClear(GL_COLOR_BUFFER_BIT);
-    if (production) renderCurrentEvent();
+    if (production) renderCurrentEvent(currentDemo, currentFrameInputs());
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     SDL_GL_SwapWindow(window);
     glFinish();
@@ -111,7 +112,7 @@ Demo* builtin() {
     static Demo* demo = [] {
         if (chdir(TARVIK_SOURCE_DIR) != 0) std::perror("chdir");
         Demo* built = buildBuiltinProduction();
-        preparePass(built);
+        preparePass(built, currentFrameInputs());
         return built;
     }();
     return demo;

@@ -20,14 +20,12 @@
 #include <vector>
 #include "app/Builtin.h"
 #include "app/EmbeddedAssets.h"
-#include "app/ScreenSize.h"
 #include "app/State.h"
 #include "export/ExportContext.h"
 #include "export/Exporter.h"
 #include "export/FrameSink.h"
 #include "export/MusicPcm.h"
 #include "export/OffscreenTarget.h"
-#include "render/Render.h"
 extern "C" {
 #include <libavutil/log.h>
 }
@@ -50,12 +48,9 @@ Setup& setup() {
         std::fprintf(stderr, "%s\n", error.c_str());
         std::exit(1);
     }
-    screenSize->width = width;
-    screenSize->height = height;
     if (!createOffscreenTarget(s.target, width, height)) std::exit(1);
-    glClearColor(0, 0, 0, 1);
     currentDemo = buildBuiltinProduction();
-    preparePass(currentDemo);
+    prepareExport(s.target);
     s.ready = true;
     return s;
 }

@@ -1,5 +1,5 @@
 // Render-engine cost at 1280 x 720 under Xvfb (llvmpipe): an effect drawn
-// through Effect::render against the same program drawn by a bare loop (the
+// through renderEffect against the same program drawn by a bare loop (the
 // engine's own overhead per frame), a three-effect feedback chain like the
 // game of life against its three bare draws (what the two captures cost), and
 // one capture against a plain memcpy of the same bytes, and each event of the
@@ -20,13 +20,14 @@
 #include <unistd.h>
 #include "app/Builtin.h"
 #include "app/ScreenSize.h"
-#include "app/SoundLevel.h"
 #include "app/State.h"
 #include "document/Buffer.h"
 #include "document/Demo.h"
 #include "document/Effect.h"
 #include "document/ShaderProgram.h"
+#include "render/EffectDraw.h"
 #include "render/GlTexture.h"
+#include "render/Render.h"
 
 namespace {
 
@@ -96,14 +97,24 @@ GLuint imageTexture() {
     return createTexture(256, 256, pixels.data(), clampWrapMode());
 }
 
+// A frame of the benchmark window at the given beat.
+FrameInputs frameAt(float beat) {
+    FrameInputs inputs;
+    inputs.beat = beat;
+    inputs.width = screenSize->width;
+    inputs.height = screenSize->height;
+    return inputs;
+}
+
 // What a hand-written loop does for one full-window draw of a program.
-void bareDraw(const ShaderProgram& p, GLuint vertexArray, const std::vector<GLuint>& inputs) {
+void bareDraw(const ShaderProgram& p, GLuint vertexArray, const std::vector<GLuint>& inputs,
+              float beat) {
     glUseProgram(p.programId);
     for (size_t unit = 0; unit < inputs.size(); ++unit) {
         glActiveTexture(GLenum(GL_TEXTURE0 + unit));
         glBindTexture(GL_TEXTURE_2D, inputs[unit]);
     }
-    if (p.beatLocation != -1) glUniform1f(p.beatLocation, currentBeat);
+    if (p.beatLocation != -1) glUniform1f(p.beatLocation, beat);
     if (p.soundLocation != -1) glUniform1i(p.soundLocation, 0);
     if (p.texLocations[0] != -1) glUniform1i(p.texLocations[0], 0);
     if (p.resolutionLocation != -1)
@@ -145,16 +156,17 @@ void BM_PlasmaRenderVsBareLoop(benchmark::State& state) {
     Effect effect("plasma", plasma.get(), image, nullptr, false);
     // A second effect only provides a quad for the bare loop.
     Effect quad("quad", plasma.get(), 0, nullptr, false);
+    setupQuad(quad);
     const std::vector<GLuint> inputs{image};
-    currentBeat = 200.0f;
+    const FrameInputs frame = frameAt(200.0f);
     compare(
         state,
         [&] {
-            effect.render();
+            renderEffect(effect, frame);
             glFinish();
         },
         [&] {
-            bareDraw(*plasma, quad.quadVertexArrayId, inputs);
+            bareDraw(*plasma, quad.quadVertexArrayId, inputs, frame.beat);
             glFinish();
         },
         "render_ms", "bare_ms");
@@ -169,19 +181,18 @@ void BM_LifeChainRenderVsBareDraws(benchmark::State& state) {
     Effect back("gol_back", life.get(), 0, nullptr, true);
     Effect middle("gol_front", front.get(), 0, &back, false);
     Effect last("gol_post", post.get(), 0, &middle, false);
-    currentBeat = 0.0f;
-    last.render();  // seeds the board and makes the outputs
-    currentBeat = 1.0f;
+    renderEffect(last, frameAt(0.0f));  // seeds the board and makes the outputs
+    const FrameInputs frame = frameAt(1.0f);
     compare(
         state,
         [&] {
-            last.render();
+            renderEffect(last, frame);
             glFinish();
         },
         [&] {
-            bareDraw(*life, back.quadVertexArrayId, {back.outputTexture});
-            bareDraw(*front, middle.quadVertexArrayId, {back.outputTexture});
-            bareDraw(*post, last.quadVertexArrayId, {middle.outputTexture});
+            bareDraw(*life, back.quadVertexArrayId, {back.outputTexture}, frame.beat);
+            bareDraw(*front, middle.quadVertexArrayId, {back.outputTexture}, frame.beat);
+            bareDraw(*post, last.quadVertexArrayId, {middle.outputTexture}, frame.beat);
             glFinish();
         },
         "chain_ms", "bare_ms");
@@ -193,16 +204,17 @@ BENCHMARK(BM_LifeChainRenderVsBareDraws)
 
 void BM_CaptureVsMemcpy(benchmark::State& state) {
     Effect effect("captured", nullptr, 0, nullptr, false);
-    effect.capture();
-    Buffer copy;
+    const FrameInputs frame = frameAt(0.0f);
+    captureEffect(effect, frame);
+    Buffer copy(frame.width, frame.height);
     compare(
         state,
         [&] {
-            effect.capture();
+            captureEffect(effect, frame);
             glFinish();
         },
         [&] {
-            std::memcpy(copy.pixels, effect.readback->pixels, size_t(copy.size));
+            std::memcpy(copy.pixels, effect.readback->pixels, copy.size);
             benchmark::DoNotOptimize(copy.pixels);
             benchmark::ClobberMemory();
         },
@@ -226,15 +238,15 @@ void BM_BuiltinEvent(benchmark::State& state) {
     const Event* event = builtin()->events[size_t(state.range(0))];
     state.SetLabel(event->name);
     Effect* effect = event->effect;
-    currentBeat = (event->start + event->end) / 2;
-    effect->render();  // outputs exist before the first timed frame
+    const FrameInputs frame = frameAt((event->start + event->end) / 2);
+    renderEffect(*effect, frame);  // outputs exist before the first timed frame
     std::vector<Effect*> chain;
     for (Effect* e = effect; e; e = e->effectInputs.empty() ? nullptr : e->effectInputs.front())
         chain.insert(chain.begin(), e);
     compare(
         state,
         [&] {
-            effect->render();
+            renderEffect(*effect, frame);
             glFinish();
         },
         [&] {
@@ -243,7 +255,7 @@ void BM_BuiltinEvent(benchmark::State& state) {
                 if (e->feedback) inputs.push_back(e->outputTexture);
                 inputs.insert(inputs.end(), e->textureInputs.begin(), e->textureInputs.end());
                 for (Effect* input : e->effectInputs) inputs.push_back(input->outputTexture);
-                bareDraw(*e->shader, e->quadVertexArrayId, inputs);
+                bareDraw(*e->shader, e->quadVertexArrayId, inputs, frame.beat);
             }
             glFinish();
         },

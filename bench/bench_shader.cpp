@@ -23,6 +23,7 @@
 #include "document/Demo.h"
 #include "document/Effect.h"
 #include "document/ShaderProgram.h"
+#include "render/Render.h"
 
 namespace {
 
@@ -49,8 +50,11 @@ void BM_RebuildVsFrame(benchmark::State& state) {
     Effect effect("bench", program, 0, nullptr, original && original->feedback);
     if (original) effect.textureInputs = original->textureInputs;
     const std::string source = program->fragmentSource;
-    currentBeat = 100.0f;
-    effect.render();  // the quad and any feedback output exist before timing
+    FrameInputs inputs;
+    inputs.beat = 100.0f;
+    inputs.width = screenSize->width;
+    inputs.height = screenSize->height;
+    renderEffect(effect, inputs);  // the quad and any feedback output exist before timing
 
     using Clock = std::chrono::steady_clock;
     auto seconds = [](Clock::time_point from, Clock::time_point to) {
@@ -64,10 +68,10 @@ void BM_RebuildVsFrame(benchmark::State& state) {
         program->recompile();
         glFinish();
         const auto rebuilt = Clock::now();
-        effect.render();
+        renderEffect(effect, inputs);
         glFinish();
         const auto first = Clock::now();
-        effect.render();
+        renderEffect(effect, inputs);
         glFinish();
         const auto end = Clock::now();
         rebuild += seconds(start, rebuilt);

@@ -1,9 +1,14 @@
-// Buffer: one screen-sized RGBA frame.
+// Buffer: one RGBA frame. calloc gives zeroed memory without touching every
+// page of a large frame up front.
 #include "document/Buffer.h"
-#include "app/ScreenSize.h"
+#include <cstdlib>
+#include "document/MemoryBudget.h"
 
-Buffer::Buffer() : pixels(nullptr), size(screenSize->width * screenSize->height * 4) {
-    pixels = new unsigned char[size > 0 ? size : 0]();
+Buffer::Buffer(int32_t width, int32_t height) {
+    if (width <= 0 || height <= 0 || width > maxSide || height > maxSide) return;
+    const size_t bytes = rgbaBytes(width, height);
+    pixels = static_cast<unsigned char*>(std::calloc(bytes, 1));
+    if (pixels) size = bytes;
 }
 
-Buffer::~Buffer() { delete[] pixels; }
+Buffer::~Buffer() { std::free(pixels); }

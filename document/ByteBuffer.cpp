@@ -1,5 +1,5 @@
-// ByteBuffer: construction by copy or from a byte block record, release with
-// free, and the byte block record.
+// ByteBuffer: construction by copy, release with free, and the byte block
+// record.
 #include "document/ByteBuffer.h"
 #include <cstdlib>
 #include <cstring>
@@ -7,16 +7,6 @@
 
 ByteBuffer::ByteBuffer(const void* source, uint32_t length) : bytes(nullptr), size(length) {
     // One spare byte so an empty buffer still owns a block, as malloc(0) may not.
-    bytes = static_cast<unsigned char*>(std::malloc(size_t(size) + 1));
-    if (size > 0) std::memcpy(bytes, source, size);
-}
-
-ByteBuffer::ByteBuffer(Reader& in) : bytes(nullptr), size(0) {
-    const unsigned char* source = nullptr;
-    uint32_t length = 0;
-    // readBlock refuses a length that the rest of the input cannot fill, so
-    // nothing is allocated for a length that was never backed by bytes.
-    if (in.readBlock(source, length)) size = length;
     bytes = static_cast<unsigned char*>(std::malloc(size_t(size) + 1));
     if (size > 0) std::memcpy(bytes, source, size);
 }

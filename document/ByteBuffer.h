@@ -4,17 +4,12 @@
 #include <cstdint>
 #include "document/Writable.h"
 
-class Reader;
-
 struct ByteBuffer : IWritable {
     unsigned char* bytes;
     uint32_t size;
 
     // Copies size bytes; the caller keeps its own block.
     ByteBuffer(const void* source, uint32_t size);
-    // Reads a byte block; on a short read or a length past the end the buffer
-    // is empty and the reader is marked failed.
-    explicit ByteBuffer(Reader& in);
     ByteBuffer(const ByteBuffer&) = delete;
     ByteBuffer& operator=(const ByteBuffer&) = delete;
     virtual ~ByteBuffer();

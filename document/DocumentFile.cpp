@@ -1,16 +1,12 @@
 // Reading and writing whole document files: key numbering for the writer,
-// the building step (ParsedDocument to Demo, GL objects in file order) and
-// the entry points that the start-up and the editor call. The parsing step
-// lives in DocumentParser.cpp.
+// reading a stream into its parse, and writing a document to a named file.
+// The parsing step lives in DocumentParser.cpp; building a Demo from a parse
+// needs GL and lives in render/DocumentBuild.cpp.
 #include "document/DocumentFile.h"
 
 #include <cerrno>
 #include <cstring>
-#include "document/ByteBuffer.h"
 #include "document/Demo.h"
-#include "document/Effect.h"
-#include "document/Encoding.h"
-#include "document/Event.h"
 #include "document/Files.h"
 #include "document/SafeWrite.h"
 #include "document/ShaderProgram.h"
@@ -34,12 +30,6 @@ uint32_t DocumentKeys::keyOf(const void* object) const {
 
 namespace {
 
-// A ByteBuffer of the bytes; never hands a null pointer to the copy.
-ByteBuffer* newByteBuffer(const std::vector<unsigned char>& bytes) {
-    static const unsigned char nothing = 0;
-    return new ByteBuffer(bytes.empty() ? &nothing : bytes.data(), uint32_t(bytes.size()));
-}
-
 void report(const char* action, const char* fileName, const std::string& why, std::string* reason) {
     std::printf("Cannot %s %s: %s\n", action, fileName, why.c_str());
     std::fflush(stdout);
@@ -48,75 +38,39 @@ void report(const char* action, const char* fileName, const std::string& why, st
 
 }  // namespace
 
-Demo* buildDocument(const ParsedDocument& parsed) {
-    Demo* demo = new Demo();
-    // Events and effects first: they need no GL. Their references are filled
-    // in once every object exists.
-    for (const ParsedDocument::Event& record : parsed.events)
-        demo->events.push_back(new Event(record.name, nullptr, record.start, record.end));
-    for (const ParsedDocument::Effect& record : parsed.effects) {
-        Effect* effect = new Effect(record.name, nullptr, 0, nullptr, record.feedback);
-        effect->textureInputs.assign(record.textureInputs.begin(), record.textureInputs.end());
-        demo->effects.push_back(effect);
-    }
-    // Shaders compile and textures upload in file order, so the textures get
-    // the names a process started from the same file gave them.
-    for (const ParsedDocument::ShaderProgram& record : parsed.shaders)
-        demo->shaders.push_back(new ShaderProgram(record.vertexPath, record.vertexSource,
-                                                  record.fragmentPath, record.fragmentSource));
-    for (const ParsedDocument::Texture& record : parsed.textures)
-        demo->textures.push_back(new Texture(record.name, newByteBuffer(record.image)));
-    demo->music = newByteBuffer(parsed.music);
-
-    auto effectAt = [&](size_t index) {
-        return index == ParsedDocument::noObject ? nullptr : demo->effects[index];
-    };
-    for (size_t i = 0; i < parsed.events.size(); ++i)
-        demo->events[i]->effect = effectAt(parsed.events[i].effect);
-    for (size_t i = 0; i < parsed.effects.size(); ++i) {
-        const ParsedDocument::Effect& record = parsed.effects[i];
-        Effect* effect = demo->effects[i];
-        for (size_t input : record.effectInputs) effect->effectInputs.push_back(effectAt(input));
-        if (record.shader != ParsedDocument::noObject) {
-            effect->shader = demo->shaders[record.shader];
-            effect->setupQuad();
-        }
-    }
-    return demo;
-}
-
-Demo* readDocument(FILE* file, const char* fileName, std::string* reason) {
+bool readParsedDocument(FILE* file, const char* fileName, ParsedDocument& out,
+                        std::string* reason) {
+    out = ParsedDocument();
     if (!file) {
         report("read", fileName, "the file is not open", reason);
-        return nullptr;
+        return false;
     }
-    std::vector<unsigned char> bytes = readStream(file);
+    const std::vector<unsigned char> bytes = readStream(file);
     if (std::ferror(file)) {
         report("read", fileName, "the file could not be read to its end", reason);
-        return nullptr;
+        return false;
     }
-    ParsedDocument parsed;
     std::string why;
-    if (!parseDocument(bytes.data(), bytes.size(), parsed, why)) {
+    if (!parseDocument(bytes.data(), bytes.size(), out, why)) {
         report("read", fileName, why, reason);
-        return nullptr;
+        return false;
     }
-    bytes = std::vector<unsigned char>();
-    return buildDocument(parsed);
+    return true;
 }
 
-Demo* readDocumentFile(const char* fileName, std::string* reason, UnopenedFile unopened) {
+bool readParsedDocumentFile(const char* fileName, ParsedDocument& out, std::string* reason,
+                            UnopenedFile unopened) {
     std::string why;
     bool opened = false;
     FILE* file = openRegularFile(fileName, &why, &opened);
     if (!file) {
         if (opened || unopened == UnopenedFile::Report) report("read", fileName, why, reason);
         else if (reason) *reason = why;
-        return nullptr;
+        return false;
     }
-    Demo* demo = readDocument(file, fileName, reason);
+    const bool parsed = readParsedDocument(file, fileName, out, reason);
     std::fclose(file);
-    return demo;
+    return parsed;
 }
 
 bool writeDocument(Demo* demo, const char* fileName, std::string* reason) {

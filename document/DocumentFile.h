@@ -1,11 +1,12 @@
 // The document file: reading and writing a whole Demo.
 //
-// Reading runs in two steps. Parsing turns the file's bytes into a
+// Reading runs in two steps. Parsing, here, turns the file's bytes into a
 // ParsedDocument, a plain image of the records with every key reference
 // already resolved to an index; it makes no GL object and fails as a whole,
 // with one reason, on anything it cannot read. Building turns a successful
-// parse into a Demo, compiling shaders and uploading textures in file order.
-// So a damaged file never leaves half-made GL objects behind.
+// parse into a Demo, compiling shaders and uploading textures in file order;
+// that needs GL and lives in render/DocumentBuild.h. So a damaged file never
+// leaves half-made GL objects behind.
 //
 // Keys: on writing, the events, effects and shader programs of a document are
 // numbered 1, 2, 3 ... in that order before any record is written, and a
@@ -86,26 +87,25 @@ bool parseDocument(const void* data, size_t size, ParsedDocument& out, std::stri
 // file. Used to make files for tests and to check the parser against itself.
 std::vector<unsigned char> encodeDocument(const ParsedDocument& parsed);
 
-// The building step: a new Demo from a successful parse (GL context current).
-Demo* buildDocument(const ParsedDocument& parsed);
-
-// Reads a whole document from an open stream. On failure prints one line
+// Reads and parses what an open stream holds. On failure prints one line
 // naming the file and the reason, stores the reason when asked, and returns
-// nullptr; nothing of the file is kept.
-Demo* readDocument(FILE* file, const char* fileName, std::string* reason = nullptr);
+// false; out is then empty.
+bool readParsedDocument(FILE* file, const char* fileName, ParsedDocument& out,
+                        std::string* reason = nullptr);
 
 // Whether readDocumentFile reports a name that cannot be opened at all. At
 // start-up a missing content.dat is the ordinary case and goes unmentioned.
 enum class UnopenedFile { Report, Quiet };
 
-// Reads the named document file (a platform path): the one way to read a
-// document from disk, for the start-up and for the editor's Load. Only a
+// Reads and parses the named document file (a platform path), without GL:
+// the reading half of render/DocumentBuild.h's readDocumentFile. Only a
 // regular file is read, checked before reading and without blocking (see
 // openRegularFile), so a FIFO, a device or a directory is refused. On failure
 // prints one line "Cannot read NAME: reason", stores the reason when asked,
-// and returns nullptr.
-Demo* readDocumentFile(const char* fileName, std::string* reason = nullptr,
-                       UnopenedFile unopened = UnopenedFile::Report);
+// and returns false.
+bool readParsedDocumentFile(const char* fileName, ParsedDocument& out,
+                            std::string* reason = nullptr,
+                            UnopenedFile unopened = UnopenedFile::Report);
 
 // Writes the document to the named file through a temporary file renamed
 // over it, so a failure leaves any old file untouched. On failure prints one

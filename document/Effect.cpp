@@ -1,5 +1,5 @@
 // Effect: construction from values and destruction. The GL side (quad,
-// output, render, capture) lives in render/EffectDraw.cpp.
+// output, drawing, capture) lives in render/EffectDraw.cpp.
 #include "document/Effect.h"
 #include <utility>
 #include "document/Buffer.h"
@@ -9,8 +9,8 @@ Effect::Effect(std::string effectName, ShaderProgram* effectShader, uint32_t tex
     : shader(effectShader), name(std::move(effectName)), feedback(takesFeedback) {
     if (texture != 0) textureInputs.push_back(texture);
     if (inputEffect) effectInputs.push_back(inputEffect);
-    if (shader) setupQuad();
 }
 
-// Leaves the effects it refers to, its shader and its GL objects alone.
+// Leaves the effects it refers to, its shader and its GL objects alone; the
+// renderer's destroyOutput and destroyQuad release those.
 Effect::~Effect() { delete readback; }

@@ -131,9 +131,3 @@ bool Reader::readCount(uint32_t& count, size_t minItemBytes, const char* what) {
     }
     return true;
 }
-
-std::string readString(Reader& in) {
-    std::string value;
-    if (!in.readString(value)) value.clear();
-    return value;
-}

@@ -57,7 +57,3 @@ private:
     bool failed_ = false;
     std::string error_;
 };
-
-// The string encoding on its own: the u32 length then the bytes. On failure
-// the result is empty and the reader is failed.
-std::string readString(Reader& in);

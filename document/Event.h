@@ -2,12 +2,15 @@
 // (exclusive), in beats.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
-#include "document/Writable.h"
 
 struct Effect;
+class DocumentKeys;
 
-struct Event final : IWritable {
+// Not an IWritable: its record names its effect by key, so it is written only
+// with the keys of the document it belongs to.
+struct Event {
     Effect* effect;
     float start;
     float end;
@@ -15,5 +18,6 @@ struct Event final : IWritable {
 
     Event(std::string name, Effect* effect, float start, float end);
 
-    void write(FILE* file) override;
+    // Appends the event record; an effect not numbered by keys is written as 0.
+    void write(FILE* file, const DocumentKeys& keys) const;
 };

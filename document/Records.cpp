@@ -2,10 +2,10 @@
 // the stream in the order the document file lays it out.
 //
 // Records refer to effects and shader programs by key. Demo::write numbers
-// every written object before the first record goes out and makes that
-// numbering visible to the record writers for the duration of the write; a
-// record written on its own, or a reference to an object that is not written,
-// carries key 0.
+// every written object before the first record goes out and hands that
+// numbering to each record that refers to others, so an event or effect
+// record can only be written with the keys of a document in hand; a
+// reference to an object that the document does not write carries key 0.
 #include <cstdio>
 #include <vector>
 #include "document/ByteBuffer.h"
@@ -18,39 +18,18 @@
 #include "document/ShaderProgram.h"
 #include "document/Texture.h"
 
-namespace {
-
-const DocumentKeys* writingKeys = nullptr;
-
-uint32_t keyOf(const void* object) { return writingKeys ? writingKeys->keyOf(object) : 0; }
-
-// Installs the numbering of one document for the records written meanwhile.
-class KeyScope {
-public:
-    explicit KeyScope(const DocumentKeys& keys) : previous_(writingKeys) { writingKeys = &keys; }
-    ~KeyScope() { writingKeys = previous_; }
-    KeyScope(const KeyScope&) = delete;
-    KeyScope& operator=(const KeyScope&) = delete;
-
-private:
-    const DocumentKeys* previous_;
-};
-
-}  // namespace
-
 void Demo::write(FILE* file) {
-    DocumentKeys keys(*this);
-    KeyScope scope(keys);
+    const DocumentKeys keys(*this);
 
     writeU32(uint32_t(events.size()), file);
     for (Event* event : events) {
         writeU32(keys.keyOf(event), file);
-        event->write(file);
+        event->write(file, keys);
     }
     writeU32(uint32_t(effects.size()), file);
     for (Effect* effect : effects) {
         writeU32(keys.keyOf(effect), file);
-        effect->write(file);
+        effect->write(file, keys);
     }
     writeU32(uint32_t(shaders.size()), file);
     for (ShaderProgram* shader : shaders) {
@@ -65,16 +44,16 @@ void Demo::write(FILE* file) {
         writeBlock(nullptr, 0, file);
 }
 
-void Event::write(FILE* file) {
+void Event::write(FILE* file, const DocumentKeys& keys) const {
     FileSink out{file};
-    putEventRecord(out, keyOf(effect), start, end, name);
+    putEventRecord(out, keys.keyOf(effect), start, end, name);
 }
 
-void Effect::write(FILE* file) {
+void Effect::write(FILE* file, const DocumentKeys& keys) const {
     std::vector<uint32_t> effectKeys;
-    for (Effect* input : effectInputs) effectKeys.push_back(keyOf(input));
+    for (const Effect* input : effectInputs) effectKeys.push_back(keys.keyOf(input));
     FileSink out{file};
-    putEffectRecord(out, textureInputs, effectKeys, keyOf(shader), name, feedback);
+    putEffectRecord(out, textureInputs, effectKeys, keys.keyOf(shader), name, feedback);
 }
 
 void ShaderProgram::write(FILE* file) {

@@ -7,6 +7,7 @@
 // their bodies live in their own files. The main menu bar repeats the
 // switches. Everything changes the current document and the playback state
 // directly; there is no apply step.
+#include "app/RenderInputs.h"
 #include "editor/Editor.h"
 #include <imgui.h>
 #include <cstdint>
@@ -124,8 +125,9 @@ void drawMainMenuBar() {
 // Draws the effect into the back buffer, which the loop clears afterwards,
 // and copies the picture into its output texture.
 void renderIntoOutput(Effect* effect) {
-    effect->render();
-    effect->capture();
+    const FrameInputs inputs = currentFrameInputs();
+    renderEffect(*effect, inputs);
+    captureEffect(*effect, inputs);
 }
 
 }  // namespace

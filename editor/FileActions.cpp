@@ -4,6 +4,7 @@
 #include "editor/FileActions.h"
 #include "app/State.h"
 #include "document/DocumentFile.h"
+#include "render/DocumentBuild.h"
 
 namespace {
 FileStatus status;

@@ -18,10 +18,13 @@
 #include "app/Builtin.h"
 #include "app/EmbeddedAssets.h"
 #include "app/Music.h"
+#include "app/RenderInputs.h"
+#include "app/Diagnostics.h"
 #include "app/SoundLevel.h"
 #include "app/State.h"
 #include "document/Demo.h"
 #include "document/DocumentFile.h"
+#include "render/DocumentBuild.h"
 #include "export/EncoderThread.h"
 #include "export/ExportContext.h"
 #include "export/FrameSink.h"
@@ -60,17 +63,15 @@ std::unique_ptr<MusicPcm> decodeTrack(const FrameClock& clock, int64_t frames) {
     return nullptr;
 }
 
-void setSoundLevel(int level) {
-    for (int i = 0; i < soundLevelSamples; ++i) pushSoundSample(level);
-}
-
-// True when SDL passed on a request to stop (Ctrl+C, a closed session).
-bool stopRequested() {
-    SDL_Event event;
-    bool stop = false;
-    while (SDL_PollEvent(&event))
-        if (event.type == SDL_QUIT) stop = true;
-    return stop;
+FrameInputs frameInputs(const OffscreenTarget& target, float beat, int level) {
+    FrameInputs inputs;
+    inputs.beat = beat;
+    inputs.sound = level;
+    inputs.width = target.width;
+    inputs.height = target.height;
+    // Ctrl+C (SDL turns it into a quit event) stops at the next effect.
+    inputs.stopRequested = stopRequested;
+    return inputs;
 }
 
 std::unique_ptr<FrameSink> openSink(const ExportOptions& options, const FrameClock& clock,
@@ -90,9 +91,9 @@ bool renderFrames(const OffscreenTarget& target, const FrameClock& clock, int64_
                   const MusicPcm* music, EncoderThread& encoder, Progress* progress,
                   std::string& error) {
     for (int64_t n = 0; n < frames; ++n) {
-        if (stopRequested()) return error = "export stopped before the end", false;
         const int level = music ? soundLevelAt(*music, frameSample(clock, n)) : 0;
-        drawExportFrame(target, frameBeat(clock, n), level);
+        if (!drawExportFrame(target, frameBeat(clock, n), level))
+            return error = "export stopped before the end", false;
         uint8_t* block = encoder.acquire();
         if (!block) return false;
         readOffscreenTarget(target, block);
@@ -120,13 +121,19 @@ int exportDocument(const ExportOptions& options, const OffscreenTarget& target) 
 }
 }  // namespace
 
-void drawExportFrame(const OffscreenTarget& target, float beat, int level) {
+void prepareExport(const OffscreenTarget& target) {
+    bindOffscreenTarget(target);
+    glClearColor(0, 0, 0, 1);
+    preparePass(currentDemo, frameInputs(target, 0.0f, 0));
+}
+
+bool drawExportFrame(const OffscreenTarget& target, float beat, int level) {
+    if (stopRequested()) return false;
     currentBeat = beat;
-    setSoundLevel(level);
     bindOffscreenTarget(target);
     glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
     glClear(GL_COLOR_BUFFER_BIT);
-    renderCurrentEvent();
+    return !renderCurrentEvent(currentDemo, frameInputs(target, beat, level)).stopped;
 }
 
 bool exportFrames(const OffscreenTarget& target, const FrameClock& clock, int64_t frames,
@@ -162,19 +169,16 @@ int runExport(const ExportOptions& options) {
     std::signal(SIGXFSZ, SIG_IGN);
     std::string error;
     if (!openExportContext(error)) return fail(error);
-    // Effect outputs, read-backs and "resolution" follow the export's size.
-    screenSize->width = options.width;
-    screenSize->height = options.height;
     OffscreenTarget target;
     if (!createOffscreenTarget(target, options.width, options.height)) {
         closeExportContext();
         return fail("the graphics driver cannot render " + std::to_string(options.width) + "x" +
                     std::to_string(options.height) + " off screen");
     }
-    glClearColor(0, 0, 0, 1);
     currentDemo = loadDocument();
-    preparePass(currentDemo);
+    prepareExport(target);
     const int status = exportDocument(options, target);
+    checkGlErrors("export");
     destroyOffscreenTarget(target);
     closeExportContext();
     return status;

@@ -20,9 +20,15 @@ int runCommandLine(const CommandLine& command);
 // why it is not (and nothing written under the final name).
 int runExport(const ExportOptions& options);
 
-// One frame into the target, as the player's full-screen path draws it:
-// the player's clear colour, then the effect of the event at beat.
-void drawExportFrame(const OffscreenTarget& target, float beat, int soundLevel);
+// The start-up prepare pass of currentDemo into the target, as the player
+// makes it: at beat 0, in silence, over black.
+void prepareExport(const OffscreenTarget& target);
+
+// One frame of currentDemo into the target, as the player's full-screen path
+// draws it: the player's clear colour, then the effect of the event at beat,
+// with the effects' outputs and "resolution" at the target's size. False
+// when a stop was requested (Ctrl+C) before or during the frame.
+bool drawExportFrame(const OffscreenTarget& target, float beat, int soundLevel);
 
 // Draws frames 0 to frames - 1 of the clock, reads each back and hands it to
 // the sink on the encoding thread, then finishes the sink. False when the

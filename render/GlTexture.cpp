@@ -20,6 +20,10 @@ uint32_t createTexture(int width, int height, const void* pixels, int wrap) {
     return name;
 }
 
+void deleteTexture(uint32_t name) {
+    if (name != 0) glDeleteTextures(1, &name);
+}
+
 // GL_CLAMP is gone from core profiles; with nearest filtering, clamping to the
 // edge texels samples the same.
 int clampWrapMode() { return GL_CLAMP_TO_EDGE; }

@@ -1,9 +1,69 @@
-// The places where effects are drawn.
+// Rendering effects: the renderer's whole public interface.
+//
+// Everything a draw depends on comes in a FrameInputs value (beat, sound
+// level, target size, an early-stop check), never from the application's
+// globals, so the full-window path, the editor's viewport, the tests and an
+// off-screen export drive it the same way.
+//
+// One call of renderEffect, renderCurrentEvent or preparePass is one frame.
+// Within a frame every effect is drawn at most once: the first visit draws it
+// (inputs first) and captures it when something reads it; later visits bind
+// the output already captured. So an effect reached along several paths or
+// listed twice costs one draw and one capture, and a feedback effect advances
+// one step per frame however it is reached. The input graph is walked with an
+// explicit stack, so a chain of any length fits; an effect already on the
+// path being drawn (a cycle, which a file may hold) is not descended into and
+// its last capture is bound instead.
+//
+// The editor's viewport draws and captures the effect at the current beat:
+//     renderEffect(*effect, inputs);
+//     captureEffect(*effect, inputs);
+// then shows effect->outputTexture. An effect's quad and output are made when
+// first needed; their create/destroy pairs (setupQuad/destroyQuad,
+// allocateOutput/destroyOutput) are in render/EffectDraw.h. The running
+// program's inputs come from currentFrameInputs() in app/RenderInputs.h.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 
 struct Demo;
+struct Effect;
 
-// The effect of the event at currentBeat, drawn straight into the back buffer.
-void renderCurrentEvent();
-// Renders every effect of the document once, without capturing it.
-void preparePass(Demo* demo);
+struct FrameInputs {
+    float beat = 0.0f;
+    // The value of the "sound" uniform.
+    int sound = 0;
+    // The target size: the "resolution" uniform, and the size of every
+    // read-back and effect output.
+    int32_t width = 0;
+    int32_t height = 0;
+    // Asked before each effect is drawn; when it answers true the frame ends
+    // there, so a long start-up or frame stops at the next effect. May be null.
+    bool (*stopRequested)() = nullptr;
+};
+
+// What one frame did: effects drawn (at most once each), captures made, and
+// whether stopRequested cut it short.
+struct FrameCounts {
+    size_t rendered = 0;
+    size_t captured = 0;
+    bool stopped = false;
+};
+
+// Draws the effect into the back buffer after its inputs, each input captured
+// into its output texture. The effect itself is not captured.
+FrameCounts renderEffect(Effect& effect, const FrameInputs& inputs);
+
+// Copies the back buffer (inputs' size, GL row order) into the effect's
+// output, made on first use. False when the output cannot be made: past the
+// document memory budget or not allocatable (reported once per run).
+bool captureEffect(Effect& effect, const FrameInputs& inputs);
+
+// The effect of the demo's event at inputs.beat, drawn straight into the back
+// buffer; nothing when no event covers the beat or demo is null.
+FrameCounts renderCurrentEvent(const Demo* demo, const FrameInputs& inputs);
+
+// The start-up pass, one frame: every effect of the document in array order,
+// each drawn once; an effect that another reads is captured as it is drawn,
+// so afterwards every input and every feedback effect has its output.
+FrameCounts preparePass(const Demo* demo, const FrameInputs& inputs);

@@ -118,7 +118,7 @@ Texture::~Texture() {
 
 void Texture::unload() {
     if (id != 0) {
-        glDeleteTextures(1, &id);
+        deleteTexture(id);
         documentMemory().release(rgbaBytes(width, height));
     }
     id = 0;

@@ -34,7 +34,8 @@ def document(events=(), effects=(), shaders=(), textures=(), music=b""):
     effects (key, texture ids, input effect keys, shader key, name, feedback);
     shaders (key, vertex path, vertex source, fragment path, fragment source);
     textures (name, image bytes)."""
-    out = u32(len(events))
+    # A bytearray grows in place, so documents of many records build in linear time.
+    out = bytearray(u32(len(events)))
     for key, effect, start, end, name in events:
         out += u32(key) + u32(effect) + f32(start) + f32(end) + block(name)
     out += u32(len(effects))
@@ -49,7 +50,7 @@ def document(events=(), effects=(), shaders=(), textures=(), music=b""):
     out += u32(len(textures))
     for name, image in textures:
         out += block(name) + block(image)
-    return out + block(music)
+    return bytes(out + block(music))
 
 
 def single_shader_document(fragment, music=b""):

@@ -84,6 +84,8 @@ def exported(work, *args):
     result = export(work, *args)
     check(result.returncode == 0,
           f"export {' '.join(args)} ended with {result.returncode}: {result.stderr}")
+    # The export reports GL errors left at its end, as start-up does.
+    check("ERROR!" not in result.stdout, f"GL errors: {result.stdout}")
     return result
 
 

@@ -1,6 +1,6 @@
-// Helpers of the render-engine GL tests: programs built from text in the
-// shader interface's own terms, solid 1 x 1 textures, and queries of what a
-// texture unit holds.
+// Helpers of the render-engine GL tests: the renderer's inputs for a test
+// frame, programs built from text in the shader interface's own terms, solid
+// 1 x 1 textures, and queries of what a texture unit holds.
 #pragma once
 #include <GL/glew.h>
 #include <memory>
@@ -9,7 +9,24 @@
 #include "document/Effect.h"
 #include "document/ShaderProgram.h"
 #include "render/GlTexture.h"
+#include "render/Render.h"
 #include "tests/gl/GlTest.h"
+
+// A frame of the test window's size at the given beat.
+inline FrameInputs frameAt(float beat = 0.0f, int sound = 0) {
+    FrameInputs inputs;
+    inputs.beat = beat;
+    inputs.sound = sound;
+    inputs.width = screenSize->width;
+    inputs.height = screenSize->height;
+    return inputs;
+}
+
+// One frame of the effect (inputs drawn and captured first), and a capture.
+inline FrameCounts render(Effect& effect, float beat = 0.0f) {
+    return renderEffect(effect, frameAt(beat));
+}
+inline bool capture(Effect& effect) { return captureEffect(effect, frameAt()); }
 
 inline const char* const passThroughVertex =
     "#version 150\n"

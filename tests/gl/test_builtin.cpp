@@ -4,9 +4,8 @@
 #include <algorithm>
 #include <set>
 #include "app/Builtin.h"
-#include "app/State.h"
 #include "document/Demo.h"
-#include "tests/gl/GlTest.h"
+#include "tests/gl/RenderTest.h"
 
 namespace {
 bool linked(const ShaderProgram* program) {
@@ -86,9 +85,8 @@ TEST(Builtin, GameOfLifeChainEvolves) {
     Effect* post = builtinDemo->effects[8];
     std::vector<std::vector<uint8_t>> frames;
     for (int frame = 0; frame < 6; ++frame) {
-        currentBeat = 420.0f + frame * 0.02f;
         glClear(GL_COLOR_BUFFER_BIT);
-        post->render();
+        render(*post, 420.0f + frame * 0.02f);
         frames.push_back(readBackBuffer());
     }
     for (size_t i = 1; i < frames.size(); ++i) {

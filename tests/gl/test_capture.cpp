@@ -1,11 +1,11 @@
 // Capturing effect outputs: an input effect's output reaches its parent in
 // GL orientation, a three-effect feedback chain (the game of life) advances
-// one generation per frame, and an effect listed twice is rendered twice.
+// one generation per frame, and an effect reached twice in a frame (listed
+// twice, or shared in a diamond) is drawn and captured once, counted.
 #include <gtest/gtest.h>
 #include <set>
 #include <utility>
 #include <vector>
-#include "app/State.h"
 #include "document/Buffer.h"
 #include "tests/gl/RenderTest.h"
 
@@ -24,10 +24,10 @@ TEST(Capture, InputOutputIsInGlOrientation) {
     auto pattern = makeEffect(patternProgram.get());
     auto parent = std::make_unique<Effect>("parent", copy.get(), 0, pattern.get(), false);
 
-    pattern->render();
+    render(*pattern);
     const std::vector<uint8_t> drawn = readBackBuffer();
     clearTo(0, 0, 0);
-    parent->render();
+    render(*parent);
     const std::vector<uint8_t> seen = readBackBuffer();
 
     ASSERT_NE(pattern->readback, nullptr);
@@ -112,37 +112,71 @@ TEST(Capture, FeedbackChainAdvancesOneGenerationPerFrame) {
     Cells want = seed;
     for (int frame = 0; frame < 8; ++frame) {
         SCOPED_TRACE(testing::Message() << "frame " << frame);
-        currentBeat = float(frame);
         clearTo(0, 0, 0);
-        post.render();
+        render(post, float(frame));
         EXPECT_EQ(cellsOnScreen(), want);
         want = lifeStep(want);
     }
-    currentBeat = 0.0f;
 }
 
-TEST(Capture, EffectListedTwiceIsRenderedTwice) {
-    // Each render adds 10/255 to the counter's own previous output.
-    auto counterProgram = makeProgram(fragment(
+// Each draw adds 10/255 to the counter's own previous output, so what it
+// shows tells how many times it was drawn.
+std::unique_ptr<ShaderProgram> counterProgram() {
+    return makeProgram(fragment(
         "uniform sampler2D tex;\n"
         "void main() {\n"
         "    colour = vec4(texture(tex, vec2(0.5)).rgb + vec3(10.0 / 255.0), 1.0);\n"
         "}\n"));
-    auto bothProgram = makeProgram(fragment(
+}
+
+// Shows "tex" in red and "tex1" in green.
+std::unique_ptr<ShaderProgram> twoInputProgram() {
+    return makeProgram(fragment(
         "uniform sampler2D tex;\n"
         "uniform sampler2D tex1;\n"
         "void main() {\n"
         "    colour = vec4(texture(tex, vec2(0.5)).r, texture(tex1, vec2(0.5)).r, 0.0, 1.0);\n"
         "}\n"));
-    Effect counter("counter", counterProgram.get(), 0, nullptr, true);
-    Effect parent("parent", bothProgram.get(), 0, &counter, false);
+}
+
+TEST(Capture, EffectListedTwiceIsDrawnAndCapturedOncePerFrame) {
+    auto counting = counterProgram();
+    auto both = twoInputProgram();
+    Effect counter("counter", counting.get(), 0, nullptr, true);
+    Effect parent("parent", both.get(), 0, &counter, false);
     parent.effectInputs.push_back(&counter);
 
     for (int frame = 1; frame <= 3; ++frame) {
-        parent.render();
-        const uint8_t steps = uint8_t(20 * frame);
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        const FrameCounts counts = render(parent);
+        EXPECT_EQ(counts.rendered, 2u);
+        EXPECT_EQ(counts.captured, 1u);
+        // Both units see the one capture, and the counter advanced once.
+        const uint8_t steps = uint8_t(10 * frame);
         EXPECT_TRUE(near(opaque(readPixel(100, 100)), Rgba{steps, steps, 0, 255}, 1))
-            << "frame " << frame << ": " << describe(readPixel(100, 100));
+            << describe(readPixel(100, 100));
+    }
+}
+
+TEST(Capture, DiamondDrawsAndCapturesTheSharedInputOncePerFrame) {
+    // a reads b and c; b and c both read d, a feedback counter.
+    auto counting = counterProgram();
+    auto copyB = copyProgram(), copyC = copyProgram();
+    auto both = twoInputProgram();
+    Effect d("d", counting.get(), 0, nullptr, true);
+    Effect b("b", copyB.get(), 0, &d, false);
+    Effect c("c", copyC.get(), 0, &d, false);
+    Effect a("a", both.get(), 0, &b, false);
+    a.effectInputs.push_back(&c);
+
+    for (int frame = 1; frame <= 3; ++frame) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        const FrameCounts counts = render(a);
+        EXPECT_EQ(counts.rendered, 4u);
+        EXPECT_EQ(counts.captured, 3u);
+        const uint8_t steps = uint8_t(10 * frame);
+        EXPECT_TRUE(near(opaque(readPixel(100, 100)), Rgba{steps, steps, 0, 255}, 1))
+            << describe(readPixel(100, 100));
     }
 }
 

@@ -1,12 +1,12 @@
 // Documents may hold what the editor never builds: a cycle in effectInputs,
-// effects without a shader (played by an event or used as an input) and none
-// entries among the inputs. Rendering them must not crash and gives the
+// effects without a shader or with a program that never linked (played by an
+// event or used as an input) and none entries among the inputs. Rendering them must not crash and gives the
 // documented picture. Also the two places that render outside the editor:
 // the current event and the start-up prepare pass.
 #include <gtest/gtest.h>
-#include "app/State.h"
 #include "document/Demo.h"
 #include "document/Event.h"
+#include "render/EffectDraw.h"
 #include "render/Render.h"
 #include "tests/gl/RenderTest.h"
 
@@ -24,55 +24,65 @@ TEST(DamagedEffects, CycleIsNotDescendedInto) {
     Effect b("b", solid.get(), 0, &a, false);
     a.effectInputs.push_back(&b);
     clearTo(1, 0, 0);
-    a.render();
+    const FrameCounts counts = render(a);
+    EXPECT_EQ(counts.rendered, 2u);
+    EXPECT_EQ(counts.captured, 1u);
     EXPECT_TRUE(near(centre(), green)) << describe(centre());
-    EXPECT_FALSE(a.onRenderPath);
-    EXPECT_FALSE(b.onRenderPath);
     EXPECT_NE(b.outputTexture, 0u);
+    // The next frame starts afresh: the cycle is walked the same way again.
+    EXPECT_EQ(render(a).rendered, 2u);
 
     // An effect listing itself reads its own last capture, like feedback.
     Effect self("self", copy.get(), 0, nullptr, false);
     self.effectInputs.push_back(&self);
     clearTo(0, 0, 1);
-    self.capture();
+    capture(self);
     clearTo(1, 0, 0);
-    self.render();
+    EXPECT_EQ(render(self).rendered, 1u);
     EXPECT_TRUE(near(centre(), Rgba{0, 0, 255, 255})) << describe(centre());
-    EXPECT_FALSE(self.onRenderPath);
 }
 
-TEST(DamagedEffects, EffectWithoutShaderClearsAndDrawsNothing) {
+TEST(DamagedEffects, EffectWithoutAProgramThatLinkedClearsAndDrawsNothing) {
     auto solid = solidProgram(1, 0, 0);
     auto red = makeEffect(solid.get());
-    Effect empty("untitled effect", nullptr, 0, nullptr, false);
-    EXPECT_EQ(empty.quadVertexArrayId, 0u);
+    auto broken = makeProgram(fragment("void main() { colour = not glsl; }\n"));
+    ASSERT_FALSE(isLinked(*broken));
+    auto copy = copyProgram();
     const Rgba clearColourSeen{64, 128, 191, 255};
 
-    // As an event's effect.
-    Demo demo;
-    Event event("empty", &empty, 0.0f, 10.0f);
-    demo.events.push_back(&event);
-    currentDemo = &demo;
-    currentBeat = 5.0f;
-    red->render();
-    glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
-    renderCurrentEvent();
-    EXPECT_TRUE(near(centre(), clearColourSeen, 1)) << describe(centre());
-    EXPECT_TRUE(near(opaque(readPixel(0, 0)), clearColourSeen, 1));
+    struct Case {
+        const char* what;
+        ShaderProgram* program;
+    };
+    for (const Case& c : {Case{"no shader", nullptr}, Case{"never linked", broken.get()}}) {
+        SCOPED_TRACE(c.what);
+        // It reads an input, which is not drawn for it since nothing samples it.
+        Effect empty("untitled effect", c.program, 0, red.get(), false);
 
-    // As an input: its captured output is the clear colour, and its parent
-    // still gives it a unit.
-    auto copy = copyProgram();
-    Effect parent("parent", copy.get(), 0, &empty, false);
-    red->render();
-    parent.render();
-    EXPECT_NE(empty.outputTexture, 0u);
-    EXPECT_TRUE(near(centre(), clearColourSeen, 1)) << describe(centre());
-    EXPECT_EQ(boundTexture(0), 0u);
+        // As an event's effect, drawn after an effect whose program is still in use.
+        Demo demo;
+        Event event("empty", &empty, 0.0f, 10.0f);
+        demo.events.push_back(&event);
+        render(*red);
+        glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+        const FrameCounts counts = renderCurrentEvent(&demo, frameAt(5.0f));
+        EXPECT_EQ(counts.rendered, 1u);
+        EXPECT_EQ(counts.captured, 0u);
+        EXPECT_TRUE(near(centre(), clearColourSeen, 1)) << describe(centre());
+        EXPECT_TRUE(near(opaque(readPixel(0, 0)), clearColourSeen, 1));
 
-    currentDemo = nullptr;
-    currentBeat = 0.0f;
-    glClearColor(0, 0, 0, 1);
+        // As an input: its captured output is the clear colour, and its parent
+        // still gives it a unit.
+        Effect parent("parent", copy.get(), 0, &empty, false);
+        render(*red);
+        render(parent);
+        EXPECT_NE(empty.outputTexture, 0u);
+        EXPECT_TRUE(near(centre(), clearColourSeen, 1)) << describe(centre());
+        EXPECT_EQ(boundTexture(0), 0u);
+        glClearColor(0, 0, 0, 1);
+        destroyOutput(empty);
+        destroyQuad(empty);
+    }
 }
 
 TEST(DamagedEffects, NoneInputKeepsItsUnitBoundToZero) {
@@ -91,7 +101,7 @@ TEST(DamagedEffects, NoneInputKeepsItsUnitBoundToZero) {
     parent.effectInputs.push_back(nullptr);
     parent.effectInputs.push_back(input.get());
     clearTo(1, 1, 1);
-    parent.render();
+    render(parent);
     // Unit 0 holds texture 0, which has no image and samples black.
     EXPECT_TRUE(near(opaque(readPixel(40, 90)), Rgba{0, 0, 0, 255})) << describe(readPixel(40, 90));
     EXPECT_TRUE(near(opaque(readPixel(280, 90)), green)) << describe(readPixel(280, 90));
@@ -105,7 +115,6 @@ TEST(RenderPaths, CurrentEventDrawsItsEffectOrNothing) {
     Demo demo;
     Event event("green", effect.get(), 10.0f, 20.0f);
     demo.events.push_back(&event);
-    currentDemo = &demo;
 
     struct Case {
         float beat;
@@ -113,18 +122,15 @@ TEST(RenderPaths, CurrentEventDrawsItsEffectOrNothing) {
     };
     for (const Case& c : {Case{10.0f, green}, Case{19.5f, green}, Case{20.0f, {0, 0, 255, 255}},
                           Case{-1.0f, {0, 0, 255, 255}}}) {
-        currentBeat = c.beat;
         clearTo(0, 0, 1);
-        renderCurrentEvent();
+        renderCurrentEvent(&demo, frameAt(c.beat));
         EXPECT_TRUE(near(centre(), c.want)) << "beat " << c.beat << ": " << describe(centre());
     }
     // The event's effect itself is drawn straight into the window, not captured.
     EXPECT_EQ(effect->outputTexture, 0u);
 
-    currentDemo = nullptr;
-    currentBeat = 10.0f;
-    renderCurrentEvent();  // no document: nothing to draw, no crash
-    currentBeat = 0.0f;
+    // No document: nothing to draw, no crash.
+    EXPECT_EQ(renderCurrentEvent(nullptr, frameAt(10.0f)).rendered, 0u);
 }
 
 TEST(RenderPaths, PreparePassGivesInputsAndFeedbackEffectsTheirOutputs) {
@@ -136,7 +142,9 @@ TEST(RenderPaths, PreparePassGivesInputsAndFeedbackEffectsTheirOutputs) {
     demo.effects.push_back(new Effect("gol_front", front.get(), 0, demo.effects[0], false));
     demo.effects.push_back(new Effect("gol_post", post.get(), 0, demo.effects[1], false));
     demo.effects.push_back(new Effect("untitled effect", nullptr, 0, nullptr, false));
-    preparePass(&demo);
+    const FrameCounts counts = preparePass(&demo, frameAt());
+    EXPECT_EQ(counts.rendered, 4u);
+    EXPECT_EQ(counts.captured, 2u);
     for (int i : {0, 1}) {
         EXPECT_NE(demo.effects[i]->readback, nullptr) << i;
         EXPECT_NE(demo.effects[i]->outputTexture, 0u) << i;

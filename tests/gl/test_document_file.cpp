@@ -15,6 +15,7 @@
 #include "document/DocumentFile.h"
 #include "document/Encoding.h"
 #include "document/Files.h"
+#include "render/DocumentBuild.h"
 #include "tests/DocumentBytes.h"
 #include "tests/gl/RenderTest.h"
 
@@ -163,7 +164,7 @@ TEST(DocumentFile, WriteReadWriteGivesTheSameBytes) {
 
     // The effect read from the file draws with its stored program.
     glClearColor(0, 0, 0, 1);
-    r->render();
+    render(*r);
     EXPECT_TRUE(near(readPixel(5, 5), Rgba{255, 0, 0, 255})) << describe(readPixel(5, 5));
 }
 

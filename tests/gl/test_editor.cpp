@@ -20,6 +20,7 @@
 #include "app/State.h"
 #include "document/Demo.h"
 #include "document/DocumentFile.h"
+#include "render/DocumentBuild.h"
 #include "editor/Editor.h"
 #include "editor/FileActions.h"
 #include "tests/gl/GuiTest.h"
@@ -267,7 +268,7 @@ TEST_F(Editor, FailedLoadsKeepTheDocumentAndShowTheReason) {
     } cases[] = {
         {"missing.demo", "No such file or directory"},
         {"damaged.demo", "event count"},
-        {"folder.demo", "the file could not be read to its end"},
+        {"folder.demo", "a directory, not a regular file"},
     };
     frames(2);
     for (const auto& c : cases) {

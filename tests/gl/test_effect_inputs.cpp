@@ -4,8 +4,6 @@
 // the shader, and a shader that uses none of them still draws.
 #include <gtest/gtest.h>
 #include <vector>
-#include "app/SoundLevel.h"
-#include "app/State.h"
 #include "tests/gl/RenderTest.h"
 
 namespace {
@@ -52,10 +50,10 @@ TEST(EffectUnits, FeedbackThenTexturesThenInputEffects) {
         effect.textureInputs.push_back(textureNine);
         // The own output holds a known frame before the draw.
         clearTo(1, 0, 1);
-        effect.capture();
+        capture(effect);
         clearTo(0.5f, 0.5f, 0.5f);
 
-        effect.render();
+        render(effect);
         for (int n = 0; n < 4; ++n)
             EXPECT_TRUE(near(band(n, 4), c.want[n]))
                 << "unit " << n << " shows " << describe(band(n, 4)) << " want "
@@ -79,7 +77,7 @@ TEST(EffectUnits, EighteenInputsReachTheSixteenSamplersAndAreAllUnbound) {
         textures.push_back(solidTexture(colours.back()));
         effect->textureInputs.push_back(textures.back());
     }
-    effect->render();
+    render(*effect);
     for (int n = 0; n < 16; ++n)
         EXPECT_TRUE(near(band(n, 16), colours[n]))
             << "tex" << n << " shows " << describe(band(n, 16)) << " want " << describe(colours[n]);
@@ -115,32 +113,29 @@ TEST(EffectUniforms, BeatSoundAndResolutionReachTheShader) {
         int sound;
         ScreenSize screen;
     };
-    // The last row changes only the screen size, which resolution must follow.
+    // The last row changes only the target size, which resolution must follow.
     for (const Case& c : {Case{100.25f, 42, window}, Case{3.0f, 0, window},
                           Case{416.5f, 1234, ScreenSize{640, 360}}}) {
         SCOPED_TRACE(testing::Message() << "beat " << c.beat << " sound " << c.sound);
-        currentBeat = c.beat;
-        for (int i = 0; i < 100; ++i) pushSoundSample(c.sound);
-        *screenSize = c.screen;
+        FrameInputs inputs = frameAt(c.beat, c.sound);
+        inputs.width = c.screen.width;
+        inputs.height = c.screen.height;
         glUseProgram(program->programId);
         glUniform1f(glGetUniformLocation(program->programId, "wantBeat"), c.beat);
         glUniform1i(glGetUniformLocation(program->programId, "wantSound"), c.sound);
         glUniform2f(glGetUniformLocation(program->programId, "wantResolution"),
                     float(c.screen.width), float(c.screen.height));
-        effect->render();
+        renderEffect(*effect, inputs);
         const Rgba matching = opaque(readPixel(10, 10));
 
         // And a value that differs is seen as different.
         glUseProgram(program->programId);
         glUniform1f(glGetUniformLocation(program->programId, "wantBeat"), c.beat + 1.0f);
-        effect->render();
-        *screenSize = window;
+        renderEffect(*effect, inputs);
         EXPECT_TRUE(near(matching, Rgba{255, 255, 255, 255})) << describe(matching);
         EXPECT_TRUE(near(opaque(readPixel(10, 10)), Rgba{0, 255, 255, 255}))
             << describe(readPixel(10, 10));
     }
-    currentBeat = 0.0f;
-    for (int i = 0; i < 100; ++i) pushSoundSample(0);
 }
 
 TEST(EffectUniforms, ShaderUsingNoneOfThemLinksAndDraws) {
@@ -153,7 +148,7 @@ TEST(EffectUniforms, ShaderUsingNoneOfThemLinksAndDraws) {
     EXPECT_NE(program->vpLocation, -1);
 
     clearTo(1, 1, 1);
-    makeEffect(program.get())->render();
+    render(*makeEffect(program.get()));
     EXPECT_TRUE(near(opaque(readPixel(160, 90)), Rgba{51, 102, 153, 255}))
         << describe(readPixel(160, 90));
     EXPECT_TRUE(near(opaque(readPixel(0, 0)), Rgba{51, 102, 153, 255}));

@@ -13,6 +13,7 @@
 #include "app/State.h"
 #include "document/Demo.h"
 #include "document/DocumentFile.h"
+#include "render/DocumentBuild.h"
 #include "editor/TimelinePanel.h"
 #include "tests/gl/GuiTest.h"
 

@@ -47,8 +47,8 @@ Demo* documentOf(const std::vector<std::string>& fragments) {
 }
 
 // The one place the tests draw an effect, at the screen's middle.
-Rgba drawnBy(Effect& effect) {
-    effect.render();
+Rgba drawnBy(Effect& effect, float beat = 0.0f) {
+    renderEffect(effect, frameAt(beat));
     return opaque(readPixel(160, 90));
 }
 
@@ -333,8 +333,7 @@ TEST_F(ShaderEditorTest, ShaderToyHeaderLetsAShaderToyShaderDrawWithItsChannels)
     EXPECT_EQ(program->compileLog, "Compilation successful.");
     ASSERT_TRUE(program->linked());
 
-    currentBeat = 5.0f;
-    drawnBy(effect);
+    drawnBy(effect, 5.0f);
     const Rgba at80 = opaque(readPixel(80, 90));
     const Rgba at240 = opaque(readPixel(240, 90));
     EXPECT_TRUE(near(at80, Rgba{64, 255, 128, 255})) << describe(at80);

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include "document/Files.h"
+#include "render/EffectDraw.h"
 #include "tests/gl/RenderTest.h"
 #include "tests/gl/WorkingDirectory.h"
 
@@ -131,7 +132,7 @@ TEST(ShaderProgramFiles, RebuildsReachEveryEffectOnlyThroughRecompile) {
     auto second = makeEffect(&program);
     const Rgba red{255, 0, 0, 255}, green{0, 255, 0, 255};
     auto draws = [](Effect& effect) {
-        effect.render();
+        render(effect);
         return opaque(readPixel(160, 90));
     };
     ASSERT_TRUE(near(draws(*first), red));
@@ -162,13 +163,13 @@ TEST(ShaderProgramFiles, EffectGivenAnUntitledProgramDrawsOnceItIsWrittenAndRebu
     ASSERT_EQ(program.vpLocation, -1);
     Effect effect("untitled effect", nullptr, 0, nullptr, false);
     effect.shader = &program;
-    effect.setupQuad();
+    setupQuad(effect);
 
     program.fragmentSource = greenFragment;
     program.recompile();
     ASSERT_TRUE(isLinked(program));
     clearTo(1, 0, 0);
-    effect.render();
+    render(effect);
     EXPECT_TRUE(near(opaque(readPixel(160, 90)), Rgba{0, 255, 0, 255}))
         << describe(readPixel(160, 90));
 }
@@ -191,8 +192,8 @@ TEST(ShaderRebuild, FailedRebuildKeepsDrawingTheLastProgramThatLinked) {
     EXPECT_NE(edited->compileLog.find("error"), std::string::npos) << edited->compileLog;
     EXPECT_NE(out.find(edited->compileLog), std::string::npos) << out;
     // Another effect's program is current when the edited effect draws.
-    otherEffect->render();
-    editedEffect->render();
+    renderEffect(*otherEffect, frameAt());
+    renderEffect(*editedEffect, frameAt());
     EXPECT_TRUE(near(opaque(readPixel(160, 90)), Rgba{255, 0, 0, 255}))
         << describe(readPixel(160, 90));
 
@@ -200,7 +201,7 @@ TEST(ShaderRebuild, FailedRebuildKeepsDrawingTheLastProgramThatLinked) {
     edited->recompile();
     EXPECT_EQ(edited->compileLog, "Compilation successful.");
     EXPECT_NE(edited->programId, lastLinked);
-    editedEffect->render();
+    renderEffect(*editedEffect, frameAt());
     EXPECT_TRUE(near(opaque(readPixel(160, 90)), Rgba{0, 0, 255, 255}))
         << describe(readPixel(160, 90));
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
@@ -213,9 +214,9 @@ TEST(ShaderRebuild, ProgramThatNeverLinkedDrawsLikeAnEffectWithoutAShader) {
     ASSERT_FALSE(broken->linked());
     auto greenEffect = makeEffect(green.get());
     auto brokenEffect = makeEffect(broken.get());
-    greenEffect->render();
+    renderEffect(*greenEffect, frameAt());
     glClearColor(0, 0, 1, 1);
-    brokenEffect->render();
+    renderEffect(*brokenEffect, frameAt());
     glClearColor(0, 0, 0, 1);
     EXPECT_TRUE(near(opaque(readPixel(160, 90)), Rgba{0, 0, 255, 255}))
         << describe(readPixel(160, 90));

@@ -73,7 +73,7 @@ protected:
         auto effect = std::make_unique<Effect>("probe", probe.get(), texture, nullptr, false);
         glUseProgram(probe->programId);
         glUniform2f(glGetUniformLocation(probe->programId, "probe"), s, t);
-        effect->render();
+        render(*effect);
         const Rgba colour = readPixel(4, 4);
         const Rgba alpha = readPixel(screenSize->width - 4, 4);
         return Rgba{colour.r, colour.g, colour.b, alpha.r};

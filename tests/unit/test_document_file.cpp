@@ -12,6 +12,7 @@
 #include "document/DocumentFile.h"
 #include "document/Encoding.h"
 #include "document/Files.h"
+#include "render/DocumentBuild.h"
 #include "tests/DocumentBytes.h"
 
 namespace {
@@ -171,10 +172,21 @@ TEST(DocumentWriter, EffectRecordAndReferencesToObjectsNotWritten) {
     appendU32(want, 0), appendU32(want, 0), appendU32(want, 0);
     EXPECT_EQ(written(demo), want);
 
-    // On its own a record has no numbering: every reference is 0.
-    Bytes alone;
-    appendU32(alone, 0), appendF32(alone, 1.0f), appendF32(alone, 2.0f), appendString(alone, "a");
-    EXPECT_EQ(written(a), alone);
+    // A record is written with the keys of a document in hand, and names its
+    // effect by that document's numbering.
+    Demo other;
+    other.effects = {&second};
+    struct Case {
+        const Demo* keysOf;
+        uint32_t effectKey;
+    };
+    for (const Case& c : {Case{&demo, 4}, Case{&other, 1}}) {
+        const DocumentKeys keys(*c.keysOf);
+        Bytes alone;
+        appendU32(alone, c.effectKey), appendF32(alone, 2.0f), appendF32(alone, 3.0f);
+        appendString(alone, "b");
+        EXPECT_EQ(writtenBy([&](FILE* f) { b.write(f, keys); }), alone) << c.effectKey;
+    }
 }
 
 TEST(DocumentKeys, NumbersEventsThenEffectsAndIgnoresOthers) {
@@ -350,10 +362,12 @@ TEST(DocumentReader, DamagedStreamPrintsOneLineAndGivesNoDocument) {
     std::rewind(file);
     std::string reason;
     testing::internal::CaptureStdout();
-    Demo* demo = readDocument(file, "broken.dat", &reason);
+    ParsedDocument document;
+    document.music = {1, 2, 3};
+    EXPECT_FALSE(readParsedDocument(file, "broken.dat", document, &reason));
     const std::string output = testing::internal::GetCapturedStdout();
     std::fclose(file);
-    EXPECT_EQ(demo, nullptr);
+    EXPECT_TRUE(document.events.empty() && document.music.empty());
     EXPECT_EQ(reason, "event 1 of 1: a length of 5 bytes runs past the end (1 bytes left)");
     EXPECT_EQ(output, "Cannot read broken.dat: " + reason + "\n");
 }

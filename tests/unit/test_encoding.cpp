@@ -39,12 +39,14 @@ TEST(Encoding, ByteBufferRecordRoundTrip) {
     Bytes bytes = writtenBy([&](FILE* f) { three.write(f); empty.write(f); });
     EXPECT_EQ(bytes, (Bytes{3, 0, 0, 0, 9, 0, 7, 0, 0, 0, 0}));
     Reader in(bytes.data(), bytes.size());
-    ByteBuffer back(in);
-    ByteBuffer backEmpty(in);
-    ASSERT_FALSE(in.failed());
-    ASSERT_EQ(back.size, 3u);
-    EXPECT_EQ(Bytes(back.bytes, back.bytes + 3), Bytes(data, data + 3));
-    EXPECT_EQ(backEmpty.size, 0u);
+    const unsigned char* back = nullptr;
+    const unsigned char* backEmpty = nullptr;
+    uint32_t backSize = 0, backEmptySize = 7;
+    ASSERT_TRUE(in.readBlock(back, backSize));
+    ASSERT_TRUE(in.readBlock(backEmpty, backEmptySize));
+    ASSERT_EQ(backSize, 3u);
+    EXPECT_EQ(Bytes(back, back + 3), Bytes(data, data + 3));
+    EXPECT_EQ(backEmptySize, 0u);
 }
 
 TEST(Encoding, BoolTakesAnyNonZeroByteAsTrue) {
@@ -88,9 +90,11 @@ TEST(Encoding, LengthLargerThanWhatIsLeftIsRefused) {
         EXPECT_TRUE(strings.failed());
 
         Reader blocks(c.bytes.data(), c.bytes.size());
-        ByteBuffer buffer(blocks);
+        const unsigned char* block = nullptr;
+        uint32_t size = 0;
+        EXPECT_FALSE(blocks.readBlock(block, size));
         EXPECT_TRUE(blocks.failed());
-        EXPECT_EQ(buffer.size, 0u);
+        EXPECT_EQ(size, 0u);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "document/ByteBuffer.h"
 #include "document/Demo.h"
 #include "document/DocumentFile.h"
+#include "render/DocumentBuild.h"
 #include "document/Files.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include <vector>
 #include "app/State.h"
 #include "document/Demo.h"
+#include "editor/EventPopup.h"
 #include "editor/Timeline.h"
 #include "editor/TimelinePanel.h"
 #include "editor/TimelineRange.h"
@@ -118,6 +119,7 @@ protected:
         Geometry g;
         gui.frames(3, [&] {
             host([&] {
+                drawNewEventButton();  // the panel's row above the timeline
                 timelineBegin("Timeline", maxBeat, 10, int(demo.events.size()));
                 ImGuiWindow* child = ImGui::GetCurrentWindow();
                 g.columnWidth = ImGui::GetColumnWidth(1) - ImGui::GetStyle().ScrollbarSize;

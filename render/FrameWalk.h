@@ -1,0 +1,58 @@
+// The order of one frame's work over the effect graph, apart from the GL calls
+// that do it: which effects are drawn, in what order, which are captured, and
+// where the frame stops. Inputs come before the effect that reads them (a
+// post-order walk of effectInputs in list order) on an explicit stack, so a
+// chain of any length fits. Each effect is drawn at most once per walk; an
+// effect already on the path being drawn (a cycle) is not descended into.
+// The marks live in the walk and die with the frame. Render.cpp runs it with
+// GL steps; tests run it with steps that record.
+#pragma once
+#include <list>
+#include <unordered_set>
+#include <vector>
+#include "render/Render.h"
+
+class FrameWalk {
+public:
+    // What drawing means to a walk.
+    struct Steps {
+        // False for an effect that only clears: its inputs are not drawn.
+        virtual bool readsInputs(const Effect& effect) = 0;
+        virtual void draw(Effect& effect) = 0;
+        // False when the effect's output could not be made.
+        virtual bool capture(Effect& effect) = 0;
+        // Asked before each draw; true ends the frame there.
+        virtual bool stop() = 0;
+
+    protected:
+        ~Steps() = default;
+    };
+
+    explicit FrameWalk(Steps& steps) : steps_(steps) {}
+
+    // Draws top after its inputs, unless it was drawn earlier in this walk;
+    // captures it too when captureTop is set. Inputs are always captured.
+    void render(Effect& top, bool captureTop);
+
+    // The start-up pass: every effect of the document in array order; an
+    // effect that another reads is captured as it is drawn, so reaching it
+    // later costs no second draw and a chain of N effects takes N draws.
+    void prepare(const Demo& demo);
+
+    const FrameCounts& counts() const { return counts_; }
+
+private:
+    struct Visit {
+        Effect* effect;
+        std::list<Effect*>::iterator next;  // the next input to look at
+    };
+
+    void enter(Effect& effect);
+    void finish(Effect& effect, bool captureIt);
+
+    Steps& steps_;
+    FrameCounts counts_;
+    std::vector<Visit> path_;
+    std::unordered_set<const Effect*> onPath_;
+    std::unordered_set<const Effect*> done_;
+};

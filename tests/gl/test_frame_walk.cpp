@@ -1,0 +1,165 @@
+// The frame as a whole on real GL: draws and captures counted for long chains
+// (walked without recursion, and started in one draw per effect by the
+// prepare pass), a frame ended early by the stop check, and effect outputs
+// refused past the document memory budget.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+#include "document/Demo.h"
+#include "document/MemoryBudget.h"
+#include "render/EffectDraw.h"
+#include "tests/gl/RenderTest.h"
+
+namespace {
+
+// effects[i] reads effects[i - 1]; all draw with one program.
+struct Chain {
+    Chain(ShaderProgram* program, size_t length) {
+        effects.reserve(length);
+        for (size_t i = 0; i < length; ++i)
+            effects.push_back(std::make_unique<Effect>(
+                "link", program, 0, i ? effects.back().get() : nullptr, false));
+    }
+    ~Chain() {
+        for (auto& effect : effects) {
+            destroyOutput(*effect);
+            destroyQuad(*effect);
+        }
+    }
+    Demo demo() const {
+        Demo d;
+        for (const auto& effect : effects) d.effects.push_back(effect.get());
+        return d;
+    }
+    Effect& last() { return *effects.back(); }
+
+    std::vector<std::unique_ptr<Effect>> effects;
+};
+
+// The deepest stack address seen by the stop check, which runs right before
+// each draw; it also never stops the frame.
+uintptr_t deepestStop = 0;
+bool noteStackDepth() {
+    char here = 0;
+    const auto address = reinterpret_cast<uintptr_t>(&here);
+    if (deepestStop == 0 || address < deepestStop) deepestStop = address;
+    return false;
+}
+
+FrameCounts renderNotingStackDepth(Effect& top, FrameInputs inputs, uintptr_t& deepest) {
+    inputs.stopRequested = noteStackDepth;
+    deepestStop = 0;
+    const FrameCounts counts = renderEffect(top, inputs);
+    deepest = deepestStop;
+    return counts;
+}
+
+TEST(FrameWalk, LongChainRendersWithTheStackDepthOfAShortOne) {
+    // The full 140,000-effect chain is walked in the unit tests; drawn for real
+    // it would take minutes here. One-pixel outputs keep the captures cheap.
+    auto copy = copyProgram();
+    Chain shortChain(copy.get(), 2), longChain(copy.get(), 1000);
+    FrameInputs tiny = frameAt();
+    tiny.width = 1;
+    tiny.height = 1;
+    uintptr_t shallow = 0, deep = 0;
+    renderNotingStackDepth(shortChain.last(), tiny, shallow);
+    const FrameCounts counts = renderNotingStackDepth(longChain.last(), tiny, deep);
+    EXPECT_EQ(counts.rendered, 1000u);
+    EXPECT_EQ(counts.captured, 999u);
+    const intptr_t deeper = intptr_t(shallow) - intptr_t(deep);
+    EXPECT_LE(deeper, 256) << "rendering went " << deeper << " bytes deeper";
+}
+
+TEST(FrameWalk, PreparePassStartsAChainInOneDrawPerEffect) {
+    auto copy = copyProgram();
+    Chain chain(copy.get(), 100);
+    // In array order every effect's input comes first, and in reverse order the
+    // first effect pulls in all the others: both are one draw per effect.
+    for (bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "last effect first" : "first effect first");
+        Demo demo = chain.demo();
+        if (reversed) std::reverse(demo.effects.begin(), demo.effects.end());
+        const FrameCounts counts = preparePass(&demo, frameAt());
+        EXPECT_EQ(counts.rendered, 100u);
+        EXPECT_EQ(counts.captured, 99u);
+    }
+    // Every effect read by another has its output; the last one needs none.
+    for (size_t i = 0; i + 1 < chain.effects.size(); ++i)
+        ASSERT_NE(chain.effects[i]->outputTexture, 0u) << i;
+    EXPECT_EQ(chain.last().outputTexture, 0u);
+}
+
+int stopsLeft = 0;
+bool stopAfterSomeEffects() { return --stopsLeft < 0; }
+
+TEST(FrameWalk, StopCheckEndsTheFrameAtTheNextEffect) {
+    auto copy = copyProgram();
+    Chain chain(copy.get(), 50);
+    FrameInputs inputs = frameAt();
+    inputs.stopRequested = stopAfterSomeEffects;
+
+    stopsLeft = 10;
+    FrameCounts counts = renderEffect(chain.last(), inputs);
+    EXPECT_TRUE(counts.stopped);
+    EXPECT_EQ(counts.rendered, 10u);
+
+    stopsLeft = 7;
+    const Demo demo = chain.demo();
+    counts = preparePass(&demo, inputs);
+    EXPECT_TRUE(counts.stopped);
+    EXPECT_EQ(counts.rendered, 7u);
+
+    // Asked once per effect, and a frame it never stops is whole.
+    stopsLeft = 50;
+    counts = renderEffect(chain.last(), inputs);
+    EXPECT_FALSE(counts.stopped);
+    EXPECT_EQ(counts.rendered, 50u);
+}
+
+TEST(FrameWalk, OutputsPastTheMemoryBudgetAreRefusedAndBindNothing) {
+    auto solid = solidProgram(0, 1, 0);
+    auto copy = copyProgram();
+    Effect input("input", solid.get(), 0, nullptr, false);
+    Effect parent("parent", copy.get(), 0, &input, false);
+    const size_t frame = rgbaBytes(screenSize->width, screenSize->height);
+
+    // Leave room for less than one output (a block and a texture).
+    MemoryBudget& budget = documentMemory();
+    const size_t filler = budget.limit() - budget.used() - (2 * frame - 1);
+    ASSERT_TRUE(budget.reserve(filler));
+    testing::internal::CaptureStdout();
+    for (int frameNumber = 0; frameNumber < 2; ++frameNumber) {
+        clearTo(1, 0, 0);
+        const FrameCounts counts = render(parent);
+        EXPECT_EQ(counts.rendered, 2u);
+        EXPECT_EQ(counts.captured, 0u);
+        EXPECT_EQ(input.outputTexture, 0u);
+        EXPECT_EQ(input.readback, nullptr);
+        // Unit 0 holds texture 0, which samples black.
+        const Rgba seen = opaque(readPixel(160, 90));
+        EXPECT_TRUE(near(seen, Rgba{0, 0, 0, 255})) << describe(seen);
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "Not making effect outputs of " + std::to_string(screenSize->width) + " x " +
+                       std::to_string(screenSize->height) +
+                       ": past the document memory budget; inputs without an output bind "
+                       "nothing\n");
+
+    // With room again the output is made, counted, and given back when destroyed.
+    budget.release(filler);
+    const size_t before = budget.used();
+    EXPECT_EQ(render(parent).captured, 1u);
+    EXPECT_EQ(budget.used(), before + 2 * frame);
+    const Rgba seen = opaque(readPixel(160, 90));
+    EXPECT_TRUE(near(seen, Rgba{0, 255, 0, 255})) << describe(seen);
+    destroyOutput(input);
+    EXPECT_EQ(budget.used(), before);
+    EXPECT_EQ(input.outputTexture, 0u);
+    EXPECT_EQ(input.readback, nullptr);
+}
+
+}  // namespace
