@@ -2,7 +2,7 @@
 // display needed): the same frames rendered into the off-screen target
 // alone, rendered and read back, and exported to an H.264/AAC .mp4 (render,
 // read-back, encoding on its own thread, muxing, the encoder's final flush).
-// Each iteration runs the three over the same 60 frames (two seconds at
+// Each iteration runs the three over the same 180 frames (six seconds at
 // 30 fps), one after the other so load from other processes falls on all
 // alike, at a different place of the production each time. The ratio
 // export / render is the cost of encoding beside rendering, in wall time
@@ -31,7 +31,7 @@ extern "C" {
 }
 
 namespace {
-constexpr int width = 1280, height = 720, fps = 30, frames = 60;
+constexpr int width = 1280, height = 720, fps = 30, frames = 180;
 const double startBeats[] = {40.0, 120.0, 200.0};
 
 struct Setup {

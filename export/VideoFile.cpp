@@ -151,6 +151,9 @@ bool VideoFile::openAudio() {
     audio->bit_rate = audioBitRate;
     audio->time_base = {1, musicSampleRate};
     if (format->oformat->flags & AVFMT_GLOBALHEADER) audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    // The default search costs about 4 ms per 30 fps frame of sound, as much
+    // as the colour conversion; at 192 kbit/s the fast one sounds the same.
+    av_opt_set(audio->priv_data, "aac_coder", "fast", 0);
     if (int code = avcodec_open2(audio, codec, nullptr); code < 0)
         return fail("The AAC encoder does not open", code);
     avcodec_parameters_from_context(audioStream->codecpar, audio);
