@@ -150,10 +150,13 @@ def test_video_file():
     worst = 0
     for n, frame in enumerate(frames):
         beat = frame_beat(1.25, n)
-        red = pixel(frame, WIDTH, WIDTH // 2, HEIGHT // 2)[0]
-        worst = max(worst, abs(red - (beat - int(beat)) * 255))
-    # Lossy 4:2:0 coding of flat areas: a few steps at most.
-    check(worst <= 6, f"red strays {worst} from fract(beat) * 255")
+        for x, row in ((WIDTH // 2, HEIGHT // 2), (20, 10), (300, 170)):
+            y = HEIGHT - 1 - row  # the video's top row is GL's last
+            want = ((beat - int(beat)) * 255, (x + 0.5) / WIDTH * 255, (y + 0.5) / HEIGHT * 255)
+            got = pixel(frame, WIDTH, x, row)
+            worst = max(worst, max(abs(g - w) for g, w in zip(got, want)))
+    # Lossy 4:2:0 coding of smooth areas: a few steps at most.
+    check(worst <= 8, f"the picture strays {worst} from the shader's colours")
 
 
 def test_audio_follows_the_document():
