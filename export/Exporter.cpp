@@ -11,26 +11,25 @@
 // frame. The prepare pass runs first, as at start-up, at beat 0 in silence.
 #include "export/Exporter.h"
 #include <GL/glew.h>
-#include <SDL.h>
 #include <csignal>
 #include <cstdio>
 #include <memory>
 #include "app/Builtin.h"
+#include "app/Diagnostics.h"
 #include "app/EmbeddedAssets.h"
 #include "app/Music.h"
 #include "app/RenderInputs.h"
-#include "app/Diagnostics.h"
 #include "app/SoundLevel.h"
 #include "app/State.h"
 #include "document/Demo.h"
 #include "document/DocumentFile.h"
-#include "render/DocumentBuild.h"
 #include "export/EncoderThread.h"
 #include "export/ExportContext.h"
 #include "export/FrameSink.h"
 #include "export/MusicPcm.h"
 #include "export/OffscreenTarget.h"
 #include "export/Progress.h"
+#include "render/DocumentBuild.h"
 #include "render/Render.h"
 extern "C" {
 #include <libavutil/log.h>
@@ -129,7 +128,6 @@ void prepareExport(const OffscreenTarget& target) {
 
 bool drawExportFrame(const OffscreenTarget& target, float beat, int level) {
     if (stopRequested()) return false;
-    currentBeat = beat;
     bindOffscreenTarget(target);
     glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
     glClear(GL_COLOR_BUFFER_BIT);
