@@ -5,7 +5,7 @@
 #include <cstring>
 
 namespace {
-constexpr int ringSize = 100;
+constexpr int ringSize = soundLevelSamples;
 std::atomic<int> soundRing[ringSize];
 std::atomic<int> soundRingIndex{0};
 }  // namespace
@@ -26,7 +26,7 @@ void onPostMix(int, void* stream, int length, void*) {
     for (int i = 0; i < samples; ++i) {
         int16_t sample;
         std::memcpy(&sample, bytes + 2 * i, 2);  // may be unaligned
-        pushSoundSample(sample > 0 ? sample : -int(sample));
+        pushSoundSample(sampleMagnitude(sample));
     }
 }
 

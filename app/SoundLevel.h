@@ -5,6 +5,11 @@
 #pragma once
 #include <cstdint>
 
+// What the level counts for one sample, and over how many it averages; the
+// exporter applies the same rule to the decoded track.
+constexpr int soundLevelSamples = 100;
+inline int sampleMagnitude(int16_t sample) { return sample > 0 ? sample : -int(sample); }
+
 // SDL_mixer's effect callback form; never reads past length bytes.
 void onPostMix(int channel, void* stream, int length, void* userdata);
 void pushSoundSample(int magnitude);

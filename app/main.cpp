@@ -23,6 +23,7 @@
 #include "app/State.h"
 #include "document/Demo.h"
 #include "editor/Editor.h"
+#include "export/Exporter.h"
 #include "render/DocumentBuild.h"
 #include "render/Render.h"
 
@@ -132,9 +133,11 @@ void shutdown() {
 }
 }  // namespace
 
-int main(int, char**) {
+int main(int argc, char** argv) {
     // Diagnostics are read line by line by whoever watches the program.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const CommandLine command = parseCommandLine(argc, argv);
+    if (command.kind != CommandKind::Play) return runCommandLine(command);
     startup();
     if (!openAudioDevice()) return -1;
     startDocumentMusic();

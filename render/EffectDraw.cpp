@@ -152,7 +152,11 @@ void drawEffect(Effect& effect, const FrameInputs& inputs) {
 
 bool captureEffect(Effect& effect, const FrameInputs& inputs) {
     if (!allocateOutput(effect, inputs.width, inputs.height)) return false;
-    glReadBuffer(GL_BACK);
+    // The window's back buffer, or the colour buffer of the off-screen target
+    // an export draws into (GL_BACK is an error while a framebuffer is bound).
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &framebuffer);
+    glReadBuffer(framebuffer ? GL_COLOR_ATTACHMENT0 : GL_BACK);
     glReadPixels(0, 0, inputs.width, inputs.height, GL_RGBA, GL_UNSIGNED_BYTE,
                  effect.readback->pixels);
     glBindTexture(GL_TEXTURE_2D, effect.outputTexture);

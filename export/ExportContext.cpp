@@ -1,0 +1,66 @@
+// SDL through start-up's own driver choice, asked for an off-screen run: the
+// offscreen driver (EGL on Mesa) unless SDL_VIDEODRIVER names another, and
+// SDL's silent audio driver. A
+// hidden 1x1 window only carries the context; the context has the player's
+// attributes. GLEW built for GLX reports "no GLX display" on an EGL context
+// after it has loaded every entry point; start-up's rule accepts that code
+// only on a context that is not GLX.
+#include "export/ExportContext.h"
+#include <GL/glew.h>
+#include <SDL.h>
+#include "app/Display.h"
+#include "app/State.h"
+
+namespace {
+void setGlAttributes() {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+}
+
+std::string sdlFailure(const char* what) {
+    return std::string(what) + " failed: " + SDL_GetError();
+}
+
+bool loadGlew(std::string& error) {
+    glewExperimental = GL_TRUE;  // core contexts need it for every entry point
+    const GLenum result = glewInit();
+    const bool glx = contextIsGlx(SDL_GetCurrentVideoDriver(),
+                                  SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE));
+    if (!glewResultAcceptable(result, glx)) {
+        error = std::string("glewInit failed: ") +
+                reinterpret_cast<const char*>(glewGetErrorString(result));
+        return false;
+    }
+    glGetError();  // GLEW's probing may leave an error behind
+    return true;
+}
+}  // namespace
+
+bool openExportContext(std::string& error) {
+    // The export decodes the music itself and plays nothing: no sound server
+    // or device is opened on its behalf.
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    DisplayRequest request = displayRequestFromEnvironment();
+    request.offscreen = true;
+    startSdl(request);  // reports and exits with status 1 itself
+    setGlAttributes();
+    window =
+        SDL_CreateWindow("Tarvik Demo Engine", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!window) return error = sdlFailure("SDL_CreateWindow"), false;
+    glContext = SDL_GL_CreateContext(window);
+    if (!glContext) return error = sdlFailure("SDL_GL_CreateContext"), false;
+    return loadGlew(error);
+}
+
+void closeExportContext() {
+    if (glContext) SDL_GL_DeleteContext(glContext);
+    if (window) SDL_DestroyWindow(window);
+    glContext = nullptr;
+    window = nullptr;
+    SDL_Quit();
+}

@@ -1,0 +1,176 @@
+// Parses the command line. Every refusal is one line naming the option and
+// what it needs; the caller prints it and exits with status 2. Numbers are
+// read with from_chars, so the locale never changes what a value means.
+// Limits keep every later computation in range: beats within a million of 0
+// and at most 1000 frames a second give fewer than 2^31 frames.
+#include "export/ExportOptions.h"
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace {
+constexpr int maxSide = 16384;
+constexpr int maxFps = 1000;
+constexpr double maxBeat = 1000000.0;
+
+bool endsWith(const std::string& text, const char* tail) {
+    const size_t n = std::strlen(tail);
+    return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
+}
+
+bool readInt(const std::string& text, int& value) {
+    if (text.empty() || text[0] < '0' || text[0] > '9') return false;
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    return result.ec == std::errc() && result.ptr == end;
+}
+
+bool readBeat(const std::string& text, double& value) {
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    return result.ec == std::errc() && result.ptr == end && std::isfinite(value) &&
+           std::fabs(value) <= maxBeat;
+}
+
+// One "%d" or "%0Nd" (N from 1 to 9) and no other '%'.
+bool splitPattern(const std::string& name, FileNamePattern& pattern) {
+    const size_t at = name.find('%');
+    if (at == std::string::npos) return false;
+    size_t i = at + 1;
+    int width = 0;
+    if (i < name.size() && name[i] == '0') {
+        ++i;
+        if (i >= name.size() || name[i] < '1' || name[i] > '9') return false;
+        width = name[i++] - '0';
+    }
+    if (i >= name.size() || name[i] != 'd') return false;
+    pattern = {name.substr(0, at), name.substr(i + 1), width};
+    return pattern.suffix.find('%') == std::string::npos;
+}
+
+std::string checkOutput(ExportOptions& options) {
+    const std::string& out = options.output;
+    if (endsWith(out, ".png")) {
+        if (!splitPattern(out, options.pattern))
+            return "a .png output needs one %d or %0Nd frame-number pattern (and no other %): '" +
+                   out + "'";
+        options.kind = OutputKind::PngSequence;
+        return "";
+    }
+    if (endsWith(out, ".mp4") || endsWith(out, ".mkv")) {
+        options.kind = OutputKind::VideoFile;
+        return "";
+    }
+    return "--export needs a name ending in .mp4 or .mkv, or a %d pattern ending in .png: '" + out +
+           "'";
+}
+
+std::string readSize(const std::string& text, ExportOptions& options) {
+    const size_t x = text.find('x');
+    int w = 0, h = 0;
+    if (x == std::string::npos || !readInt(text.substr(0, x), w) ||
+        !readInt(text.substr(x + 1), h) || w < 1 || h < 1 || w > maxSide || h > maxSide)
+        return "--size needs WIDTHxHEIGHT, each from 1 to 16384: '" + text + "'";
+    options.width = w;
+    options.height = h;
+    return "";
+}
+
+std::string readOption(const std::string& name, const std::string& value, ExportOptions& options) {
+    if (name == "--export") {
+        options.output = value;
+        return value.empty() ? "--export needs a file name" : "";
+    }
+    if (name == "--size") return readSize(value, options);
+    if (name == "--fps") {
+        if (!readInt(value, options.fps) || options.fps < 1 || options.fps > maxFps)
+            return "--fps needs a whole number from 1 to 1000: '" + value + "'";
+        return "";
+    }
+    double& beat = name == "--from" ? options.from : options.to;
+    if (!readBeat(value, beat))
+        return name + " needs a beat between -1000000 and 1000000: '" + value + "'";
+    return "";
+}
+
+bool takesValue(const std::string& name) {
+    return name == "--export" || name == "--size" || name == "--fps" || name == "--from" ||
+           name == "--to";
+}
+
+// Checks that need every option at once.
+std::string checkTogether(ExportOptions& options, bool exporting) {
+    if (!exporting) return "--size, --fps, --from and --to need --export OUT";
+    if (options.to <= options.from) return "--to must be a later beat than --from";
+    if (const std::string error = checkOutput(options); !error.empty()) return error;
+    // H.264 in 4:2:0 halves both sides for colour.
+    if (options.kind == OutputKind::VideoFile && (options.width % 2 || options.height % 2))
+        return "a video needs an even width and height: " + std::to_string(options.width) + "x" +
+               std::to_string(options.height);
+    return "";
+}
+
+CommandLine refuse(std::string error) {
+    CommandLine line;
+    line.kind = CommandKind::Error;
+    line.error = std::move(error);
+    return line;
+}
+}  // namespace
+
+CommandLine parseCommandLine(int argc, const char* const* argv) {
+    CommandLine line;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            line.kind = CommandKind::Help;
+            return line;
+        }
+    }
+    bool exporting = false, anyOption = false;
+    std::string seen = " ";
+    for (int i = 1; i < argc; ++i) {
+        std::string name = argv[i], value;
+        const size_t eq = name.find('=');
+        const bool inlineValue = name.rfind("--", 0) == 0 && eq != std::string::npos;
+        if (inlineValue) value = name.substr(eq + 1), name.resize(eq);
+        if (!takesValue(name)) return refuse("unknown option '" + name + "' (try --help)");
+        if (seen.find(" " + name + " ") != std::string::npos)
+            return refuse(name + " is given more than once");
+        seen += name + " ";
+        if (!inlineValue) {
+            if (i + 1 >= argc) return refuse(name + " needs a value");
+            value = argv[++i];
+        }
+        if (std::string error = readOption(name, value, line.options); !error.empty())
+            return refuse(error);
+        exporting = exporting || name == "--export";
+        anyOption = true;
+    }
+    if (!anyOption) return line;
+    if (std::string error = checkTogether(line.options, exporting); !error.empty())
+        return refuse(error);
+    line.kind = CommandKind::Export;
+    return line;
+}
+
+const char* exportUsage() {
+    return "Usage: tarvik                 play the production (content.dat or the built-in one)\n"
+           "       tarvik --export OUT [--size WxH] [--fps N] [--from BEAT] [--to BEAT]\n"
+           "\n"
+           "Renders every frame at its exact beat off screen and writes it with the music.\n"
+           "  --export OUT   a .mp4 or .mkv file (H.264 with AAC audio), or a numbered PNG\n"
+           "                 sequence such as frames/%05d.png (frames numbered from 0)\n"
+           "  --size WxH     picture size in pixels (default 1920x1080; even for video)\n"
+           "  --fps N        frames per second, 1 to 1000 (default 60)\n"
+           "  --from BEAT    first beat, included (default 0)\n"
+           "  --to BEAT      end beat, excluded (default 301, where the run ends)\n"
+           "  --help         show this text\n";
+}
+
+std::string frameFileName(const FileNamePattern& pattern, long long index) {
+    std::string digits = std::to_string(index < 0 ? -index : index);
+    if (int(digits.size()) < pattern.width)
+        digits.insert(0, size_t(pattern.width) - digits.size(), '0');
+    if (index < 0) digits.insert(0, 1, '-');
+    return pattern.prefix + digits + pattern.suffix;
+}

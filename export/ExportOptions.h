@@ -1,0 +1,44 @@
+// The command line of the program: no arguments plays as always; --export
+// renders a range of beats to a video file or a numbered PNG sequence.
+// Parsing is a pure function so every accepted and refused form can be
+// checked without starting anything.
+#pragma once
+#include <string>
+
+enum class OutputKind { VideoFile, PngSequence };
+
+// A numbered file name split around its one "%d" or "%0Nd" pattern; the
+// program fills the number in itself, so the name is never used as a format.
+struct FileNamePattern {
+    std::string prefix;
+    std::string suffix;
+    int width = 0;  // digits to zero-pad to, 0 for none
+};
+
+struct ExportOptions {
+    std::string output;
+    OutputKind kind = OutputKind::VideoFile;
+    FileNamePattern pattern;  // for a PNG sequence
+    int width = 1920;
+    int height = 1080;
+    int fps = 60;
+    double from = 0.0;  // first beat, included
+    double to = 301.0;  // last beat, excluded
+};
+
+enum class CommandKind { Play, Help, Export, Error };
+
+struct CommandLine {
+    CommandKind kind = CommandKind::Play;
+    ExportOptions options;
+    std::string error;  // one line, without the program name, for Error
+};
+
+// argv[0] is the program and is skipped.
+CommandLine parseCommandLine(int argc, const char* const* argv);
+
+// The text --help prints, several lines ending with a newline.
+const char* exportUsage();
+
+// The name of frame index in a PNG sequence.
+std::string frameFileName(const FileNamePattern& pattern, long long index);

@@ -1,0 +1,183 @@
+// The export run. It loads the document as the player does (content.dat
+// when it reads, else the built-in production), decodes the stretch of the
+// track that the range covers, renders each frame into the off-screen
+// target with the beat and sound level computed from the frame index, reads
+// it back into a block of the encoder's pool and queues it. Rendering and
+// encoding overlap; the render waits only when the pool is full.
+//
+// Every frame is drawn as the player's full-screen path draws it: cleared to
+// the player's clear colour, then the effect of the event at the frame's
+// beat, so an effect's inputs (and feedback) advance once per exported
+// frame. The prepare pass runs first, as at start-up, at beat 0 in silence.
+#include "export/Exporter.h"
+#include <GL/glew.h>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include "app/Builtin.h"
+#include "app/Diagnostics.h"
+#include "app/EmbeddedAssets.h"
+#include "app/Music.h"
+#include "app/RenderInputs.h"
+#include "app/SoundLevel.h"
+#include "app/State.h"
+#include "document/Demo.h"
+#include "document/DocumentFile.h"
+#include "export/EncoderThread.h"
+#include "export/ExportContext.h"
+#include "export/FrameSink.h"
+#include "export/MusicPcm.h"
+#include "export/OffscreenTarget.h"
+#include "export/Progress.h"
+#include "render/DocumentBuild.h"
+#include "render/Render.h"
+extern "C" {
+#include <libavutil/log.h>
+}
+
+namespace {
+// As the player chooses: content.dat when it reads, else the built-in production.
+Demo* loadDocument() {
+    if (Demo* demo = readDocumentFile("content.dat", nullptr, UnopenedFile::Quiet)) return demo;
+    return buildBuiltinProduction();
+}
+
+// The track the player would play: the document's own, else the embedded one.
+// A track that does not decode gives an export without sound, as the player
+// then plays silence.
+std::unique_ptr<MusicPcm> decodeTrack(const FrameClock& clock, int64_t frames) {
+    const ByteBuffer* own = currentDemo->music;
+    const bool hasOwn = own && own->size > 0;
+    const void* bytes = hasOwn ? static_cast<const void*>(own->bytes) : embeddedMusic;
+    const size_t size = hasOwn ? own->size : size_t(embeddedMusicLength);
+    auto pcm = std::make_unique<MusicPcm>();
+    // Past the last frame's time, the last sound level still reads 50 frames.
+    const int64_t count = audioLength(clock, frames) + soundLevelSamples / 2;
+    std::string reason;
+    if (const char* refusal = musicSizeRefusal(size))
+        reason = refusal;
+    else if (decodeMusic(bytes, size, frameSample(clock, 0), count, *pcm, reason))
+        return pcm;
+    std::printf("The music cannot be decoded (%s); the export has no sound\n", reason.c_str());
+    return nullptr;
+}
+
+FrameInputs frameInputs(const OffscreenTarget& target, float beat, int level) {
+    FrameInputs inputs;
+    inputs.beat = beat;
+    inputs.sound = level;
+    inputs.width = target.width;
+    inputs.height = target.height;
+    // Ctrl+C (SDL turns it into a quit event) stops at the next effect.
+    inputs.stopRequested = stopRequested;
+    return inputs;
+}
+
+std::unique_ptr<FrameSink> openSink(const ExportOptions& options, const FrameClock& clock,
+                                    int64_t frames, const MusicPcm* music, std::string& error) {
+    if (options.kind == OutputKind::PngSequence) return openPngSequence(options, error);
+    return openVideoFile(options, clock, frames, music, error);
+}
+
+int fail(const std::string& reason) {
+    std::fprintf(stderr, "tarvik: %s\n", reason.c_str());
+    return 1;
+}
+
+// Renders and queues every frame; false when the sink failed or a stop was
+// requested, with the reason in error when it is not the sink's.
+bool renderFrames(const OffscreenTarget& target, const FrameClock& clock, int64_t frames,
+                  const MusicPcm* music, EncoderThread& encoder, Progress* progress,
+                  std::string& error) {
+    for (int64_t n = 0; n < frames; ++n) {
+        const int level = music ? soundLevelAt(*music, frameSample(clock, n)) : 0;
+        if (!drawExportFrame(target, frameBeat(clock, n), level))
+            return error = "export stopped before the end", false;
+        uint8_t* block = encoder.acquire();
+        if (!block) return false;
+        readOffscreenTarget(target, block);
+        encoder.submit(block);
+        if (progress) progress->frameDone(n + 1);
+    }
+    return true;
+}
+
+int exportDocument(const ExportOptions& options, const OffscreenTarget& target) {
+    const FrameClock clock{options.from, options.fps, beatsPerMinute, beatOffset, musicSampleRate};
+    const int64_t frames = frameCount(clock, options.to);
+    // A PNG sequence has no sound, but its frames still follow the music's level.
+    const std::unique_ptr<MusicPcm> music = decodeTrack(clock, frames);
+    std::string error;
+    std::unique_ptr<FrameSink> sink = openSink(options, clock, frames, music.get(), error);
+    if (!sink) return fail(error);
+    Progress progress(frames, stderr);
+    if (exportFrames(target, clock, frames, music.get(), *sink, &progress, error))
+        return progress.end(frames), 0;
+    progress.interrupt();
+    if (error.empty()) error = sink->error;
+    sink->abandon();
+    return fail(error);
+}
+}  // namespace
+
+void prepareExport(const OffscreenTarget& target) {
+    bindOffscreenTarget(target);
+    glClearColor(0, 0, 0, 1);
+    preparePass(currentDemo, frameInputs(target, 0.0f, 0));
+}
+
+bool drawExportFrame(const OffscreenTarget& target, float beat, int level) {
+    if (stopRequested()) return false;
+    bindOffscreenTarget(target);
+    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+    return !renderCurrentEvent(currentDemo, frameInputs(target, beat, level)).stopped;
+}
+
+bool exportFrames(const OffscreenTarget& target, const FrameClock& clock, int64_t frames,
+                  const MusicPcm* music, FrameSink& sink, Progress* progress, std::string& error) {
+    EncoderThread encoder(sink, size_t(target.width) * size_t(target.height) * 4);
+    if (!encoder.ready()) {
+        error = "not enough memory for frames of " + std::to_string(target.width) + "x" +
+                std::to_string(target.height);
+        return false;
+    }
+    if (renderFrames(target, clock, frames, music, encoder, progress, error))
+        return encoder.finish();
+    encoder.stop();
+    return false;
+}
+
+int runCommandLine(const CommandLine& command) {
+    switch (command.kind) {
+        case CommandKind::Help: std::fputs(exportUsage(), stdout); return 0;
+        case CommandKind::Error:
+            std::fprintf(stderr, "tarvik: %s\n", command.error.c_str());
+            return 2;
+        case CommandKind::Export: return runExport(command.options);
+        case CommandKind::Play: break;
+    }
+    return 0;
+}
+
+int runExport(const ExportOptions& options) {
+    av_log_set_level(AV_LOG_QUIET);  // failures are reported in one line of our own
+    // A file size limit then fails the write (and the export, cleanly)
+    // instead of killing the process with its temporary file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::string error;
+    if (!openExportContext(error)) return fail(error);
+    OffscreenTarget target;
+    if (!createOffscreenTarget(target, options.width, options.height)) {
+        closeExportContext();
+        return fail("the graphics driver cannot render " + std::to_string(options.width) + "x" +
+                    std::to_string(options.height) + " off screen");
+    }
+    currentDemo = loadDocument();
+    prepareExport(target);
+    const int status = exportDocument(options, target);
+    checkGlErrors("export");
+    destroyOffscreenTarget(target);
+    closeExportContext();
+    return status;
+}

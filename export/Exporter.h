@@ -1,0 +1,37 @@
+// `tarvik --export`: renders every frame of a range of beats off screen at
+// its exact beat and sound level, and writes the frames with the music.
+#pragma once
+#include <cstdint>
+#include <string>
+#include "export/ExportOptions.h"
+
+struct FrameClock;
+struct MusicPcm;
+struct OffscreenTarget;
+class FrameSink;
+class Progress;
+
+// Help (status 0), a refused command line (one line, status 2) or an export.
+// Not for CommandKind::Play, which is the player's own start-up.
+int runCommandLine(const CommandLine& command);
+
+// Runs a whole export; returns the process exit status: 0 when the output is
+// complete under its final name, 1 after one line on standard error saying
+// why it is not (and nothing written under the final name).
+int runExport(const ExportOptions& options);
+
+// The start-up prepare pass of currentDemo into the target, as the player
+// makes it: at beat 0, in silence, over black.
+void prepareExport(const OffscreenTarget& target);
+
+// One frame of currentDemo into the target, as the player's full-screen path
+// draws it: the player's clear colour, then the effect of the event at beat,
+// with the effects' outputs and "resolution" at the target's size. False
+// when a stop was requested (Ctrl+C) before or during the frame.
+bool drawExportFrame(const OffscreenTarget& target, float beat, int soundLevel);
+
+// Draws frames 0 to frames - 1 of the clock, reads each back and hands it to
+// the sink on the encoding thread, then finishes the sink. False when the
+// sink failed (its error says why) or a stop was requested (error says so).
+bool exportFrames(const OffscreenTarget& target, const FrameClock& clock, int64_t frames,
+                  const MusicPcm* music, FrameSink& sink, Progress* progress, std::string& error);

@@ -1,0 +1,132 @@
+// The command line: what plays, what exports with which settings, and every
+// refusal being one line (the caller turns it into status 2).
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "export/ExportOptions.h"
+
+namespace {
+CommandLine parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "tarvik");
+    return parseCommandLine(int(args.size()), args.data());
+}
+}  // namespace
+
+TEST(ExportOptions, NoArgumentsPlays) {
+    EXPECT_EQ(parse({}).kind, CommandKind::Play);
+}
+
+TEST(ExportOptions, HelpWinsOverEverythingElse) {
+    EXPECT_EQ(parse({"--help"}).kind, CommandKind::Help);
+    EXPECT_EQ(parse({"--export", "a.mp4", "--help"}).kind, CommandKind::Help);
+    EXPECT_EQ(parse({"--bogus", "--help"}).kind, CommandKind::Help);
+    const std::string usage = exportUsage();
+    for (const char* option : {"--export", "--size", "--fps", "--from", "--to", "--help"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
+
+TEST(ExportOptions, DefaultsAreTheWholeRunAt1080p60) {
+    const CommandLine line = parse({"--export", "demo.mp4"});
+    ASSERT_EQ(line.kind, CommandKind::Export) << line.error;
+    const ExportOptions& o = line.options;
+    EXPECT_EQ(o.output, "demo.mp4");
+    EXPECT_EQ(o.kind, OutputKind::VideoFile);
+    EXPECT_EQ(o.width, 1920);
+    EXPECT_EQ(o.height, 1080);
+    EXPECT_EQ(o.fps, 60);
+    EXPECT_EQ(o.from, 0.0);
+    EXPECT_EQ(o.to, 301.0);
+}
+
+TEST(ExportOptions, EveryOptionInBothSpellings) {
+    for (const auto& args : std::vector<std::vector<const char*>>{
+             {"--export", "x.mkv", "--size", "320x180", "--fps", "30", "--from", "-0.5", "--to",
+              "4.3333333"},
+             {"--to=4.3333333", "--from=-0.5", "--fps=30", "--size=320x180", "--export=x.mkv"}}) {
+        const CommandLine line = parse(args);
+        ASSERT_EQ(line.kind, CommandKind::Export) << line.error;
+        EXPECT_EQ(line.options.output, "x.mkv");
+        EXPECT_EQ(line.options.width, 320);
+        EXPECT_EQ(line.options.height, 180);
+        EXPECT_EQ(line.options.fps, 30);
+        EXPECT_EQ(line.options.from, -0.5);
+        EXPECT_EQ(line.options.to, 4.3333333);
+    }
+}
+
+TEST(ExportOptions, PngSequencePatterns) {
+    const struct {
+        const char* out;
+        const char* prefix;
+        int width;
+        const char* suffix;
+        long long index;
+        const char* name;
+    } cases[] = {
+        {"f%d.png", "f", 0, ".png", 7, "f7.png"},
+        {"out/frame-%05d.png", "out/frame-", 5, ".png", 42, "out/frame-00042.png"},
+        {"%03d.png", "", 3, ".png", 12345, "12345.png"},
+        {"a.%d.b.png", "a.", 0, ".b.png", 0, "a.0.b.png"},
+    };
+    for (const auto& c : cases) {
+        const CommandLine line = parse({"--export", c.out, "--size", "33x17"});
+        ASSERT_EQ(line.kind, CommandKind::Export) << c.out << ": " << line.error;
+        EXPECT_EQ(line.options.kind, OutputKind::PngSequence);
+        EXPECT_EQ(line.options.pattern.prefix, c.prefix);
+        EXPECT_EQ(line.options.pattern.width, c.width);
+        EXPECT_EQ(line.options.pattern.suffix, c.suffix);
+        EXPECT_EQ(frameFileName(line.options.pattern, c.index), c.name);
+    }
+}
+
+TEST(ExportOptions, RefusalsAreOneLine) {
+    const std::vector<std::vector<const char*>> refused = {
+        {"--bogus"},
+        {"positional"},
+        {"--export"},
+        {"--export="},
+        {"--export", "a.mp4", "--export", "b.mp4"},
+        {"--size", "640x360"},  // no --export
+        {"--export", "a.avi"},
+        {"--export", "a.png"},      // one file cannot hold a sequence
+        {"--export", "a%s.png"},    // only a number pattern
+        {"--export", "a%d%d.png"},  // one pattern only
+        {"--export", "a%5d.png"},   // space padding would put spaces in names
+        {"--export", "a%00d.png"},
+        {"--export", "%d.png", "--size", "640"},
+        {"--export", "%d.png", "--size", "0x10"},
+        {"--export", "%d.png", "--size", "16385x10"},
+        {"--export", "%d.png", "--size", "-4x10"},
+        {"--export", "%d.png", "--size", "+4x10"},
+        {"--export", "%d.png", "--size", "4x10x2"},
+        {"--export", "%d.png", "--size", "4 x10"},
+        {"--export", "a.mp4", "--size", "321x180"},  // 4:2:0 needs even sides
+        {"--export", "a.mp4", "--fps", "0"},
+        {"--export", "a.mp4", "--fps", "1001"},
+        {"--export", "a.mp4", "--fps", "29.97"},
+        {"--export", "a.mp4", "--fps", "ten"},
+        {"--export", "a.mp4", "--from", "nan"},
+        {"--export", "a.mp4", "--to", "inf"},
+        {"--export", "a.mp4", "--to", "1e300"},
+        {"--export", "a.mp4", "--to", "4,5"},
+        {"--export", "a.mp4", "--from", ""},
+        {"--export", "a.mp4", "--from", "10", "--to", "10"},
+        {"--export", "a.mp4", "--from", "10", "--to", "5"},
+        {"--export", "a.mp4", "--to"},
+    };
+    for (const auto& args : refused) {
+        const CommandLine line = parse(args);
+        std::string shown;
+        for (const char* a : args) shown += std::string(a) + " ";
+        EXPECT_EQ(line.kind, CommandKind::Error) << shown;
+        EXPECT_FALSE(line.error.empty()) << shown;
+        EXPECT_EQ(line.error.find('\n'), std::string::npos) << shown;
+    }
+}
+
+TEST(ExportOptions, OddSizesAreFineForPictures) {
+    const CommandLine line = parse({"--export", "%d.png", "--size", "321x1"});
+    ASSERT_EQ(line.kind, CommandKind::Export) << line.error;
+    EXPECT_EQ(line.options.width, 321);
+    EXPECT_EQ(line.options.height, 1);
+}
