@@ -40,15 +40,11 @@ bool currentContextIsGlx() {
 }
 
 void initGlew() {
-    glewExperimental = GL_TRUE;  // core contexts need it for every entry point
-    const GLenum result = glewInit();
-    if (!glewResultAcceptable(result, currentContextIsGlx())) {
-        SDL_Log("glewInit failed: %s (code %u)",
-                reinterpret_cast<const char*>(glewGetErrorString(result)), result);
+    std::string error;
+    if (!loadGlew(&error)) {
+        SDL_Log("%s", error.c_str());
         std::exit(1);
     }
-    // GLEW's probing may leave an error behind; it is not the program's.
-    glGetError();
 }
 }  // namespace
 
@@ -91,4 +87,28 @@ void openWindowAndContext() {
     glContext = SDL_GL_CreateContext(window);
     if (!glContext) failStartup("SDL_GL_CreateContext");
     initGlew();
+}
+
+void setGlAttributes() {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+}
+
+bool loadGlew(std::string* error) {
+    glewExperimental = GL_TRUE;  // core contexts need it for every entry point
+    const GLenum result = glewInit();
+    if (!glewResultAcceptable(result, currentContextIsGlx())) {
+        *error = std::string("glewInit failed: ") +
+                 reinterpret_cast<const char*>(glewGetErrorString(result)) + " (code " +
+                 std::to_string(result) + ")";
+        return false;
+    }
+    // GLEW's probing may leave an error behind; it is not the program's.
+    glGetError();
+    return true;
 }

@@ -1,5 +1,6 @@
 // Start-up's SDL, display, window and GL context.
 #pragma once
+#include <string>
 #include "app/DisplayChoice.h"
 
 // SDL_VIDEODRIVER and DISPLAY as this process was given them. A run that
@@ -15,3 +16,12 @@ void startSdl(const DisplayRequest& request);
 // entry points; sets `window`, `glContext` and `screenSize`. Logs what failed
 // and exits with status 1 on failure.
 void openWindowAndContext();
+
+// The context attributes every context of the program asks for (a 3.0 core
+// request), set before the window is made.
+void setGlAttributes();
+
+// Loads GLEW's entry points into the current context and drops the error its
+// probing may leave. False with the reason when GLEW fails in a way that
+// matters (its "no GLX display" code is accepted on a context that is not GLX).
+bool loadGlew(std::string* error);

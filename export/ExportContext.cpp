@@ -12,33 +12,10 @@
 #include "app/State.h"
 
 namespace {
-void setGlAttributes() {
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-}
-
 std::string sdlFailure(const char* what) {
     return std::string(what) + " failed: " + SDL_GetError();
 }
 
-bool loadGlew(std::string& error) {
-    glewExperimental = GL_TRUE;  // core contexts need it for every entry point
-    const GLenum result = glewInit();
-    const bool glx = contextIsGlx(SDL_GetCurrentVideoDriver(),
-                                  SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE));
-    if (!glewResultAcceptable(result, glx)) {
-        error = std::string("glewInit failed: ") +
-                reinterpret_cast<const char*>(glewGetErrorString(result));
-        return false;
-    }
-    glGetError();  // GLEW's probing may leave an error behind
-    return true;
-}
 }  // namespace
 
 bool openExportContext(std::string& error) {
@@ -54,7 +31,7 @@ bool openExportContext(std::string& error) {
     if (!window) return error = sdlFailure("SDL_CreateWindow"), false;
     glContext = SDL_GL_CreateContext(window);
     if (!glContext) return error = sdlFailure("SDL_GL_CreateContext"), false;
-    return loadGlew(error);
+    return loadGlew(&error);
 }
 
 void closeExportContext() {
