@@ -12,16 +12,15 @@ import subprocess
 import time
 
 from docfile import constant_colour_shader, single_shader_document
+from editor_ui import (MAIN_H, MAIN_TITLE, MAIN_W, MAIN_X, MAIN_Y, click, hold_key, near,
+                       switch_box)
 from harness import Session, check, run
 
 BLUE = (0, 128, 255)
 GREEN = (0, 255, 0)
 
-MAIN_TITLE = "Quillenmark :: 0.001alpha1"
-MAIN_X, MAIN_Y, MAIN_W, MAIN_H = 20, 40, 900, 400
 EDITOR_X, EDITOR_Y, EDITOR_W, EDITOR_H = 940, 40, 320, 500
-SWITCH_ROW_Y = MAIN_Y + 19 + 8 + 19 + 4 + 9
-SHADER_EDITOR_SWITCH = (MAIN_X + 8 + 46 * 7 + 8 + 9, SWITCH_ROW_Y)
+SHADER_EDITOR_SWITCH = switch_box(0)
 # Below the picker, the buttons and the 64-pixel "Errors" panel: the text.
 SOURCE_FIELD = (EDITOR_X + EDITOR_W // 2, EDITOR_Y + EDITOR_H - 60)
 # Outside every window: the production itself.
@@ -39,29 +38,6 @@ def imgui_ini():
             f"Collapsed=0\n\n"
             f"[Window][Shader Editor]\nPos={EDITOR_X},{EDITOR_Y}\nSize={EDITOR_W},{EDITOR_H}\n"
             f"Collapsed=0\n\n").encode()
-
-
-def near(colour, want, tolerance=3):
-    return all(abs(a - b) <= tolerance for a, b in zip(colour, want))
-
-
-def click(session, x, y):
-    session.xdotool("mousemove", str(x), str(y))
-    time.sleep(0.1)
-    session.xdotool("mousedown", "1")
-    time.sleep(0.1)
-    session.xdotool("mouseup", "1")
-    time.sleep(0.2)
-
-
-def hold_key(session, *keys):
-    """Dear ImGui 1.86 loses a key pressed and released within one frame."""
-    for key in keys:
-        session.xdotool("keydown", key)
-    time.sleep(0.1)
-    for key in reversed(keys):
-        session.xdotool("keyup", key)
-    time.sleep(0.1)
 
 
 def pixel_now(session, x, y):
