@@ -29,6 +29,7 @@
 #include <deque>
 #include <string>
 #include <unistd.h>
+#include "bench/BenchCommon.h"
 #include "app/Builtin.h"
 #include "app/ScreenSize.h"
 #include "app/RenderInputs.h"
@@ -81,31 +82,6 @@ void loopFrame(const Gui& gui, bool editor, bool production) {
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     SDL_GL_SwapWindow(window);
     glFinish();
-}
-
-// Runs both sides alternately in every iteration and reports each one's mean
-// wall time per frame in milliseconds and their ratio.
-template <typename Measured, typename Baseline>
-void compare(benchmark::State& state, Measured measured, Baseline baseline,
-             const char* measuredName, const char* baselineName) {
-    using Clock = std::chrono::steady_clock;
-    double measuredSeconds = 0, baselineSeconds = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        measured();
-        const auto middle = Clock::now();
-        baseline();
-        const auto end = Clock::now();
-        const double first = std::chrono::duration<double>(middle - start).count();
-        const double second = std::chrono::duration<double>(end - middle).count();
-        measuredSeconds += first;
-        baselineSeconds += second;
-        state.SetIterationTime(first + second);
-    }
-    const double n = double(state.iterations());
-    state.counters[measuredName] = measuredSeconds * 1000 / n;
-    state.counters[baselineName] = baselineSeconds * 1000 / n;
-    state.counters["ratio"] = measuredSeconds / baselineSeconds;
 }
 
 Demo* builtin() {
@@ -257,38 +233,8 @@ BENCHMARK(BM_TimelinePanelCpuManyVsFew)
     ->UseManualTime()
     ->MinTime(2.0);
 
-bool openContext() {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "SDL_Init failed: %s\n", SDL_GetError());
-        return false;
-    }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    screenSize->width = 1280;
-    screenSize->height = 720;
-    window = SDL_CreateWindow("Tarvik editor bench", SDL_WINDOWPOS_UNDEFINED,
-                              SDL_WINDOWPOS_UNDEFINED, screenSize->width, screenSize->height,
-                              SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS);
-    if (!window || !(glContext = SDL_GL_CreateContext(window))) {
-        std::fprintf(stderr, "no window or GL context: %s\n", SDL_GetError());
-        return false;
-    }
-    glewExperimental = GL_TRUE;
-    glewInit();
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    std::printf("%s, %s\n", glGetString(GL_RENDERER), glGetString(GL_VERSION));
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (!openContext()) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runGlBenchmarks(argc, argv, "Tarvik editor bench");
 }

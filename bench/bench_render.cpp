@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 #include <unistd.h>
+#include "bench/BenchCommon.h"
 #include "app/Builtin.h"
 #include "app/ScreenSize.h"
 #include "app/State.h"
@@ -122,32 +123,6 @@ void bareDraw(const ShaderProgram& p, GLuint vertexArray, const std::vector<GLui
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glBindVertexArray(vertexArray);
     glDrawArrays(GL_TRIANGLES, 0, 6);
-}
-
-// Runs the engine's way and the comparison alternately in every iteration,
-// so load from other processes falls on both alike, and reports each one's
-// mean wall time per iteration in milliseconds.
-template <typename Engine, typename Baseline>
-void compare(benchmark::State& state, Engine engine, Baseline baseline, const char* engineName,
-             const char* baselineName) {
-    using Clock = std::chrono::steady_clock;
-    double engineSeconds = 0, baselineSeconds = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        engine();
-        const auto middle = Clock::now();
-        baseline();
-        const auto end = Clock::now();
-        const double first = std::chrono::duration<double>(middle - start).count();
-        const double second = std::chrono::duration<double>(end - middle).count();
-        engineSeconds += first;
-        baselineSeconds += second;
-        state.SetIterationTime(first + second);
-    }
-    const double n = double(state.iterations());
-    state.counters[engineName] = engineSeconds * 1000 / n;
-    state.counters[baselineName] = baselineSeconds * 1000 / n;
-    state.counters["ratio"] = engineSeconds / baselineSeconds;
 }
 
 void BM_PlasmaRenderVsBareLoop(benchmark::State& state) {
@@ -267,40 +242,8 @@ BENCHMARK(BM_BuiltinEvent)
     ->UseManualTime()
     ->MinTime(2.0);
 
-bool openContext() {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "SDL_Init failed: %s\n", SDL_GetError());
-        return false;
-    }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    screenSize->width = 1280;
-    screenSize->height = 720;
-    window = SDL_CreateWindow("Tarvik render bench", SDL_WINDOWPOS_UNDEFINED,
-                              SDL_WINDOWPOS_UNDEFINED, screenSize->width, screenSize->height,
-                              SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS);
-    if (!window || !(glContext = SDL_GL_CreateContext(window))) {
-        std::fprintf(stderr, "no window or GL context: %s\n", SDL_GetError());
-        return false;
-    }
-    glewExperimental = GL_TRUE;
-    glewInit();
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    glViewport(0, 0, screenSize->width, screenSize->height);
-    glClearColor(0, 0, 0, 1);
-    std::printf("%s, %s\n", glGetString(GL_RENDERER), glGetString(GL_VERSION));
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (!openContext()) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runGlBenchmarks(argc, argv, "Tarvik render bench");
 }

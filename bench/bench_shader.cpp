@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <string>
 #include <unistd.h>
+#include "bench/BenchCommon.h"
 #include "app/Builtin.h"
 #include "app/ScreenSize.h"
 #include "app/State.h"
@@ -95,40 +96,8 @@ BENCHMARK(BM_RebuildVsFrame)
     ->UseManualTime()
     ->MinTime(2.0);
 
-bool openContext() {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "SDL_Init failed: %s\n", SDL_GetError());
-        return false;
-    }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    screenSize->width = 1280;
-    screenSize->height = 720;
-    window = SDL_CreateWindow("Tarvik shader bench", SDL_WINDOWPOS_UNDEFINED,
-                              SDL_WINDOWPOS_UNDEFINED, screenSize->width, screenSize->height,
-                              SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS);
-    if (!window || !(glContext = SDL_GL_CreateContext(window))) {
-        std::fprintf(stderr, "no window or GL context: %s\n", SDL_GetError());
-        return false;
-    }
-    glewExperimental = GL_TRUE;
-    glewInit();
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    glViewport(0, 0, screenSize->width, screenSize->height);
-    glClearColor(0, 0, 0, 1);
-    std::printf("%s, %s\n", glGetString(GL_RENDERER), glGetString(GL_VERSION));
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (!openContext()) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runGlBenchmarks(argc, argv, "Tarvik shader bench");
 }
