@@ -17,6 +17,7 @@
 #include "app/Builtin.h"
 #include "app/Diagnostics.h"
 #include "app/Display.h"
+#include "app/KeyHold.h"
 #include "app/Keys.h"
 #include "app/Music.h"
 #include "app/RenderInputs.h"
@@ -75,10 +76,28 @@ void startup() {
     preparePass(currentDemo, currentFrameInputs());
 }
 
+KeyHold keyHold;
+
+// The back-end sets the modifiers from SDL's keyboard state, which runs ahead
+// of the key events still held; the GUI takes them from the keys it has seen.
+void modifiersFromGuiKeys() {
+    ImGuiIO& io = ImGui::GetIO();
+    const auto down = [&io](SDL_Scancode left, SDL_Scancode right) {
+        return io.KeysDown[left] || io.KeysDown[right];
+    };
+    io.KeyCtrl = down(SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL);
+    io.KeyShift = down(SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT);
+    io.KeyAlt = down(SDL_SCANCODE_LALT, SDL_SCANCODE_RALT);
+    io.KeySuper = down(SDL_SCANCODE_LGUI, SDL_SCANCODE_RGUI);
+}
+
+// Quit and the editor switch act on the events as they come; the GUI gets
+// key events through the hold, so a press shorter than a frame still counts.
 void handleEvents() {
+    for (const SDL_Event& held : keyHold.beginFrame()) ImGui_ImplSDL2_ProcessEvent(&held);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-        ImGui_ImplSDL2_ProcessEvent(&event);
+        if (keyHold.passNow(event)) ImGui_ImplSDL2_ProcessEvent(&event);
         if (event.type == SDL_QUIT) quitRequested = true;
         if (event.type != SDL_KEYUP) continue;
         switch (keyReleaseAction(event.key.keysym.sym, event.key.keysym.mod)) {
@@ -87,6 +106,7 @@ void handleEvents() {
             case KeyAction::None: break;
         }
     }
+    modifiersFromGuiKeys();
 }
 
 void runFrame() {

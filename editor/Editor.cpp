@@ -10,13 +10,16 @@
 #include "app/RenderInputs.h"
 #include "editor/Editor.h"
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <cstdint>
+#include <string>
 #include "app/Music.h"
 #include "app/State.h"
 #include "document/Demo.h"
 #include "document/Effect.h"
 #include "editor/EffectManager.h"
 #include "editor/FileActions.h"
+#include "editor/FileNameField.h"
 #include "editor/ShaderEditor.h"
 #include "editor/TextureManager.h"
 #include "editor/TimelinePanel.h"
@@ -36,14 +39,21 @@ void drawStatus() {
     if (status.failed) ImGui::PopStyleColor();
 }
 
+// A name that does not fit is refused rather than cut to another name.
+void saveOrLoad(const char* action, void (*run)()) {
+    const std::string refusal = fileNameRefusal();
+    if (refusal.empty())
+        run();
+    else
+        refuseFileAction(action, refusal);
+}
+
 void drawFileRow() {
-    ImGui::PushItemWidth(128.0f);
-    ImGui::InputText("##Demo filename", documentFileName, 255);
-    ImGui::PopItemWidth();
+    drawFileNameField();
     ImGui::SameLine();
-    if (ImGui::Button("Save")) saveCurrentDocument();
+    if (ImGui::Button("Save")) saveOrLoad("Save", saveCurrentDocument);
     ImGui::SameLine();
-    if (ImGui::Button("Load")) loadCurrentDocument();
+    if (ImGui::Button("Load")) saveOrLoad("Load", loadCurrentDocument);
     ImGui::SameLine();
     if (ImGui::Button("Import music.mp3")) importMusic();
     drawStatus();
@@ -81,6 +91,14 @@ void drawEditorWindows() {
     drawWindow("Effect Manager", &showEffectManager, 0, drawEffectManager);
 }
 
+// Space is typed into text fields too (a file name may hold one): a field
+// that has the keyboard, or took it in this frame, keeps it.
+bool textFieldHasKeyboard() {
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    return ImGui::GetIO().WantTextInput ||
+           (g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID);
+}
+
 void drawTransport() {
     ImGui::Text("Timeline / Current Beat:");
     ImGui::SameLine();
@@ -92,9 +110,9 @@ void drawTransport() {
     ImGui::SameLine();
     const bool clicked = ImGui::Button(paused ? "> " : "||");
     // Checked on the main window itself: focus inside the timeline's child
-    // region does not count.
-    const bool spacePressed =
-        ImGui::IsWindowFocused() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Space), true);
+    // region does not count. Once per press, however long Space is held.
+    const bool spacePressed = ImGui::IsWindowFocused() && !textFieldHasKeyboard() &&
+                              ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Space), false);
     if (clicked || spacePressed) togglePause();
 }
 

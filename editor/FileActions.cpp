@@ -2,6 +2,7 @@
 // leave behind. The file work itself (the safe write, the reader) lives in
 // document/.
 #include "editor/FileActions.h"
+#include <cstdio>
 #include "app/State.h"
 #include "document/DocumentFile.h"
 #include "render/DocumentBuild.h"
@@ -35,4 +36,9 @@ void loadCurrentDocument() {
     } else {
         setStatus("Load failed: " + reason, true);
     }
+}
+
+void refuseFileAction(const char* action, const std::string& reason) {
+    setStatus(std::string(action) + " refused: " + reason, true);
+    std::printf("%s\n", status.text.c_str());
 }

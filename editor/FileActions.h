@@ -19,3 +19,7 @@ void saveCurrentDocument();
 // Reads documentFileName and makes it currentDemo at once; music, clock and
 // paused are left alone and the old document is kept alive.
 void loadCurrentDocument();
+// Leaves the file and the document alone and shows why: action names what
+// was refused ("Save", "Load"), reason why. The line goes to standard output
+// too.
+void refuseFileAction(const char* action, const std::string& reason);

@@ -4,6 +4,12 @@
 // reload or save its two files, rename its fragment file, make a new program
 // and prepend the ShaderToy header. The compile log is shown above the text.
 //
+// The text lives in a std::string that the field grows as it needs
+// (imgui_stdlib), so a source of any length is edited and saved whole. A
+// source holding a NUL byte cannot be shown whole by a text field: it is shown
+// read-only, up to that byte, with a line saying why, and is never written
+// back from the field, so no edit can cut it.
+//
 // The text buffer follows the selected program: whenever the current
 // document or the selected program object differs from the one the buffer
 // was filled from, it is filled again, so text typed for one document never
@@ -14,8 +20,8 @@
 // loaded), the index is clamped and an empty document offers only "New".
 #include "editor/ShaderEditor.h"
 #include <imgui.h>
+#include <imgui_stdlib.h>
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include "app/State.h"
 #include "document/Demo.h"
@@ -23,11 +29,11 @@
 
 namespace {
 int selectedShader = 0;
-char sourceBuffer[400000];
+std::string sourceText;
 char renameBuffer[256];
 bool autoRecompile = true;
 
-// What sourceBuffer was last filled from.
+// What sourceText was last filled from.
 const Demo* filledDemo = nullptr;
 const ShaderProgram* filledProgram = nullptr;
 // Set when a fill changed the text in this frame: a field being edited takes
@@ -36,11 +42,13 @@ bool refillField = false;
 // Why the last Load or Save of the selected program did not do it all.
 std::string fileProblem;
 
-void fillBuffer(const std::string& text) {
-    const bool same = std::strncmp(sourceBuffer, text.c_str(), sizeof sourceBuffer - 1) == 0;
-    copyIntoBuffer(sourceBuffer, sizeof sourceBuffer, text);
-    if (!same) refillField = true;
+void fillText(const std::string& text) {
+    if (text == sourceText) return;
+    sourceText = text;
+    refillField = true;
 }
+
+bool holdsNul(const std::string& text) { return text.find('\0') != std::string::npos; }
 
 ShaderProgram* selectedProgram(Demo* demo) {
     if (demo->shaders.empty()) return nullptr;
@@ -51,7 +59,7 @@ ShaderProgram* selectedProgram(Demo* demo) {
 void selectProgram(Demo* demo, int index) {
     selectedShader = index;
     ShaderProgram* program = selectedProgram(demo);
-    fillBuffer(program->fragmentSource);
+    fillText(program->fragmentSource);
     filledDemo = demo;
     filledProgram = program;
     fileProblem.clear();
@@ -61,8 +69,8 @@ void followSelection(Demo* demo) {
     ShaderProgram* program = selectedProgram(demo);
     if (demo != filledDemo || program != filledProgram)
         selectProgram(demo, selectedShader);
-    else if (sourceBuffer[0] == '\0')
-        fillBuffer(program->fragmentSource);
+    else if (sourceText.empty())
+        fillText(program->fragmentSource);
 }
 
 void addProgram(Demo* demo) {
@@ -106,14 +114,17 @@ void drawRenameDialog(Demo* demo) {
 void load(Demo* demo) {
     ShaderProgram* program = selectedProgram(demo);
     program->reloadSources(&fileProblem);
-    fillBuffer(program->fragmentSource);
+    fillText(program->fragmentSource);
     // Compiled for its log only: the screen keeps the program last linked.
     program->compile();
 }
 
+// Put in front of the program's own source, which the field may show only in
+// part (up to a NUL byte).
 void addShaderToyHeader(Demo* demo) {
-    fillBuffer(std::string(shaderToyHeader) + sourceBuffer);
-    selectedProgram(demo)->fragmentSource = sourceBuffer;
+    ShaderProgram* program = selectedProgram(demo);
+    program->fragmentSource = shaderToyHeader + program->fragmentSource;
+    fillText(program->fragmentSource);
 }
 
 void drawActions(Demo* demo) {
@@ -141,19 +152,33 @@ void drawErrors(Demo* demo) {
 int takeRefill(ImGuiInputTextCallbackData* data) {
     if (refillField) {
         data->DeleteChars(0, data->BufTextLen);
-        data->InsertChars(0, sourceBuffer);
+        data->InsertChars(0, sourceText.data(), sourceText.data() + sourceText.size());
     }
     return 0;
 }
 
+// Its own ID, so switching between a readable and a NUL-holding program never
+// hands one field's edit state to the other.
+void drawReadOnlySource() {
+    ImGui::TextUnformatted(
+        "Read-only: this source holds a NUL byte, so only the text before it is shown. "
+        "It is kept and saved whole.");
+    ImGui::InputTextMultiline("##source (read-only)", &sourceText, ImVec2(-1, -1),
+                              ImGuiInputTextFlags_ReadOnly);
+}
+
 void drawSource(Demo* demo) {
-    const ImGuiInputTextFlags flags =
-        ImGuiInputTextFlags_AllowTabInput | ImGuiInputTextFlags_CallbackAlways;
-    if (ImGui::InputTextMultiline("##source", sourceBuffer, sizeof sourceBuffer, ImVec2(-1, -1),
-                                  flags, takeRefill)) {
-        ShaderProgram* program = selectedProgram(demo);
-        program->fragmentSource = sourceBuffer;
-        if (autoRecompile) program->recompile();
+    if (holdsNul(sourceText)) {
+        drawReadOnlySource();
+    } else {
+        const ImGuiInputTextFlags flags =
+            ImGuiInputTextFlags_AllowTabInput | ImGuiInputTextFlags_CallbackAlways;
+        if (ImGui::InputTextMultiline("##source", &sourceText, ImVec2(-1, -1), flags,
+                                      takeRefill)) {
+            ShaderProgram* program = selectedProgram(demo);
+            program->fragmentSource = sourceText;
+            if (autoRecompile) program->recompile();
+        }
     }
     refillField = false;
 }

@@ -5,19 +5,23 @@
 // Each row is a text in the name column and, in the range column, two
 // invisible 12 x 12 buttons centred on the handles plus one invisible button
 // over the bar between them; a drag moves the values by the mouse's movement
-// scaled to the column. Handles sit under the ID stack entries 0 and 1 and the
-// bar under -1, each combined with the label, so rows with equal labels move
-// together. When the row count is given, rows outside the scroll range return
-// at once and the layout cursor jumps over them in two steps, one above and
-// one below, so the scroll height still covers every row.
+// scaled to the column. A row's handles and bar take their IDs from the row's
+// position, never from its label: labels come from documents and may repeat,
+// and a drag must move one row only. When the row count is given, rows
+// outside the scroll range return at once and the layout cursor jumps over
+// them in two steps, one above and one below, so the scroll height still
+// covers every row.
 //
-// Labels come from documents: they may be empty, repeated or very long. Only
-// their first 255 bytes are shown and used for identity (more would never fit
-// the name column), which keeps a huge name from costing the frame.
+// Labels may also be empty or very long. Only their first 255 bytes are shown
+// (more would never fit the name column), which keeps a huge name from
+// costing the frame. The scale's labels are thinned out where they would
+// overlap (editor/TimelineLabels.h).
 #include "editor/Timeline.h"
 #include <imgui_internal.h>
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include "editor/TimelineLabels.h"
 #include "editor/TimelineRange.h"
 
 namespace {
@@ -48,7 +52,7 @@ ImU32 styleColour(ImGuiCol colour) {
     return ImGui::ColorConvertFloat4ToU32(ImGui::GetStyle().Colors[colour]);
 }
 
-// The label as shown and hashed: at most labelBufferSize - 1 bytes.
+// The label as shown: at most labelBufferSize - 1 bytes.
 void boundedLabel(const char* label, char (&out)[labelBufferSize]) {
     const size_t length = label ? strnlen(label, labelBufferSize - 1) : 0;
     if (length > 0) std::memcpy(out, label, length);
@@ -79,13 +83,12 @@ void drawGuideLine(const RowGeometry& row, float x) {
                               styleColour(ImGuiCol_SeparatorActive), lineThickness);
 }
 
-void handle(const RowGeometry& row, const char* label, float* values, int i, bool keepRange,
-            RowFlags& flags) {
+void handle(const RowGeometry& row, float* values, int i, bool keepRange, RowFlags& flags) {
     const ImVec2 centre(row.origin.x + valueOffset(values[i], row.columnWidth) + handleRadius,
                         row.origin.y + handleRadius);
     ImGui::SetCursorScreenPos(centre - ImVec2(handleRadius, handleRadius));
     ImGui::PushID(i);
-    ImGui::InvisibleButton(label, handleButtonSize);
+    ImGui::InvisibleButton("##handle", handleButtonSize);
     const bool active = ImGui::IsItemActive();
     if (active || ImGui::IsItemHovered()) {
         ImGui::SetTooltip("%f", values[i]);
@@ -111,7 +114,7 @@ void handle(const RowGeometry& row, const char* label, float* values, int i, boo
 // negative one into a button reaching to the column's edge; a bar shorter
 // than the two handles is therefore given no button at all (it cannot be
 // grabbed, as a zero-width one could not be).
-void bar(const RowGeometry& row, const char* label, float* values, RowFlags& flags) {
+void bar(const RowGeometry& row, float* values, RowFlags& flags) {
     const ImVec2 barMin(row.origin.x + valueOffset(values[0], row.columnWidth) + barInset,
                         row.origin.y + barOffsetY);
     const ImVec2 barSize((values[1] - values[0]) * row.columnWidth / state.maxValue - barInset,
@@ -121,7 +124,7 @@ void bar(const RowGeometry& row, const char* label, float* values, RowFlags& fla
     bool active = false, hot = false;
     if (barSize.x > 0.0f) {
         ImGui::SetCursorScreenPos(barMin);
-        ImGui::InvisibleButton(label, barMax - barMin);
+        ImGui::InvisibleButton("##bar", barMax - barMin);
         active = ImGui::IsItemActive();
         hot = active || ImGui::IsItemHovered();
     }
@@ -198,9 +201,11 @@ bool timelineRow(const char* label, float* values, bool keepRange) {
     row.dragging = ImGui::IsMouseDragging(0, -1.0f);
 
     RowFlags flags;
-    handle(row, shown, values, 0, keepRange, flags);
-    handle(row, shown, values, 1, keepRange, flags);
-    bar(row, shown, values, flags);
+    ImGui::PushID(state.currentRow);
+    handle(row, values, 0, keepRange, flags);
+    handle(row, values, 1, keepRange, flags);
+    bar(row, values, flags);
+    ImGui::PopID();
     normaliseRange(values, state.maxValue);
     if (flags.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeAll);
     ImGui::NextColumn();
@@ -237,6 +242,30 @@ void drawGridAndMarker(int gridLines, float currentValue, float columnOffset, fl
     }
 }
 
+void formatRibbonLabel(int i, int gridLines, char (&text)[32]) {
+    ImFormatString(text, sizeof text, "%.2f", float(i) * state.maxValue / float(gridLines));
+}
+
+// Every stride-th label, the stride chosen so that the widest one still ends
+// an item spacing before the next shown one.
+void drawRibbonLabels(int gridLines, ImVec2 start, float columnWidth) {
+    char text[32];
+    float widest = 0.0f;
+    for (int i = 0; i < gridLines; ++i) {
+        formatRibbonLabel(i, gridLines, text);
+        widest = std::max(widest, ImGui::CalcTextSize(text).x);
+    }
+    const float interval = columnWidth / float(gridLines);
+    const int stride =
+        beatLabelStride(interval, widest, ImGui::GetStyle().ItemSpacing.x, gridLines);
+    const ImU32 textColour = styleColour(ImGuiCol_Text);
+    ImDrawList* drawList = ImGui::GetWindowDrawList();
+    for (int i = 0; i < gridLines; i += stride) {
+        formatRibbonLabel(i, gridLines, text);
+        drawList->AddText(ImVec2(start.x + i * interval, start.y), textColour, text);
+    }
+}
+
 void drawRibbon(int gridLines, float currentValue, ImU32 runningColour, float columnOffset,
                 float columnWidth, float rowHeight) {
     ImDrawList* drawList = ImGui::GetWindowDrawList();
@@ -258,13 +287,7 @@ void drawRibbon(int gridLines, float currentValue, ImU32 runningColour, float co
         drawList->AddLine(ImVec2(split, start.y), ImVec2(split, end.y),
                           styleColour(ImGuiCol_SeparatorActive), lineThickness);
     }
-    const float interval = columnWidth / float(gridLines);
-    const ImU32 textColour = styleColour(ImGuiCol_Text);
-    for (int i = 0; i < gridLines; ++i) {
-        char text[labelBufferSize] = {};
-        ImFormatString(text, sizeof text, "%.2f", float(i) * state.maxValue / float(gridLines));
-        drawList->AddText(ImVec2(start.x + i * interval, start.y), textColour, text);
-    }
+    drawRibbonLabels(gridLines, start, columnWidth);
 }
 
 }  // namespace

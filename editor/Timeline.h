@@ -16,8 +16,8 @@ bool timelineBegin(const char* id, float maxValue, int visibleRows, int rowCount
 
 // One row. values holds start then end and may be changed by a drag; with
 // keepRange set, a handle drag moves the whole range. True when a drag changed
-// the values this frame. Rows with equal labels share their handles and bar,
-// so one drag moves them all.
+// the values this frame. Each row is its own widget whatever its label: a drag
+// moves that row only.
 bool timelineRow(const char* label, float* values, bool keepRange);
 
 // Whether the label cell of the row last given to timelineRow (the whole name
@@ -33,8 +33,8 @@ void timelineVisibleRows(int* first, int* end);
 void timelineSkipRows(int count);
 
 // Closes the child region and draws the scale ribbon below it: the part up to
-// currentValue in runningColour, the rest in the button colour, with
-// gridLines labels.
+// currentValue in runningColour, the rest in the button colour, with up to
+// gridLines labels (those that would overlap the next are left out).
 void timelineEnd(int gridLines, float currentValue, ImU32 runningColour);
 
 // Component-wise sum and difference.

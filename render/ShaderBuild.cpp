@@ -13,6 +13,7 @@
 //
 // Saving writes only shader files inside resources\ (document/WritablePath.h):
 // a document from elsewhere must not make the editor overwrite other files.
+// Each file is replaced whole or not at all (document/SafeWrite.h).
 #include <GL/glew.h>
 #include <sys/stat.h>
 #include <cerrno>
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <utility>
 #include "document/Files.h"
+#include "document/SafeWrite.h"
 #include "document/ShaderProgram.h"
 #include "document/WritablePath.h"
 
@@ -101,10 +103,15 @@ std::string saveRefusal(const std::string& path) {
     return std::string();
 }
 
+// Through a temporary file renamed over the old one, as the document's Save:
+// a write that fails half-way leaves the file that was there.
 bool writeSource(const std::string& path, const std::string& source, std::string* problem) {
-    errno = 0;
-    if (writeFileBytes(path, source.data(), uint32_t(source.size()))) return true;
-    const std::string line = withReason("Cannot write file " + printable(path), errno);
+    std::string reason;
+    const auto fill = [&source](FILE* file) {
+        return source.empty() || std::fwrite(source.data(), 1, source.size(), file) == source.size();
+    };
+    if (writeFileSafely(platformPath(path), fill, reason)) return true;
+    const std::string line = "Cannot write file " + printable(path) + ": " + reason;
     std::printf("%s\n", line.c_str());
     addLine(problem, line);
     return false;

@@ -2,7 +2,7 @@
 // real GL context (the viewport renders and Load builds GL objects): which
 // windows show, switches and close boxes, the viewport's picture, Save and
 // Load with their status line, Space and the play/pause button, the beat
-// slider's seeks and the file-name field's limit.
+// slider's seeks and file names too long to save.
 //
 // Widgets are found by the layout of the main window, placed at a fixed spot:
 // the default font is 7 pixels per character, a frame is 19 high, items are
@@ -11,6 +11,7 @@
 #include <GL/glew.h>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -25,6 +26,7 @@
 #include "editor/FileActions.h"
 #include "tests/gl/GuiTest.h"
 #include "tests/gl/RenderTest.h"
+#include "tests/gl/WorkingDirectory.h"
 
 namespace {
 
@@ -303,6 +305,8 @@ TEST_F(Editor, FailedSaveLeavesEveryFileAsItWas) {
     EXPECT_EQ(output, "Cannot write " + std::string(documentFileName) + ": Not a directory\n");
 }
 
+// Space is typed into text fields too: it toggles only while the main window
+// itself has focus and no text field has the keyboard, once per press.
 TEST_F(Editor, SpaceTogglesPauseOnlyWhileTheMainWindowItselfHasFocus) {
     frames(2);
     click(emptyPartOfMainWindow());
@@ -317,7 +321,12 @@ TEST_F(Editor, SpaceTogglesPauseOnlyWhileTheMainWindowItselfHasFocus) {
     gui.pressKey(ImGuiKey_Space, body);
     EXPECT_TRUE(paused);
 
-    // Held down, Space repeats at the GUI's key-repeat rate.
+    // A space typed into the file-name field stays there.
+    click(fileField());
+    gui.pressKey(ImGuiKey_Space, body);
+    EXPECT_TRUE(paused);
+
+    // Held down past the GUI's key-repeat delay, Space toggles once.
     click(emptyPartOfMainWindow());
     ImGuiIO& io = ImGui::GetIO();
     int toggles = 0;
@@ -329,7 +338,7 @@ TEST_F(Editor, SpaceTogglesPauseOnlyWhileTheMainWindowItselfHasFocus) {
     }
     io.KeysDown[io.KeyMap[ImGuiKey_Space]] = false;
     gui.frame(body);
-    EXPECT_GT(toggles, 5);
+    EXPECT_EQ(toggles, 1);
 }
 
 TEST_F(Editor, PlayPauseButtonTogglesOnceEvenWithSpaceInTheSameFrame) {
@@ -368,18 +377,45 @@ TEST_F(Editor, TheBeatSliderSeeksOnlyWhenItsValueChanges) {
     EXPECT_NE(startTicks, 12345u);
 }
 
-TEST_F(Editor, TheFileNameFieldHoldsAtMost254Characters) {
+// A name longer than a file name may be is kept whole in the field and
+// refused with its reason, never saved under its first 254 characters; one
+// that fits is saved under exactly its name.
+TEST_F(Editor, AFileNameThatDoesNotFitIsRefusedNotCut) {
+    TemporaryWorkingDirectory directory;
+    std::strcpy(documentFileName, "before.demo");
     frames(2);
-    click(fileField());
-    ImGuiIO& io = ImGui::GetIO();
-    io.KeyCtrl = true;
-    io.KeysDown[io.KeyMap[ImGuiKey_A]] = true;
-    gui.frame(body);
-    io.KeysDown[io.KeyMap[ImGuiKey_A]] = false;
-    io.KeyCtrl = false;
-    gui.frame(body);
-    gui.type(std::string(300, 'n'), body);
-    frames(1);
-    EXPECT_EQ(std::strlen(documentFileName), 254u);
-    EXPECT_EQ(std::string(documentFileName), std::string(254, 'n'));
+    const auto typeName = [&](const std::string& name) {
+        click(fileField());
+        gui.pressKey(ImGuiKey_A, body, true);
+        gui.type(name, body);
+        frames(1);
+    };
+    const std::string tooLong = std::string(291, 'n') + ".demo";
+    typeName(tooLong);
+    EXPECT_EQ(std::string(documentFileName), "before.demo");
+    for (ImVec2 button : {saveButton(), loadButton()}) {
+        testing::internal::CaptureStdout();
+        click(button);
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(fileStatus().failed);
+        EXPECT_NE(fileStatus().text.find("the name is 296 characters long; at most 254 fit"),
+                  std::string::npos)
+            << fileStatus().text;
+        EXPECT_EQ(output, fileStatus().text + "\n");
+    }
+    EXPECT_EQ(currentDemo, &demo);
+    size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        EXPECT_EQ(entry.path().filename(), "resources");
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1u) << "nothing was written";
+
+    const std::string fits = std::string(249, 'f') + ".demo";
+    typeName(fits);
+    EXPECT_EQ(std::string(documentFileName), fits);
+    click(saveButton());
+    EXPECT_FALSE(fileStatus().failed) << fileStatus().text;
+    EXPECT_TRUE(std::filesystem::exists(fits));
+    typeName("after.demo");
 }

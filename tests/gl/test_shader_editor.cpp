@@ -3,7 +3,7 @@
 // the selected program and the picture follows, a typo keeps the last good
 // picture, "New", rename and "Save", "Load" with a missing file, the ShaderToy
 // header on a real ShaderToy-style shader, another document loaded under the
-// editor, an empty document, and texts longer than the buffer or with a NUL.
+// editor, an empty document, and long texts or texts with a NUL.
 //
 // Widgets are found by moving the mouse over the window until the GUI reports
 // the one with the wanted label hovered; what the window shows is read from
@@ -374,19 +374,43 @@ TEST_F(ShaderEditorTest, EmptyDocumentShowsOnlyNew) {
     EXPECT_NE(shownText().find("resources\\untitled.frag"), std::string::npos);
 }
 
-TEST_F(ShaderEditorTest, LongTextIsCutToTheBufferAndTextStopsAtNul) {
+// The field grows with its text: an edit at the end of a source far past any
+// fixed buffer keeps all of it, and Save writes all of it. A NUL byte cannot
+// be shown by the field: that source is read-only, says why, and stays whole
+// through keystrokes, the ShaderToy header and Save.
+TEST_F(ShaderEditorTest, LongSourcesStayWholeAndASourceWithNulIsReadOnly) {
+    TemporaryWorkingDirectory directory;
     std::string longText;
-    while (longText.size() < 400005) longText += "// a comment line of the long text\n";
-    Demo* demo = documentOf({longText, std::string("abc\0def", 7)});
+    while (longText.size() < 450000) longText += "// a comment line of the long text\n";
+    const std::string withNul("abc\0def", 7);
+    Demo* demo = documentOf({longText, withNul});
     frame();
     pick(0);
     focusSource();
+    gui.type("x", window);
+    EXPECT_EQ(demo->shaders[0]->fragmentSource, longText + "x");
     gui.pressKey(ImGuiKey_Backspace, window);
-    EXPECT_EQ(demo->shaders[0]->fragmentSource, longText.substr(0, 399998));
+    gui.pressKey(ImGuiKey_Backspace, window);
+    EXPECT_EQ(demo->shaders[0]->fragmentSource, longText.substr(0, longText.size() - 1));
+    press("Save");
+    EXPECT_EQ(readFile("resources/p0.frag"), longText.substr(0, longText.size() - 1));
 
     pick(1);
-    focusSource();
+    EXPECT_NE(shownText().find("Read-only: this source holds a NUL byte"), std::string::npos);
+    click(ImVec2(320, 460));
     gui.type("x", window);
-    EXPECT_EQ(demo->shaders[1]->fragmentSource, "abcx");
+    gui.pressKey(ImGuiKey_Backspace, window);
+    EXPECT_EQ(demo->shaders[1]->fragmentSource, withNul);
+    press("Add ShaderToy header");
+    EXPECT_EQ(demo->shaders[1]->fragmentSource, shaderToyHeader + withNul);
+    press("Save");
+    EXPECT_EQ(readFile("resources/p1.frag"), shaderToyHeader + withNul);
+
+    // Back on a readable program the field edits again.
+    pick(0);
+    EXPECT_EQ(shownText().find("Read-only"), std::string::npos);
+    focusSource();
+    gui.type("y", window);
+    EXPECT_EQ(demo->shaders[0]->fragmentSource, longText.substr(0, longText.size() - 1) + "y");
 }
 }  // namespace

@@ -3,13 +3,16 @@
 // kept), the untitled program, rebuilds that reach every effect only through
 // recompile and never replace a program that linked with one that did not,
 // reloads that keep the text of files that cannot be read, and saving
-// confined to shader files inside resources\.
+// confined to shader files inside resources\ that replaces a file whole or
+// not at all.
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include "document/Files.h"
@@ -324,6 +327,41 @@ TEST(ShaderProgramFiles, SaveRefusesAFifoAndGoesOnPastAFileThatCannotBeWritten) 
     EXPECT_EQ(readFile("resources/ok.frag"), greenFragment);
     EXPECT_EQ(problem.find("Cannot write file resources\\missing\\ok.vert"), 0u) << problem;
     EXPECT_EQ(problem + "\n", out);
+}
+
+// A write cut short (here by a file size limit, as a full disk would) must
+// leave the file that was there, not a truncated one; nor may a temporary
+// file remain beside it.
+TEST(ShaderProgramFiles, SaveThatFailsHalfWayLeavesTheOldFile) {
+    TemporaryWorkingDirectory directory;
+    std::ofstream("resources/kept.vert") << passThroughVertex;
+    std::ofstream("resources/kept.frag") << greenFragment;
+    const std::string longer(64 * 1024, '/');
+    ShaderProgram program("resources\\kept.vert", longer, "resources\\kept.frag", longer);
+
+    rlimit previous;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    rlimit small = previous;
+    small.rlim_cur = 4096;
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string problem;
+    testing::internal::CaptureStdout();
+    const bool saved = program.saveSources(&problem);
+    const std::string out = testing::internal::GetCapturedStdout();
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(readFile("resources/kept.vert"), passThroughVertex);
+    EXPECT_EQ(readFile("resources/kept.frag"), greenFragment);
+    EXPECT_EQ(countLines(out, "Cannot write file resources\\kept."), 2u) << out;
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("resources")) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, 2u);
 }
 
 }  // namespace

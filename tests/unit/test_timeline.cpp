@@ -1,7 +1,8 @@
 // The timeline: its range arithmetic as a table, and the widget and panel
 // driven in a Dear ImGui context with no back-end (no GL): drags in whole
 // beats, the start handle past the end, clipping of rows outside the scroll
-// range, rows that share a label, and names no GUI should choke on.
+// range, rows that share a label, names no GUI should choke on, and the
+// spacing of the scale's labels.
 #include <gtest/gtest.h>
 #include <cmath>
 #include <deque>
@@ -13,6 +14,7 @@
 #include "document/Demo.h"
 #include "editor/EventPopup.h"
 #include "editor/Timeline.h"
+#include "editor/TimelineLabels.h"
 #include "editor/TimelinePanel.h"
 #include "editor/TimelineRange.h"
 #include "tests/gl/GuiTest.h"
@@ -52,6 +54,29 @@ TEST(TimelineRange, TruncationTowardZero) {
     };
     for (const auto& c : cases) EXPECT_EQ(truncateToWholeBeat(c.value), c.want) << c.value;
     EXPECT_TRUE(std::isinf(truncateToWholeBeat(std::numeric_limits<float>::infinity())));
+}
+
+// 33 labels, the widest "512.00" (42 pixels in the default font), 8 apart.
+TEST(TimelineLabels, StrideKeepsShownLabelsApartAtAnyWidth) {
+    const struct {
+        float interval;
+        int want;
+        const char* what;
+    } cases[] = {
+        {60.0f, 1, "wide: every label"},
+        {50.0f, 1, "exactly room for the label and the gap"},
+        {49.9f, 2, "a hair short: every second"},
+        {23.0f, 3, "a 760-pixel column: every third"},
+        {7.0f, 8, "narrow"},
+        {1.0f, 33, "too narrow for a second label"},
+        {0.0f, 33, "collapsed: only the first"},
+        {-5.0f, 33, "negative width: only the first"},
+    };
+    for (const auto& c : cases) {
+        const int stride = beatLabelStride(c.interval, 42.0f, 8.0f, 33);
+        EXPECT_EQ(stride, c.want) << c.what;
+        EXPECT_TRUE(stride >= 33 || stride * c.interval >= 50.0f) << c.what;
+    }
 }
 
 namespace {
@@ -199,18 +224,22 @@ TEST_F(TimelinePanel, SlowDragsFollowTheTruncation) {
     EXPECT_EQ(event->end - event->start, 16.0f);
 }
 
-TEST_F(TimelinePanel, RowsWithTheSameLabelMoveTogether) {
+// Twins laid out so that the start handle of one and the bar of the other
+// sit at the same beat: a shared identity would move both.
+TEST_F(TimelinePanel, RowsWithTheSameLabelMoveApart) {
     Event* first = add("twin", 16, 32);
-    Event* second = add("twin", 64, 96);
-    Event* other = add("other", 160, 176);
+    Event* second = add("twin", 16, 32);
+    Event* third = add("twin", 64, 96);
     const Geometry g = geometry();
-    drag(ImVec2(g.beatX(24), g.rowY(0)), g.pixels(20.5f), 1);
-    EXPECT_EQ(first->start, 36.0f);
-    EXPECT_EQ(first->end, 52.0f);
-    EXPECT_EQ(second->start, 84.0f);
-    EXPECT_EQ(second->end, 116.0f);
-    EXPECT_EQ(other->start, 160.0f);
-    EXPECT_EQ(other->end, 176.0f);
+    drag(ImVec2(g.beatX(24), g.rowY(1)), g.pixels(20.5f), 1);
+    EXPECT_EQ(second->start, 36.0f);
+    EXPECT_EQ(second->end, 52.0f);
+    drag(ImVec2(g.beatX(16), g.rowY(0)), g.pixels(4.5f), 1);
+    EXPECT_EQ(first->start, 20.0f);
+    EXPECT_EQ(first->end, 32.0f);
+    EXPECT_EQ(second->start, 36.0f);
+    EXPECT_EQ(third->start, 64.0f);
+    EXPECT_EQ(third->end, 96.0f);
 }
 
 // With 10 visible rows, a document of 10,000 events draws what one of 20
@@ -284,10 +313,9 @@ TEST_F(TimelinePanel, AwkwardDocumentsDrawWithoutAborting) {
         const float beat = row == 1 ? 40 : 300;
         drag(ImVec2(g.beatX(beat), g.rowY(row)), g.pixels(10.5f), 1);
     }
-    // The zero-length row was grabbed by its start handle, which it shares
-    // with the other empty name: both starts moved, the zero-length one past
-    // its end and swapped.
-    EXPECT_EQ(demo.events[0]->start, 26.0f);
+    // The zero-length row was grabbed by its start handle, moved past its
+    // end and swapped; the other empty name is a row of its own.
+    EXPECT_EQ(demo.events[0]->start, 16.0f);
     EXPECT_EQ(demo.events[0]->end, 32.0f);
     EXPECT_EQ(demo.events[1]->start, 40.0f);
     EXPECT_EQ(demo.events[1]->end, 50.0f);
