@@ -118,9 +118,7 @@ def hold_key(session, *keys):
 
 
 def type_file_name(session, name):
-    """Replaces the file-name field's text (no spaces: Space also toggles
-    play/pause while the main window has focus)."""
-    check(" " not in name, "file names typed here must not hold spaces")
+    """Replaces the file-name field's text."""
     click(session, *file_field())
     hold_key(session, "ctrl", "a")
     session.xdotool("type", "--delay", "40", name)

@@ -1,15 +1,17 @@
 """The transport row of the editor's main window in the real program: Space
-pauses and resumes while the main window has focus, dragging the beat slider
-seeks (the clock runs on from the new beat), and moving the slider above beat
-301 ends the run after the next frame, with status 0.
+pauses and resumes while the main window has focus, a space typed into the
+file-name field goes into the name and leaves playback running, dragging the
+beat slider seeks (the clock runs on from the new beat), and moving the
+slider above beat 301 ends the run after the next frame, with status 0.
 
 Before beat 100 the production's red channel follows the beat, so a frozen
 picture means a stopped clock; from beat 100 on it is flat green."""
+import os
 import time
 
 from docfile import VERTEX_SOURCE, document
-from editor_ui import (EMPTY_SPOT, TRANSPORT_Y, click, drag, hold_key, imgui_ini, near,
-                       outside_gui, slider_x)
+from editor_ui import (EMPTY_SPOT, TRANSPORT_Y, button_after_field, click, drag, file_field,
+                       hold_key, imgui_ini, near, outside_gui, slider_x)
 from harness import Session, check, run
 
 GREEN = (0, 255, 0)
@@ -49,6 +51,18 @@ def main():
         check(not picture_moves(s), "Space did not pause")
         hold_key(s, "space")
         check(picture_moves(s), "Space did not resume")
+
+        click(s, *file_field())
+        hold_key(s, "ctrl", "a")
+        s.xdotool("type", "--delay", "40", "a b.demo")
+        time.sleep(0.3)
+        check(picture_moves(s), "a space typed into the file name paused playback")
+        click(s, *button_after_field(0))
+        saved = os.path.join(s.workdir, "a b.demo")
+        deadline = time.time() + 5
+        while time.time() < deadline and not os.path.exists(saved):
+            time.sleep(0.2)
+        check(os.path.exists(saved), "the space did not reach the file name")
 
         drag(s, slider_x(20), TRANSPORT_Y, slider_x(200) - slider_x(20))
         check(s.wait_for_screen(lambda sh: near(outside_gui(sh), GREEN)) is not None,
