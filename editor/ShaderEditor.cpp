@@ -10,11 +10,11 @@
 // read-only, up to that byte, with a line saying why, and is never written
 // back from the field, so no edit can cut it.
 //
-// The text buffer follows the selected program: whenever the current
-// document or the selected program object differs from the one the buffer
-// was filled from, it is filled again, so text typed for one document never
-// lands in another. A field being edited keeps its own copy of the text, so
-// a refill also reaches that copy through the field's callback.
+// The text follows the selected program: whenever the current document or
+// the selected program object differs from the one the text was filled from,
+// it is filled again, so text typed for one document never lands in another.
+// A field being edited keeps its own copy of the text, so a refill also
+// reaches that copy through the field's callback.
 //
 // With no program, or an index past the end (a smaller document was
 // loaded), the index is clamped and an empty document offers only "New".
