@@ -35,7 +35,9 @@ def save(session, path):
 
 def quick_presses(session, key):
     session.xdotool("key", "--delay", "20", *([key] * PRESSES))
-    time.sleep(1.0)
+    # Each press takes two frames on its way through; a loaded machine may
+    # draw only a few frames a second.
+    time.sleep(4.0)
 
 
 def main():
