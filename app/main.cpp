@@ -76,8 +76,6 @@ void startup() {
     preparePass(currentDemo, currentFrameInputs());
 }
 
-KeyHold keyHold;
-
 // The back-end sets the modifiers from SDL's keyboard state, which runs ahead
 // of the key events still held; the GUI takes them from the keys it has seen.
 void modifiersFromGuiKeys() {
@@ -93,7 +91,7 @@ void modifiersFromGuiKeys() {
 
 // Quit and the editor switch act on the events as they come; the GUI gets
 // key events through the hold, so a press shorter than a frame still counts.
-void handleEvents() {
+void handleEvents(KeyHold& keyHold) {
     for (const SDL_Event& held : keyHold.beginFrame()) ImGui_ImplSDL2_ProcessEvent(&held);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -109,10 +107,10 @@ void handleEvents() {
     modifiersFromGuiKeys();
 }
 
-void runFrame() {
+void runFrame(KeyHold& keyHold) {
     if (beatEndsRun(currentBeat)) quitRequested = true;
     if (!paused) currentBeat = beatAtTicks(SDL_GetTicks(), startTicks);
-    handleEvents();
+    handleEvents(keyHold);
 
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
@@ -161,7 +159,8 @@ int main(int argc, char** argv) {
     editorVisible = false;
     SDL_ShowCursor(0);
 
-    while (!quitRequested) runFrame();
+    KeyHold keyHold;
+    while (!quitRequested) runFrame(keyHold);
     shutdown();
     std::exit(0);
 }

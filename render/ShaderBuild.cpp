@@ -108,7 +108,8 @@ std::string saveRefusal(const std::string& path) {
 bool writeSource(const std::string& path, const std::string& source, std::string* problem) {
     std::string reason;
     const auto fill = [&source](FILE* file) {
-        return source.empty() || std::fwrite(source.data(), 1, source.size(), file) == source.size();
+        return source.empty() ||
+               std::fwrite(source.data(), 1, source.size(), file) == source.size();
     };
     if (writeFileSafely(platformPath(path), fill, reason)) return true;
     const std::string line = "Cannot write file " + printable(path) + ": " + reason;
