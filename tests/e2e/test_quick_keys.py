@@ -1,12 +1,16 @@
 """Key presses shorter than a frame all count: in the real program's shader
 editor over the built-in production at 1280 x 720, ten Return presses sent
 back to back (each released about 10 ms after it went down) add ten line
-feeds, and ten such BackSpaces then take them away again, as the saved
-document shows."""
+feeds at the end of the text, and ten such BackSpaces take them away again,
+as the saved document shows.
+
+A stray "x" typed after the last brace makes every rebuild print its compile
+log, so the test knows when the program has taken all the presses (each one
+is an edit and a rebuild) however slowly a loaded machine draws its frames."""
 import os
 import time
 
-from editor_ui import button_after_field, click, switch_box
+from editor_ui import button_after_field, click, hold_key, switch_box
 from harness import Session, check, run
 from test_shader_editor import EDITOR_SPOT, SOURCE_FIELD, imgui_ini
 
@@ -33,11 +37,19 @@ def save(session, path):
     return saved_fragment(open(path, "rb").read())
 
 
-def quick_presses(session, key):
-    session.xdotool("key", "--delay", "20", *([key] * PRESSES))
-    # Each press takes two frames on its way through; a loaded machine may
-    # draw only a few frames a second.
-    time.sleep(4.0)
+def error_lines(session):
+    return sum(1 for line in session.output() if "error" in line.lower())
+
+
+def wait_for_error_lines(session, count, timeout=60.0):
+    deadline = time.time() + timeout
+    while time.time() < deadline and error_lines(session) < count:
+        time.sleep(0.2)
+
+
+def to_end_of_text(session):
+    click(session, *SOURCE_FIELD)
+    hold_key(session, "ctrl", "End")
 
 
 def main():
@@ -50,17 +62,26 @@ def main():
         click(s, *switch_box(0))
         check(s.wait_for_screen(lambda shot: shot.pixel(*EDITOR_SPOT) != before) is not None,
               "the switch did not open the Shader Editor window")
-        click(s, *SOURCE_FIELD)
+        time.sleep(0.5)  # a window settles its layout in the frames after it opens
+        to_end_of_text(s)
+        s.xdotool("type", "x")
+        wait_for_error_lines(s, 1)
+        time.sleep(1.0)
+        per_rebuild = error_lines(s)
+        check(per_rebuild > 0, "a stray x did not make the rebuild print its log")
         path = os.path.join(s.workdir, "untitled.demo")
 
-        quick_presses(s, "Return")
+        s.xdotool("key", "--delay", "20", *(["Return"] * PRESSES))
+        wait_for_error_lines(s, per_rebuild * (1 + PRESSES))
         after_returns = save(s, path)
         added = after_returns.count("\n") - original.count("\n")
         check(added == PRESSES, f"{PRESSES} quick Return presses added {added} line feeds")
-        check(len(after_returns) == len(original) + PRESSES, "Return added more than line feeds")
+        check(after_returns == original + "x" + "\n" * PRESSES,
+              "the presses did not land at the end of the text")
 
-        click(s, *SOURCE_FIELD)
-        quick_presses(s, "BackSpace")
+        to_end_of_text(s)
+        s.xdotool("key", "--delay", "20", *(["BackSpace"] * PRESSES))
+        wait_for_error_lines(s, per_rebuild * (1 + 2 * PRESSES))
         after_backspaces = save(s, path)
         removed = len(after_returns) - len(after_backspaces)
         check(removed == PRESSES, f"{PRESSES} quick BackSpace presses erased {removed} characters")

@@ -1,6 +1,7 @@
 // The key hold between SDL and the GUI: a press and release in one frame are
-// seen in two, every press of a burst counts, the order of one key's events
-// is kept, repeats and other events pass at once.
+// seen in two, every press of a burst counts, modifiers keep their order
+// against the keys pressed with them, other keys do not wait for each other,
+// repeats and text and mouse events pass at once.
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -16,13 +17,15 @@ SDL_Event keyEvent(Uint32 type, SDL_Scancode scancode) {
 }
 
 // What the GUI receives over frames: each frame's events as "+A -A" (down,
-// up) by scancode name letter, given each frame's newly polled events.
+// up, by scancode name), "text" or "mouse", given each frame's new events.
 std::vector<std::string> framesSeen(const std::vector<std::vector<SDL_Event>>& polled,
                                     int extraFrames) {
     KeyHold hold;
     std::vector<std::string> seen;
     auto describe = [](const SDL_Event& e) {
-        const char sign = e.type == SDL_KEYDOWN ? '+' : e.type == SDL_KEYUP ? '-' : '*';
+        if (e.type == SDL_TEXTINPUT) return std::string("text");
+        if (e.type == SDL_MOUSEMOTION) return std::string("mouse");
+        const char sign = e.type == SDL_KEYDOWN ? '+' : '-';
         return std::string(1, sign) + SDL_GetScancodeName(e.key.keysym.scancode);
     };
     for (size_t frame = 0; frame < polled.size() + size_t(extraFrames); ++frame) {
@@ -36,7 +39,8 @@ std::vector<std::string> framesSeen(const std::vector<std::vector<SDL_Event>>& p
     return seen;
 }
 
-const SDL_Scancode ret = SDL_SCANCODE_RETURN, ctrl = SDL_SCANCODE_LCTRL, a = SDL_SCANCODE_A;
+const SDL_Scancode ret = SDL_SCANCODE_RETURN, ctrl = SDL_SCANCODE_LCTRL, a = SDL_SCANCODE_A,
+                   end = SDL_SCANCODE_END;
 
 TEST(KeyHold, EveryPressIsSeenDownForAFrame) {
     const struct {
@@ -68,16 +72,30 @@ TEST(KeyHold, EveryPressIsSeenDownForAFrame) {
          1,
          {"+Left Ctrl +A ", "-A -Left Ctrl "},
          "Ctrl+A within one frame: both down together, then both up"},
+        {{{keyEvent(SDL_KEYDOWN, ctrl)},
+          {keyEvent(SDL_KEYDOWN, end), keyEvent(SDL_KEYUP, end), keyEvent(SDL_KEYUP, ctrl)}},
+         1,
+         {"+Left Ctrl ", "+End ", "-End -Left Ctrl "},
+         "Ctrl is not let go before the End pressed with it"},
         {{{keyEvent(SDL_KEYDOWN, ret), keyEvent(SDL_KEYDOWN, ret), keyEvent(SDL_KEYDOWN, ret)},
           {keyEvent(SDL_KEYUP, ret)}},
          0,
          {"+Return +Return +Return ", "-Return "},
          "repeats of a key already down pass at once"},
-        {{{keyEvent(SDL_KEYDOWN, ret), keyEvent(SDL_TEXTINPUT, ret), keyEvent(SDL_KEYUP, ret),
-           keyEvent(SDL_MOUSEMOTION, ret)}},
+        {{{keyEvent(SDL_KEYDOWN, ctrl), keyEvent(SDL_KEYUP, ctrl), keyEvent(SDL_KEYDOWN, a),
+           keyEvent(SDL_KEYUP, a)}},
+         2,
+         {"+Left Ctrl ", "-Left Ctrl +A ", "-A "},
+         "a key pressed after a quick Ctrl tap is not seen with Ctrl"},
+        {{{keyEvent(SDL_KEYDOWN, a), keyEvent(SDL_TEXTINPUT, a), keyEvent(SDL_KEYUP, a),
+           keyEvent(SDL_KEYDOWN, ret), keyEvent(SDL_KEYUP, ret), keyEvent(SDL_TEXTINPUT, a)}},
          1,
-         {"+Return *Return *Return ", "-Return "},
-         "other events are never held"},
+         {"+A text +Return text ", "-A -Return "},
+         "typing is not slowed: other keys and text do not wait"},
+        {{{keyEvent(SDL_KEYDOWN, ret), keyEvent(SDL_KEYUP, ret), keyEvent(SDL_MOUSEMOTION, ret)}},
+         1,
+         {"+Return mouse ", "-Return "},
+         "mouse events are never held"},
     };
     for (const auto& c : cases) EXPECT_EQ(framesSeen(c.polled, c.extraFrames), c.want) << c.what;
 }
