@@ -52,11 +52,11 @@ std::unique_ptr<MusicPcm> decodeTrack(const FrameClock& clock, int64_t frames) {
     const size_t size = hasOwn ? own->size : size_t(embeddedMusicLength);
     auto pcm = std::make_unique<MusicPcm>();
     // Past the last frame's time, the last sound level still reads 50 frames.
-    const int64_t count = audioLength(clock, frames) + soundLevelSamples / 2;
+    const int64_t count = musicLeadIn + audioLength(clock, frames) + soundLevelSamples / 2;
     std::string reason;
     if (const char* refusal = musicSizeRefusal(size))
         reason = refusal;
-    else if (decodeMusic(bytes, size, frameSample(clock, 0), count, *pcm, reason))
+    else if (decodeMusic(bytes, size, frameSample(clock, 0) - musicLeadIn, count, *pcm, reason))
         return pcm;
     std::printf("The music cannot be decoded (%s); the export has no sound\n", reason.c_str());
     return nullptr;

@@ -123,6 +123,17 @@ bool convert(Decoder& d, const AVFrame* in, int64_t first, int64_t count, MusicP
     return true;
 }
 
+// Room for the part of the stretch the track holds by its stated length, so
+// the samples land in one block; a range past the track's end reserves
+// nothing for it. A wrong length only costs the vector's own growth.
+void reserveForTrack(const Decoder& d, MusicPcm& pcm, int64_t end) {
+    const int64_t duration = d.format->duration;
+    if (duration <= 0) return;
+    const int64_t trackEnd = av_rescale(duration, musicSampleRate, AV_TIME_BASE) + 1;
+    const int64_t last = trackEnd < end ? trackEnd : end;
+    if (last > pcm.first) pcm.samples.reserve(size_t(last - pcm.first) * 2);
+}
+
 bool drainDecoder(Decoder& d, int64_t first, int64_t count, MusicPcm& pcm) {
     while (avcodec_receive_frame(d.codec, d.frame) == 0) {
         const bool ok = convert(d, d.frame, first, count, pcm);
@@ -139,11 +150,11 @@ bool decodeMusic(const void* bytes, size_t size, int64_t first, int64_t count, M
     pcm.samples.clear();
     const int64_t end = first + count;
     if (end <= pcm.first) return true;  // the stretch lies wholly before the track
-    pcm.samples.reserve(size_t(end - pcm.first) * 2);
     auto d = std::make_unique<Decoder>();
     d->reader = {static_cast<const uint8_t*>(bytes), size};
     if (!d->packet || !d->frame) return error = "out of memory", false;
     if (!openInput(*d, error) || !openResampler(*d, error)) return false;
+    reserveForTrack(*d, pcm, end);
     // A damaged packet is skipped, as a player would; the decode goes on.
     while (d->decoded < end && av_read_frame(d->format, d->packet) >= 0) {
         if (d->packet->stream_index == d->stream) avcodec_send_packet(d->codec, d->packet);
