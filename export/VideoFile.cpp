@@ -32,6 +32,7 @@ namespace {
 constexpr const char* videoPreset = "ultrafast";
 constexpr const char* videoQuality = "18";
 constexpr int64_t audioBitRate = 192000;
+constexpr int64_t maxMp4Packets = int64_t(1) << 20;  // an index of about 64 MB
 
 std::string describe(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -51,6 +52,7 @@ public:
     void abandon() override;
 
 private:
+    bool indexFits(const AVOutputFormat* container);
     bool openVideo();
     bool openAudio();
     bool openFile();
@@ -190,11 +192,27 @@ bool VideoFile::openFile() {
     return true;
 }
 
+// An .mp4 muxer keeps an index entry (about 60 bytes) for every packet of
+// picture and sound until the file ends, since the format stores them all in
+// one box; past a fixed count the export is refused before it starts, so its
+// memory never follows the range. A .mkv indexes only key frames.
+bool VideoFile::indexFits(const AVOutputFormat* container) {
+    if (std::string(container->name) != "mp4") return true;
+    const int64_t soundPackets = music ? audioLength(clock, frames) / 1024 + 2 : 0;
+    const int64_t packets = frames + soundPackets;
+    if (packets <= maxMp4Packets) return true;
+    error = "a .mp4 of this range needs an index of " + std::to_string(packets) +
+            " frames of picture and sound in memory, more than the " +
+            std::to_string(maxMp4Packets) + " taken; export it as .mkv, or in shorter parts";
+    return false;
+}
+
 bool VideoFile::open() {
-    if (!createTempBeside(options.output, tempPath, error)) return false;
     const AVOutputFormat* container = av_guess_format(nullptr, options.output.c_str(), nullptr);
+    if (!container) return fail("Cannot set up the file " + options.output, 0);
+    if (!indexFits(container) || !createTempBeside(options.output, tempPath, error)) return false;
     packet = av_packet_alloc();
-    if (!container || !packet ||
+    if (!packet ||
         avformat_alloc_output_context2(&format, container, nullptr, ("file:" + tempPath).c_str()) <
             0)
         return fail("Cannot set up the file " + options.output, 0);
