@@ -123,17 +123,6 @@ bool convert(Decoder& d, const AVFrame* in, int64_t first, int64_t count, MusicP
     return true;
 }
 
-// Room for the part of the stretch the track holds by its stated length, so
-// the samples land in one block; a range past the track's end reserves
-// nothing for it. A wrong length only costs the vector's own growth.
-void reserveForTrack(const Decoder& d, MusicPcm& pcm, int64_t end) {
-    const int64_t duration = d.format->duration;
-    if (duration <= 0) return;
-    const int64_t trackEnd = av_rescale(duration, musicSampleRate, AV_TIME_BASE) + 1;
-    const int64_t last = trackEnd < end ? trackEnd : end;
-    if (last > pcm.first) pcm.samples.reserve(size_t(last - pcm.first) * 2);
-}
-
 bool drainDecoder(Decoder& d, int64_t first, int64_t count, MusicPcm& pcm) {
     while (avcodec_receive_frame(d.codec, d.frame) == 0) {
         const bool ok = convert(d, d.frame, first, count, pcm);
@@ -153,8 +142,10 @@ bool decodeMusic(const void* bytes, size_t size, int64_t first, int64_t count, M
     auto d = std::make_unique<Decoder>();
     d->reader = {static_cast<const uint8_t*>(bytes), size};
     if (!d->packet || !d->frame) return error = "out of memory", false;
+    // Nothing is reserved up front: the stretch asked for may run hours past
+    // the track's end, and the length a file states is not to be trusted, so
+    // the samples grow with what actually decodes.
     if (!openInput(*d, error) || !openResampler(*d, error)) return false;
-    reserveForTrack(*d, pcm, end);
     // A damaged packet is skipped, as a player would; the decode goes on.
     while (d->decoded < end && av_read_frame(d->format, d->packet) >= 0) {
         if (d->packet->stream_index == d->stream) avcodec_send_packet(d->codec, d->packet);
