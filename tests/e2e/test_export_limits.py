@@ -106,21 +106,37 @@ def test_long_ranges(short_kb):
           f"frames, long .mp4 refused at {usage.ru_maxrss} kB")
 
 
+def with_earlier_frames():
+    work = workdir(document())
+    earlier = {f"{n:05d}.png": f"earlier frame {n}".encode() for n in range(4)}
+    earlier["notes.txt"] = b"not a frame"
+    for name, data in earlier.items():
+        with open(os.path.join(work, name), "wb") as f:
+            f.write(data)
+    return work, earlier
+
+
+def check_kept(work, earlier, how):
+    left = {n: open(os.path.join(work, n), "rb").read() for n in os.listdir(work)
+            if n != "content.dat"}
+    check(left == earlier, f"{how}: the directory now holds {sorted(left)}")
+
+
 def test_stopped_png_keeps_earlier_frames():
     for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
-        work = workdir(document())
-        earlier = {f"{n:05d}.png": f"earlier frame {n}".encode() for n in range(4)}
-        earlier["notes.txt"] = b"not a frame"
-        for name, data in earlier.items():
-            with open(os.path.join(work, name), "wb") as f:
-                f.write(data)
+        work, earlier = with_earlier_frames()
         long = Running(work, "%05d.png", *LONG)
         long.wait_frames(20)
         status = long.stop(sig)
         check(status == 1, f"{sig.name}: status {status}")
-        left = {n: open(os.path.join(work, n), "rb").read() for n in os.listdir(work)
-                if n != "content.dat"}
-        check(left == earlier, f"{sig.name}: the directory now holds {sorted(left)}")
+        check_kept(work, earlier, sig.name)
+
+    # A full disk (a file size limit smaller than one frame) fails the same way.
+    work, earlier = with_earlier_frames()
+    result = export(work, "%05d.png", *SMALL, "--to", "4", limit_file_size=64)
+    check(result.returncode == 1 and len(one_line(result.stderr)) == 1,
+          f"full disk: {result.returncode} {result.stderr!r}")
+    check_kept(work, earlier, "full disk")
 
     # A complete export does replace them.
     exported_work = workdir(document())
