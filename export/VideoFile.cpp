@@ -12,8 +12,8 @@
 // packets start on 1152-sample boundaries. Audio sample 0 is frame 0's time;
 // the encoder's own start-up delay and a short lead (see openAudio) are
 // recorded in the file (an edit list in .mp4; in .mkv both streams are
-// shifted by them), so sound and picture start together and end together. Audio is
-// encoded as the frames come, so the file interleaves as it grows.
+// shifted by them), so sound and picture start together and end together.
+// Audio is encoded as the frames come, so the file interleaves as it grows.
 // The file is written under a temporary name and renamed when complete;
 // FFmpeg writes only through its "file" protocol, so no output name can
 // reach a network or pipe protocol.
@@ -198,6 +198,7 @@ bool VideoFile::openFile() {
 // memory never follows the range. A .mkv indexes only key frames.
 bool VideoFile::indexFits(const AVOutputFormat* container) {
     if (std::string(container->name) != "mp4") return true;
+    // AAC frames of 1024 samples, and the encoder's delay and the lead.
     const int64_t soundPackets = music ? audioLength(clock, frames) / 1024 + 2 : 0;
     const int64_t packets = frames + soundPackets;
     if (packets <= maxMp4Packets) return true;

@@ -9,10 +9,10 @@ import signal
 import subprocess
 import threading
 
+from clicktrack import click_track_mp3
 from docfile import constant_colour_shader, single_shader_document
 from exports import export, export_env, workdir
 from harness import BIN, check, run
-from test_export_sync import click_track_mp3
 
 SMALL = ("--size", "64x36", "--fps", "1")
 LONG = SMALL + ("--to", "1000000")  # 128 hours, almost all of it past the track's end

@@ -6,20 +6,14 @@ the picture flashes white for the first quarter of every beat, and each
 decoded frame is compared with that rule at the frame's own beat."""
 import math
 import os
-import struct
-import subprocess
-import tempfile
-import wave
 
+from clicktrack import BPM, CLICK_AMPLITUDE, RATE, click_track_mp3
 from docfile import single_shader_document
 from exports import exported, f32, pcm_left, probe, rgb_frames, workdir
 from harness import check, run
 
-RATE = 48000
-BPM = 130.0
 SIZE = (64, 36)
 FROM, TO = 0.3, 8.3  # beats: clicks at beats 1 to 8, and a start inside a beat
-CLICK_AMPLITUDE = 0.7
 ONSET = 0.25  # a click starts where the signal first passes this after quiet
 
 FLASH_SHADER = """#version 150
@@ -27,33 +21,6 @@ uniform float beat;
 out vec4 colour;
 void main() { colour = vec4(vec3(fract(beat) < 0.25 ? 1.0 : 0.0), 1.0); }
 """
-
-
-def track_seconds(beat):
-    """The track starts half a beat before beat 0."""
-    return (beat + 0.5) * 60.0 / BPM
-
-
-def click_track_mp3(seconds=5.0):
-    """Silence with a 4 ms burst at every whole beat; the burst starts at full
-    height so its onset is sharp after coding."""
-    samples = [0] * int(seconds * RATE)
-    beat = 0
-    while int(track_seconds(beat) * RATE) + 192 < len(samples):
-        start = round(track_seconds(beat) * RATE)
-        for i in range(192):
-            samples[start + i] = int(CLICK_AMPLITUDE * 32767 * math.cos(2 * math.pi * 3000 * i / RATE))
-        beat += 1
-    work = tempfile.mkdtemp(prefix="tarvik-clicks-")
-    wav, mp3 = os.path.join(work, "clicks.wav"), os.path.join(work, "clicks.mp3")
-    with wave.open(wav, "wb") as out:
-        out.setnchannels(2)
-        out.setsampwidth(2)
-        out.setframerate(RATE)
-        out.writeframes(b"".join(struct.pack("<hh", s, s) for s in samples))
-    subprocess.run(["lame", "--quiet", "-b", "192", wav, mp3], check=True)
-    with open(mp3, "rb") as f:
-        return f.read()
 
 
 def onsets(samples):
@@ -78,8 +45,8 @@ def flash_expected(n, fps):
     return part < 0.25
 
 
-def check_export(fps, container):
-    work = workdir(single_shader_document(FLASH_SHADER, music=CLICKS))
+def check_export(fps, container, clicks):
+    work = workdir(single_shader_document(FLASH_SHADER, music=clicks))
     name = f"sync{fps}.{container}"
     exported(work, name, "--size", f"{SIZE[0]}x{SIZE[1]}", "--fps", str(fps),
              "--from", str(FROM), "--to", str(TO))
@@ -112,14 +79,13 @@ def check_export(fps, container):
 
 
 def main():
+    clicks = click_track_mp3()
     worst = 0.0
     # 800, 1600, 1920 and 2000 samples a frame, and 7 fps, which does not divide 48000.
     for fps, container in ((60, "mp4"), (30, "mkv"), (25, "mp4"), (24, "mkv"), (7, "mp4")):
-        worst = max(worst, check_export(fps, container))
+        worst = max(worst, check_export(fps, container, clicks))
     print(f"worst click offset {worst * 1000:.2f} ms")
 
-
-CLICKS = click_track_mp3()
 
 if __name__ == "__main__":
     run(main)

@@ -8,7 +8,7 @@ import os
 import subprocess
 
 import docfile
-from exports import exported, rgb_frames, workdir, export_env
+from exports import export_env, exported, rgb_frames, workdir
 from harness import BIN, Session, check, run
 from cards import scaled_card, wait_for_intro
 
