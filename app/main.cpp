@@ -91,7 +91,7 @@ void handleEvents() {
 
 void runFrame() {
     if (beatEndsRun(currentBeat)) quitRequested = true;
-    if (!paused) currentBeat = beatAtTicks(SDL_GetTicks(), startTicks);
+    if (!paused) currentBeat = clockBeat(SDL_GetTicks());
     handleEvents();
 
     ImGui_ImplOpenGL3_NewFrame();

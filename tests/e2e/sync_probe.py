@@ -11,7 +11,9 @@ reaches the screen. The offset of a beat is click time minus flash time:
 positive when the sound comes after the picture.
 
 Both sides are timed with CLOCK_MONOTONIC (time.monotonic), in two
-processes, so neither waits for the other's interpreter lock.
+processes, so neither waits for the other's interpreter lock; both ask for a
+higher scheduling priority where allowed, so that a loaded machine delays the
+program being measured rather than the instruments.
 """
 import array
 import os
@@ -81,6 +83,13 @@ def click_track(seconds):
 
 def click_document(seconds=90):
     return single_shader_document(FLASH_SHADER, music=click_track(seconds))
+
+
+def raise_priority():
+    try:
+        os.nice(-10)
+    except OSError:
+        pass
 
 
 # -- the FIFO drain, run as its own process ---------------------------------
@@ -249,6 +258,7 @@ def measure_run(beats_seconds=6.0, seek_and_pause=True):
         slider_x
     from harness import Session, check
 
+    raise_priority()
     workdir = tempfile.mkdtemp(prefix="tarvik-sync-")
     capture = AudioCapture(workdir)
     # Below the editor's main window, so the flashes stay visible with it shown.
@@ -287,4 +297,5 @@ def measure_run(beats_seconds=6.0, seek_and_pause=True):
 
 
 if __name__ == "__main__" and len(sys.argv) == 5 and sys.argv[1] == "--drain":
+    raise_priority()
     drain(*sys.argv[2:])
