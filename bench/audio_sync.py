@@ -4,7 +4,9 @@ arrivals are timed, and one screen pixel is polled for the flash that the
 document's shader shows on every beat (see tests/e2e/sync_probe.py). For
 each run: the offsets (click written minus flash shown) at start-up, after a
 seek with the beat slider and after a pause and resume; then the medians and
-spreads over all runs. Nothing is asserted.
+spreads over all runs; and how steadily the driver delivered the audio
+(gaps longer than two buffers would be underruns on a device). Nothing is
+asserted.
 
 Run: TARVIK_BIN=build/tarvik /usr/bin/python3 bench/audio_sync.py [runs] [seconds per phase]
 """
@@ -25,6 +27,10 @@ def main():
     worst = {phase: [] for phase in PHASES}
     for run in range(runs):
         phases = measure_run(beats_seconds=seconds)
+        buffer_ms, buffers, rate, longest, long_gaps = phases["delivery"]
+        print(f"run {run + 1} audio : {buffers} buffers of {buffer_ms:.1f} ms, "
+              f"{rate:.3f} s of audio per second, longest gap {longest:.0f} ms, "
+              f"{long_gaps} gaps over two buffers", flush=True)
         for phase in PHASES:
             values = phases.get(phase, [])
             print(f"run {run + 1} {phase:6}: {summary(values)}", flush=True)

@@ -142,6 +142,26 @@ class AudioCapture:
         sizes = [n for _, _, n in reads]
         return statistics.mode(sizes)
 
+    def delivery(self):
+        """How steadily the driver wrote buffers: (buffer ms, buffers, written
+        audio seconds per wall-clock second, longest gap between two buffers
+        in ms, gaps longer than two buffers). On a real device such a gap is
+        an underrun."""
+        reads = self.reads()
+        size = self.buffer_bytes(reads)
+        starts = {}
+        for t, offset, length in reads:
+            first = -(-offset // size) * size
+            for start in range(first, offset + length, size):
+                starts.setdefault(start, t)
+        times = [starts[k] for k in sorted(starts)]
+        buffer_ms = size / (RATE * FRAME_BYTES) * 1000.0
+        gaps = [(b - a) * 1000.0 for a, b in zip(times, times[1:])]
+        if len(times) < 2:
+            return buffer_ms, len(times), 0.0, 0.0, 0
+        rate = (len(times) - 1) * buffer_ms / 1000.0 / (times[-1] - times[0])
+        return buffer_ms, len(times), rate, max(gaps), sum(g > 2 * buffer_ms for g in gaps)
+
     def clicks(self, since=None, until=None):
         """Monotonic times at which clicks were written, from the log and the
         samples: the arrival time of the buffer plus the click's place in it."""
@@ -253,7 +273,8 @@ def measure_run(beats_seconds=6.0, seek_and_pause=True):
     """Starts the program on the click document and returns the offsets
     (milliseconds) of each phase: "start" (the first beats_seconds),
     then, when asked, "seek" (after clicking the beat slider to beat 40)
-    and "resume" (after a pause of one second and a resume with Space)."""
+    and "resume" (after a pause of one second and a resume with Space);
+    and under "delivery" what AudioCapture.delivery() says of the run."""
     from editor_ui import MAIN_X, MAIN_Y, MAIN_H, TRANSPORT_Y, click, hold_key, imgui_ini, \
         slider_x
     from harness import Session, check
@@ -286,6 +307,7 @@ def measure_run(beats_seconds=6.0, seek_and_pause=True):
                     hold_key(s, "space")
                     phase("resume")
                 check(s.running(), "the program ended during the measurement")
+                phases["delivery"] = capture.delivery()
             finally:
                 watch.close()
     finally:
