@@ -137,53 +137,60 @@ class AudioCapture:
             rows = [line.split() for line in f if line.endswith("\n")]
         return [(float(t), int(o), int(n)) for t, o, n in rows]
 
-    def buffer_bytes(self, reads):
-        """The driver writes one whole buffer at a time: the most common read."""
-        sizes = [n for _, _, n in reads]
-        return statistics.mode(sizes)
+    def buffers(self):
+        """(buffer bytes, {start byte of each buffer: time it was written}).
+        The C library may hand one buffer to the FIFO in more than one write;
+        reads that follow each other within 3 ms are one write of the driver,
+        and the most common size of such a write is the buffer."""
+        bursts = []
+        for t, offset, length in self.reads():
+            if bursts and t - bursts[-1][2] < 0.003:
+                bursts[-1][1] += length
+                bursts[-1][2] = t
+            else:
+                bursts.append([t, length, t, offset])
+        if not bursts:
+            return 0, {}
+        size = statistics.mode(length for _, length, _, _ in bursts)
+        starts = {}
+        for t, length, _, offset in bursts:
+            for start in range(-(-offset // size) * size, offset + length, size):
+                starts.setdefault(start, t)
+        return size, starts
 
     def delivery(self):
         """How steadily the driver wrote buffers: (buffer ms, buffers, written
         audio seconds per wall-clock second, longest gap between two buffers
         in ms, gaps longer than two buffers). On a real device such a gap is
         an underrun."""
-        reads = self.reads()
-        size = self.buffer_bytes(reads)
-        starts = {}
-        for t, offset, length in reads:
-            first = -(-offset // size) * size
-            for start in range(first, offset + length, size):
-                starts.setdefault(start, t)
+        size, starts = self.buffers()
         times = [starts[k] for k in sorted(starts)]
         buffer_ms = size / (RATE * FRAME_BYTES) * 1000.0
-        gaps = [(b - a) * 1000.0 for a, b in zip(times, times[1:])]
         if len(times) < 2:
             return buffer_ms, len(times), 0.0, 0.0, 0
+        gaps = [(b - a) * 1000.0 for a, b in zip(times, times[1:])]
         rate = (len(times) - 1) * buffer_ms / 1000.0 / (times[-1] - times[0])
         return buffer_ms, len(times), rate, max(gaps), sum(g > 2 * buffer_ms for g in gaps)
 
     def clicks(self, since=None, until=None):
-        """Monotonic times at which clicks were written, from the log and the
-        samples: the arrival time of the buffer plus the click's place in it."""
-        reads = self.reads()
-        if not reads:
+        """Monotonic times at which clicks were written: the time its buffer
+        was written plus the click's place in the buffer."""
+        size, starts = self.buffers()
+        if not starts:
             return []
-        size = self.buffer_bytes(reads)
         with open(self.audio_path, "rb") as f:
-            data = f.read(reads[-1][1] + reads[-1][2])
+            data = f.read()
         samples = array.array("h")
         samples.frombytes(data[:len(data) // 2 * 2])
         if sys.byteorder != "little":
             samples.byteswap()
-        starts = self._onsets(samples)
         times = []
-        r = 0
-        for sample in starts:
+        for sample in self._onsets(samples):
             byte = sample * SAMPLE_BYTES
             buffer_start = byte - byte % size
-            while r + 1 < len(reads) and reads[r + 1][1] <= buffer_start:
-                r += 1
-            written = reads[r][0] + (byte - buffer_start) / (RATE * FRAME_BYTES)
+            if buffer_start not in starts:
+                continue
+            written = starts[buffer_start] + (byte - buffer_start) / (RATE * FRAME_BYTES)
             if (since is None or written >= since) and (until is None or written <= until):
                 times.append(written)
         return times
