@@ -19,11 +19,13 @@
 #include "document/Demo.h"
 #include "document/Files.h"
 
-// The program never frees a music object, by design (the mixer may still be
-// reading one); in a sanitizer build these are the leaks of that choice. The
-// mixer's libraries have no frame pointers, so stacks are unwound fully to
-// reach startMusic.
-extern "C" const char* __lsan_default_suppressions() { return "leak:startMusic\n"; }
+// The program frees a music object only once another has replaced it in the
+// mixer, so the last one lives until exit; in a sanitizer build that is the
+// leak of this choice. The mixer's libraries have no frame pointers, so
+// stacks are unwound fully to reach startMusic or playTrackFrom.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:startMusic\nleak:playTrackFrom\n";
+}
 extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
 
 namespace {
