@@ -232,6 +232,17 @@ class PixelWatch:
         data = self.root.get_image(self.x, self.y, 1, 1, X.ZPixmap, 0xFFFFFFFF).data
         return data[0] > 128 and data[1] > 128 and data[2] > 128
 
+    def changes(self, seconds):
+        """True when the pixel changes within seconds: the clock is running
+        (the flash comes every 0.46 s)."""
+        end = time.monotonic() + seconds
+        first = self.white()
+        while time.monotonic() < end:
+            if self.white() != first:
+                return True
+            time.sleep(0.005)
+        return False
+
     def flashes(self, seconds, interval=0.0005):
         """Monotonic times at which the pixel turned white during the next
         seconds: the midpoint between the last dark and the first white look."""
@@ -280,11 +291,24 @@ def measure_run(beats_seconds=6.0, seek_and_pause=True):
     """Starts the program on the click document and returns the offsets
     (milliseconds) of each phase: "start" (the first beats_seconds),
     then, when asked, "seek" (after clicking the beat slider to beat 40)
-    and "resume" (after a pause of one second and a resume with Space);
+    and "resume" (after a pause and a resume with Space);
     and under "delivery" what AudioCapture.delivery() says of the run."""
-    from editor_ui import MAIN_X, MAIN_Y, MAIN_H, TRANSPORT_Y, click, hold_key, imgui_ini, \
-        slider_x
+    from editor_ui import MAIN_X, MAIN_Y, MAIN_H, TRANSPORT_Y, imgui_ini, slider_x
     from harness import Session, check
+
+    def hold(session, down, up, *args):
+        # Longer than a frame of a starved program, so the GUI sees the press.
+        session.xdotool(down, *args)
+        time.sleep(0.3)
+        session.xdotool(up, *args)
+
+    def space_until(session, watch, running):
+        # A press lost in a long frame, or repeated over two, is tried again.
+        for _ in range(4):
+            hold(session, "keydown", "keyup", "space")
+            if watch.changes(1.0) == running:
+                return
+        check(False, "Space did not " + ("resume" if running else "pause"))
 
     raise_priority()
     workdir = tempfile.mkdtemp(prefix="tarvik-sync-")
@@ -307,11 +331,12 @@ def measure_run(beats_seconds=6.0, seek_and_pause=True):
                 if seek_and_pause:
                     s.ctrl_t()
                     time.sleep(0.3)
-                    click(s, slider_x(40), TRANSPORT_Y)
+                    s.xdotool("mousemove", str(slider_x(40)), str(TRANSPORT_Y))
+                    time.sleep(0.1)
+                    hold(s, "mousedown", "mouseup", "1")
                     phase("seek")
-                    hold_key(s, "space")
-                    time.sleep(1.0)
-                    hold_key(s, "space")
+                    space_until(s, watch, running=False)
+                    space_until(s, watch, running=True)
                     phase("resume")
                 check(s.running(), "the program ended during the measurement")
                 phases["delivery"] = capture.delivery()
