@@ -17,6 +17,7 @@
 #include "app/AudioClock.h"
 #include "app/BeatClock.h"
 #include "app/EmbeddedAssets.h"
+#include "app/FrameLead.h"
 #include "app/SoundLevel.h"
 #include "app/State.h"
 #include "document/Demo.h"
@@ -25,6 +26,9 @@
 namespace {
 
 AudioClock audioClock;
+FrameLead frameLead;
+uint32_t clockReadAt = 0;
+bool clockRead = false;
 // The track the mixer plays from, kept to start it again from another place.
 struct Track {
     const void* bytes = nullptr;
@@ -87,7 +91,15 @@ bool openAudioDevice() {
 
 float clockBeat(uint32_t nowTicks) {
     audioClock.startTicks(&startTicks);
-    return audioClock.beatAt(nowTicks);
+    clockReadAt = nowTicks;
+    clockRead = true;
+    return audioClock.beatAt(nowTicks + frameLead.leadMs());
+}
+
+void framePresented(uint32_t nowTicks) {
+    // A paused frame reads no clock and says nothing about the lead.
+    if (clockRead) frameLead.framePresented(clockReadAt, nowTicks);
+    clockRead = false;
 }
 
 void startDocumentMusic() {

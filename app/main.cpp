@@ -112,6 +112,7 @@ void runFrame() {
     if (!(showViewport && editorVisible)) renderCurrentEvent(currentDemo, currentFrameInputs());
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     SDL_GL_SwapWindow(window);
+    framePresented(SDL_GetTicks());
     SDL_Delay(2);
 }
 

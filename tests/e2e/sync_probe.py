@@ -296,16 +296,17 @@ def measure_run(beats_seconds=6.0, seek_and_pause=True):
     from editor_ui import MAIN_X, MAIN_Y, MAIN_H, TRANSPORT_Y, imgui_ini, slider_x
     from harness import Session, check
 
-    def hold(session, down, up, *args):
+    def hold(session, down, up, *args, seconds=0.3):
         # Longer than a frame of a starved program, so the GUI sees the press.
         session.xdotool(down, *args)
-        time.sleep(0.3)
+        time.sleep(seconds)
         session.xdotool(up, *args)
 
     def space_until(session, watch, running):
-        # A press lost in a long frame, or repeated over two, is tried again.
+        # Held for less than the GUI's key-repeat delay (0.275 s); a press
+        # lost in a frame longer than that is tried again.
         for _ in range(4):
-            hold(session, "keydown", "keyup", "space")
+            hold(session, "keydown", "keyup", "space", seconds=0.15)
             if watch.changes(1.0) == running:
                 return
         check(False, "Space did not " + ("resume" if running else "pause"))
