@@ -10,9 +10,10 @@ from harness import check, run
 from sync_probe import measure_run, summary
 
 # Mean offset of a phase, and how far the runs may disagree. Before the clock
-# followed the mixed audio, runs gave means from -150 to +160 ms.
-MEAN_BOUND_MS = 45.0
-RUNS_AGREE_MS = 40.0
+# followed the mixed audio, runs gave means from -160 to +180 ms; now within
+# about 10 ms of zero, and runs agree within about 6 ms.
+MEAN_BOUND_MS = 35.0
+RUNS_AGREE_MS = 30.0
 
 
 def main():
