@@ -107,7 +107,7 @@ void handleEvents() {
 
 void runFrame() {
     if (beatEndsRun(currentBeat)) quitRequested = true;
-    if (!paused) currentBeat = beatAtTicks(SDL_GetTicks(), startTicks);
+    if (!paused) currentBeat = clockBeat(SDL_GetTicks());
     handleEvents();
 
     ImGui_ImplOpenGL3_NewFrame();
@@ -128,6 +128,7 @@ void runFrame() {
     if (!(showViewport && editorVisible)) renderCurrentEvent(currentDemo, currentFrameInputs());
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     SDL_GL_SwapWindow(window);
+    framePresented(SDL_GetTicks());
     SDL_Delay(2);
 }
 
