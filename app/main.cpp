@@ -20,6 +20,7 @@
 #include "app/Keys.h"
 #include "app/Music.h"
 #include "app/RenderInputs.h"
+#include "app/ShaderToyFrame.h"
 #include "app/State.h"
 #include "document/Demo.h"
 #include "editor/Editor.h"
@@ -97,6 +98,7 @@ void runFrame() {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
+    advanceShaderToyFrame(currentDemo, currentBeat, ImGui::GetIO().WantCaptureMouse);
     if (showGuiDemoWindow) ImGui::ShowDemoWindow(&showGuiDemoWindow);
     if (editorVisible)
         drawEditor();

@@ -2,7 +2,8 @@
 // shader programs, edit its fragment source in a multi-line field, rebuild it
 // (after every edit while "Auto recompile" is ticked, else on "Compile"),
 // reload or save its two files, rename its fragment file, make a new program
-// and prepend the ShaderToy header. The compile log is shown above the text.
+// and prepend the ShaderToy header (once). The compile log is shown above
+// the text.
 //
 // The text buffer follows the selected program: whenever the current
 // document or the selected program object differs from the one the buffer
@@ -111,9 +112,15 @@ void load(Demo* demo) {
     program->compile();
 }
 
+// A text that already has a header is left alone. Adding one is an edit like
+// any other: with "Auto recompile" ticked the program is rebuilt, so the
+// picture follows the text.
 void addShaderToyHeader(Demo* demo) {
-    fillBuffer(std::string(shaderToyHeader) + sourceBuffer);
-    selectedProgram(demo)->fragmentSource = sourceBuffer;
+    if (startsWithShaderToyHeader(sourceBuffer)) return;
+    fillBuffer(withShaderToyHeader(sourceBuffer));
+    ShaderProgram* program = selectedProgram(demo);
+    program->fragmentSource = sourceBuffer;
+    if (autoRecompile) program->recompile();
 }
 
 void drawActions(Demo* demo) {

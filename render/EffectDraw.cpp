@@ -25,6 +25,7 @@
 #include "document/ShaderProgram.h"
 #include "render/GlTexture.h"
 #include "render/Render.h"
+#include "render/ShaderToyUniforms.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ void setUniforms(const ShaderProgram& program, const FrameInputs& inputs) {
         if (program.texLocations[n] != -1) glUniform1i(program.texLocations[n], n);
     if (program.resolutionLocation != -1)
         glUniform2f(program.resolutionLocation, float(inputs.width), float(inputs.height));
+    setShaderToyUniforms(program.shaderToy, inputs);
 }
 
 }  // namespace
@@ -142,7 +144,8 @@ void drawEffect(Effect& effect, const FrameInputs& inputs) {
     glUseProgram(effect.shader->programId);
     unsigned unit = 0;
     if (effect.feedback) bindUnit(unit++, effect.outputTexture);
-    for (uint32_t texture : effect.textureInputs) bindUnit(unit++, texture);
+    for (uint32_t texture : effect.textureInputs)
+        bindUnit(unit++, imageForProgram(*effect.shader, texture));
     for (const Effect* input : effect.effectInputs)
         bindUnit(unit++, input ? input->outputTexture : 0);
     setUniforms(*effect.shader, inputs);

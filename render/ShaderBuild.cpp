@@ -23,6 +23,7 @@
 #include "document/Files.h"
 #include "document/ShaderProgram.h"
 #include "document/WritablePath.h"
+#include "render/ShaderToyUniforms.h"
 
 namespace {
 const char* const successText = "Compilation successful.";
@@ -219,6 +220,7 @@ void ShaderProgram::findLocations() {
     }
     resolutionLocation = glGetUniformLocation(programId, "resolution");
     vpLocation = glGetAttribLocation(programId, "vp");
+    shaderToy = findShaderToyLocations(programId);
 }
 
 void ShaderProgram::recompile() {
