@@ -15,13 +15,7 @@ struct ShaderToyLocations {
     int32_t mouse = -1;
     int32_t date = -1;
     int32_t sampleRate = -1;
+    // iChannel0 to iChannel3: an image bound on a unit that the program
+    // samples this way is given in ShaderToy's layout.
     int32_t channels[4] = {-1, -1, -1, -1};
-
-    // A program that samples any iChannel is a ShaderToy program: the images
-    // bound for it are given in ShaderToy's layout.
-    bool readsChannels() const {
-        for (int32_t location : channels)
-            if (location != -1) return true;
-        return false;
-    }
 };

@@ -144,8 +144,10 @@ void drawEffect(Effect& effect, const FrameInputs& inputs) {
     glUseProgram(effect.shader->programId);
     unsigned unit = 0;
     if (effect.feedback) bindUnit(unit++, effect.outputTexture);
-    for (uint32_t texture : effect.textureInputs)
-        bindUnit(unit++, imageForProgram(*effect.shader, texture));
+    for (uint32_t texture : effect.textureInputs) {
+        bindUnit(unit, imageForProgram(*effect.shader, unit, texture));
+        ++unit;
+    }
     for (const Effect* input : effect.effectInputs)
         bindUnit(unit++, input ? input->outputTexture : 0);
     setUniforms(*effect.shader, inputs);

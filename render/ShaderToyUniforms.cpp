@@ -65,6 +65,7 @@ void setShaderToyUniforms(const ShaderToyLocations& at, const FrameInputs& input
         if (at.channels[n] != -1) glUniform1i(at.channels[n], n);
 }
 
-uint32_t imageForProgram(const ShaderProgram& program, uint32_t texture) {
-    return program.shaderToy.readsChannels() ? shaderToyImage(texture) : texture;
+uint32_t imageForProgram(const ShaderProgram& program, unsigned unit, uint32_t texture) {
+    const bool sampled = unit < 4 && program.shaderToy.channels[unit] != -1;
+    return sampled ? shaderToyImage(texture) : texture;
 }

@@ -5,9 +5,9 @@
 //
 // Channel N is texture unit N, filled in the usual unit order (own output
 // when feedback, image inputs, effect outputs). Effect outputs already have
-// ShaderToy's layout (rgba, y up) and are bound as they are; image inputs of
-// a program that samples any iChannel are bound as the copy that
-// render/ShaderToyImages.h makes.
+// ShaderToy's layout (rgba, y up) and are bound as they are; an image input
+// on a unit that the program samples as an iChannel is bound as the copy
+// that render/ShaderToyImages.h makes.
 #pragma once
 #include <cstdint>
 #include "document/ShaderToyLocations.h"
@@ -24,6 +24,7 @@ ShaderToyLocations findShaderToyLocations(uint32_t program);
 // (unit N). Call it with the inputs already bound.
 void setShaderToyUniforms(const ShaderToyLocations& locations, const FrameInputs& inputs);
 
-// The texture to bind for the image input texture of program: the
-// ShaderToy-layout copy for a program that samples channels, else texture.
-uint32_t imageForProgram(const ShaderProgram& program, uint32_t texture);
+// The texture to bind on unit for the image input texture of program: the
+// ShaderToy-layout copy when the program samples that unit as an iChannel,
+// else texture.
+uint32_t imageForProgram(const ShaderProgram& program, unsigned unit, uint32_t texture);

@@ -179,7 +179,7 @@ TEST(ShaderToyShader, ImagesReadUprightInRgbaOnChannelsAndAsStoredOnTex) {
     EXPECT_EQ(documentMemory().used(), before - 16) << "the copy goes with its image";
 }
 
-TEST(ShaderToyShader, EffectOutputsReachChannelsAsTheyWereDrawn) {
+TEST(ShaderToyShader, EffectOutputsReachChannelsAsDrawnAndUnsampledImagesAreNotCopied) {
     auto quadrants = makeProgram(fragment(
         "void main() {\n"
         "    colour = vec4(gl_FragCoord.x < 160.0 ? 1.0 : 0.0, gl_FragCoord.y < 90.0 ? 1.0 : 0.0,\n"
@@ -193,8 +193,12 @@ TEST(ShaderToyShader, EffectOutputsReachChannelsAsTheyWereDrawn) {
     auto effect = makeEffect(reader.get());
     effect->textureInputs = {image->id};
     effect->effectInputs.push_back(input.get());
+    const size_t before = documentMemory().used();
     EXPECT_TRUE(near(drawnAt(*effect, frameAt(), 80, 45), Rgba{255, 255, 0, 255}));
     EXPECT_TRUE(near(drawnAt(*effect, frameAt(), 240, 135), Rgba{0, 0, 0, 255}));
+    // The input's output is made at its first capture; the image on
+    // iChannel0, which the program does not sample, gets no copy.
+    EXPECT_EQ(documentMemory().used(), before + 2 * rgbaBytes(320, 180));
 }
 
 TEST(ShaderToyShader, EarlierHeadersStillRunWithTimeInBeats) {
