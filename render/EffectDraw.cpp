@@ -9,7 +9,9 @@
 // set, then textureInputs, then the outputs of effectInputs, all in list
 // order; everything bound is unbound again after the draw. A none entry in
 // effectInputs keeps its unit, bound to 0, and so does an input whose output
-// was refused by the memory budget.
+// was refused by the memory budget. An image on a unit that a ShaderToy
+// program samples as an iChannel is bound in ShaderToy's layout
+// (render/ShaderToyUniforms.h).
 //
 // An effect without a shader, or whose program never linked, clears and draws
 // nothing (its captured output is the clear colour): binding a program that
