@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include "app/BeatClock.h"
 #include "app/Builtin.h"
 #include "app/Diagnostics.h"
@@ -53,7 +54,22 @@ void startGui() {
     ImGui::StyleColorsDark();
 }
 
-void chooseDocument() {
+// A document named on the command line must read: the user asked for it, so
+// it is one line and status 1, not the built-in production.
+void chooseNamedDocument(const std::string& name) {
+    Demo* demo = readDocumentFile(name.c_str());
+    if (!demo) {
+        SDL_GL_DeleteContext(glContext);
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+        std::exit(1);
+    }
+    std::snprintf(documentFileName, sizeof documentFileName, "%s", name.c_str());
+    currentDemo = demo;
+}
+
+void chooseDocument(const std::string& named) {
+    if (!named.empty()) return chooseNamedDocument(named);
     // Without a content.dat that opens, the built-in production plays quietly;
     // one that opens but is not a regular document file is reported first.
     if (Demo* demo = readDocumentFile("content.dat", nullptr, UnopenedFile::Quiet)) {
@@ -64,7 +80,7 @@ void chooseDocument() {
     currentDemo = buildBuiltinProduction();
 }
 
-void startup() {
+void startup(const std::string& document) {
     printDirectory("./resources");
     startSdl(displayRequestFromEnvironment());
     setGlAttributes();
@@ -72,7 +88,7 @@ void startup() {
     printGlVersions();
     startGui();
     glClearColor(0, 0, 0, 1);
-    chooseDocument();
+    chooseDocument(document);
     preparePass(currentDemo, currentFrameInputs());
 }
 
@@ -92,7 +108,7 @@ void handleEvents() {
 
 void runFrame() {
     if (beatEndsRun(currentBeat)) quitRequested = true;
-    if (!paused) currentBeat = beatAtTicks(SDL_GetTicks(), startTicks);
+    if (!paused) currentBeat = clockBeat(SDL_GetTicks());
     handleEvents();
 
     ImGui_ImplOpenGL3_NewFrame();
@@ -114,6 +130,7 @@ void runFrame() {
     if (!(showViewport && editorVisible)) renderCurrentEvent(currentDemo, currentFrameInputs());
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     SDL_GL_SwapWindow(window);
+    framePresented(SDL_GetTicks());
     SDL_Delay(2);
 }
 
@@ -130,7 +147,14 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const CommandLine command = parseCommandLine(argc, argv);
     if (command.kind != CommandKind::Play) return runCommandLine(command);
-    startup();
+    // The editor keeps the name to save to; one that does not fit is refused
+    // before anything starts.
+    if (command.document.size() >= sizeof documentFileName) {
+        std::fprintf(stderr, "tarvik: the document's name is longer than %zu bytes\n",
+                     sizeof documentFileName - 1);
+        return 2;
+    }
+    startup(command.document);
     if (!openAudioDevice()) return -1;
     startDocumentMusic();
     SDL_AddEventWatch(onAppEvent, nullptr);
