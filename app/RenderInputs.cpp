@@ -1,6 +1,7 @@
 // The renderer's inputs from the playback shell's state.
 #include "app/RenderInputs.h"
 #include <SDL.h>
+#include "app/ShaderToyFrame.h"
 #include "app/SoundLevel.h"
 #include "app/State.h"
 
@@ -17,6 +18,7 @@ FrameInputs currentFrameInputs() {
     inputs.width = screenSize->width;
     inputs.height = screenSize->height;
     inputs.stopRequested = stopRequested;
+    addShaderToyFrame(inputs);
     return inputs;
 }
 

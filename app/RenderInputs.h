@@ -4,7 +4,8 @@
 #pragma once
 #include "render/Render.h"
 
-// currentBeat, soundLevel() and screenSize now, with stopRequested below.
+// currentBeat, soundLevel() and screenSize now, with stopRequested below and
+// the frame's ShaderToy values (app/ShaderToyFrame.h).
 FrameInputs currentFrameInputs();
 
 // True once quitRequested is set. Between frames nothing reads the window's

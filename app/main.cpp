@@ -22,6 +22,7 @@
 #include "app/Keys.h"
 #include "app/Music.h"
 #include "app/RenderInputs.h"
+#include "app/ShaderToyFrame.h"
 #include "app/State.h"
 #include "document/Demo.h"
 #include "editor/Editor.h"
@@ -131,6 +132,7 @@ void runFrame(KeyHold& keyHold) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
+    advanceShaderToyFrame(currentDemo, currentBeat, ImGui::GetIO().WantCaptureMouse);
     if (showGuiDemoWindow) ImGui::ShowDemoWindow(&showGuiDemoWindow);
     if (editorVisible)
         drawEditor();

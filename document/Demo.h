@@ -23,6 +23,8 @@ struct Demo : IWritable {
     // The effect of the first event (in array order) with start <= beat < end;
     // none when no event covers the beat or the covering event has none.
     Effect* effectAt(float beat) const;
+    // That event itself; none when no event covers the beat.
+    const Event* eventAt(float beat) const;
 
     void write(FILE* file) override;
 };

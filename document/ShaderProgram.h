@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include "document/ShaderToyLocations.h"
 #include "document/Writable.h"
 
 struct ShaderProgram : IWritable {
@@ -25,6 +26,7 @@ struct ShaderProgram : IWritable {
                                 -1, -1, -1, -1, -1, -1, -1, -1};
     int32_t resolutionLocation = -1;
     int32_t vpLocation = -1;
+    ShaderToyLocations shaderToy;
 
     // From two files.
     ShaderProgram(const std::string& vertexPath, const std::string& fragmentPath);

@@ -23,6 +23,7 @@
 #include "editor/ShaderEditor.h"
 #include "editor/TextureManager.h"
 #include "editor/TimelinePanel.h"
+#include "editor/ViewportMouse.h"
 
 namespace {
 
@@ -142,8 +143,7 @@ void drawMainMenuBar() {
 
 // Draws the effect into the back buffer, which the loop clears afterwards,
 // and copies the picture into its output texture.
-void renderIntoOutput(Effect* effect) {
-    const FrameInputs inputs = currentFrameInputs();
+void renderIntoOutput(Effect* effect, const FrameInputs& inputs) {
     renderEffect(*effect, inputs);
     captureEffect(*effect, inputs);
 }
@@ -164,10 +164,14 @@ void drawEditor() {
 void drawViewportWindow() {
     Effect* effect = currentDemo ? currentDemo->effectAt(currentBeat) : nullptr;
     if (!effect) return;
-    renderIntoOutput(effect);
     const float width = ImGui::GetWindowContentRegionWidth();
     const float height = width * 9.0f / 16.0f;
+    const ImVec2 corner = ImGui::GetCursorScreenPos();
+    FrameInputs inputs = currentFrameInputs();
+    followViewportMouse(corner, ImVec2(width, height), inputs);
+    renderIntoOutput(effect, inputs);
     // The captured texture holds the frame bottom row first: flip it.
+    ImGui::SetCursorScreenPos(corner);
     ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(effect->outputTexture)),
                  ImVec2(width, height), ImVec2(0, 1), ImVec2(1, 0), ImVec4(1, 1, 1, 1),
                  ImColor(255, 255, 255, 128));

@@ -2,7 +2,8 @@
 // shader programs, edit its fragment source in a multi-line field, rebuild it
 // (after every edit while "Auto recompile" is ticked, else on "Compile"),
 // reload or save its two files, rename its fragment file, make a new program
-// and prepend the ShaderToy header. The compile log is shown above the text.
+// and prepend the ShaderToy header (once). The compile log is shown above
+// the text.
 //
 // The text lives in a std::string that the field grows as it needs
 // (imgui_stdlib), so a source of any length is edited and saved whole. A
@@ -119,12 +120,16 @@ void load(Demo* demo) {
     program->compile();
 }
 
-// Put in front of the program's own source, which the field may show only in
-// part (up to a NUL byte).
+// A text that already has a header is left alone. Adding one is an edit like
+// any other: with "Auto recompile" ticked the program is rebuilt, so the
+// picture follows the text. The header goes in front of the program's own
+// source, which the field may show only in part (up to a NUL byte).
 void addShaderToyHeader(Demo* demo) {
     ShaderProgram* program = selectedProgram(demo);
-    program->fragmentSource = shaderToyHeader + program->fragmentSource;
+    if (startsWithShaderToyHeader(program->fragmentSource.c_str())) return;
+    program->fragmentSource = withShaderToyHeader(program->fragmentSource);
     fillText(program->fragmentSource);
+    if (autoRecompile) program->recompile();
 }
 
 void drawActions(Demo* demo) {

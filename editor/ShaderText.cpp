@@ -1,10 +1,40 @@
 // The ShaderToy header and the bounded copy into the editor's text buffer.
+//
+// The header declares what ShaderToy declares instead of renaming it with
+// macros: a macro for mainImage would throw the parameter names away, and
+// mapped names would have this engine's types (a vec2 resolution, no mouse
+// buttons). The renderer recognises a ShaderToy program by its iChannel
+// samplers and feeds it images in ShaderToy's layout (render/ShaderToyImages.h).
 #include "editor/ShaderText.h"
 #include <cstring>
 
-// The samplers of all four channels are declared: a mapped name without its
-// declaration would fail to compile in any shader that uses it.
 const char shaderToyHeader[] =
+    "#version 150\n"
+    "uniform vec3 iResolution;\n"
+    "uniform float iTime;\n"
+    "uniform float iTimeDelta;\n"
+    "uniform float iFrameRate;\n"
+    "uniform int iFrame;\n"
+    "uniform float iChannelTime[4];\n"
+    "uniform vec3 iChannelResolution[4];\n"
+    "uniform vec4 iMouse;\n"
+    "uniform vec4 iDate;\n"
+    "uniform float iSampleRate;\n"
+    "uniform sampler2D iChannel0;\n"
+    "uniform sampler2D iChannel1;\n"
+    "uniform sampler2D iChannel2;\n"
+    "uniform sampler2D iChannel3;\n"
+    "uniform float beat;\n"
+    "uniform int sound;\n"
+    "out vec4 shaderToyColour;\n"
+    "void mainImage(out vec4 fragColor, in vec2 fragCoord);\n"
+    "void main() { mainImage(shaderToyColour, gl_FragCoord.xy); }\n"
+    "\n";
+
+namespace {
+// Headers that documents saved by earlier versions may start with; they keep
+// compiling as they did, with iTime in beats.
+const char* const earlierHeaders[] = {
     "#version 150\n"
     "#define mainImage(X,Y) main()\n"
     "#define iResolution resolution\n"
@@ -16,14 +46,25 @@ const char shaderToyHeader[] =
     "#define iChannel3 tex3\n"
     "uniform int sound;\n"
     "uniform float beat;\n"
-    "uniform sampler2D tex;\n"
-    "uniform sampler2D tex1;\n"
-    "uniform sampler2D tex2;\n"
-    "uniform sampler2D tex3;\n"
-    "uniform vec2 resolution;\n"
-    "vec2 iMouse = vec2(0., 0.);\n"
-    "out vec4 fragColor;\n"
-    "\n";
+    "uniform sampler2D tex;\n",
+};
+
+bool startsWith(const char* text, const char* prefix) {
+    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+}  // namespace
+
+bool startsWithShaderToyHeader(const char* text) {
+    if (startsWith(text, shaderToyHeader)) return true;
+    for (const char* header : earlierHeaders)
+        if (startsWith(text, header)) return true;
+    return false;
+}
+
+std::string withShaderToyHeader(const std::string& text) {
+    if (startsWithShaderToyHeader(text.c_str())) return text;
+    return std::string(shaderToyHeader) + text;
+}
 
 void copyIntoBuffer(char* buffer, size_t size, const std::string& text) {
     if (size == 0) return;

@@ -1,14 +1,24 @@
 // Text handling of the shader editor that needs no GUI: the header that lets
-// ShaderToy-style shaders run on this engine's inputs, and copying a source
+// ShaderToy image shaders run unchanged on this engine, and copying a source
 // into the editor's fixed-size text buffer.
 #pragma once
 #include <cstddef>
 #include <string>
 
-// Maps mainImage, iResolution, iTime, fragCoord and iChannel0..3 onto the
-// engine's entry point and uniforms, and declares what they name. Ends with
-// an empty line.
+// Declares ShaderToy's uniforms with ShaderToy's types, the four channels as
+// real samplers, "beat" and "sound", and a main() that calls the shader's
+// own mainImage through a prototype, so any parameter names compile. Ends
+// with an empty line.
 extern const char shaderToyHeader[];
+
+// True when text starts with the header above or with one of the headers
+// that earlier versions of the editor inserted (which mapped the ShaderToy
+// names onto "beat", "resolution" and "tex".."tex3" with macros).
+bool startsWithShaderToyHeader(const char* text);
+
+// The header followed by text, or text unchanged when it already starts with
+// a ShaderToy header.
+std::string withShaderToyHeader(const std::string& text);
 
 // Copies text into buffer as a NUL-terminated string: up to its first NUL
 // byte and at most size - 1 bytes.

@@ -9,9 +9,12 @@
 // the player's clear colour, then the effect of the event at the frame's
 // beat, so an effect's inputs (and feedback) advance once per exported
 // frame. The prepare pass runs first, as at start-up, at beat 0 in silence.
+// ShaderToy programs see iFrame counted from the range's first frame (or
+// their event's), and a frame lasting 1 / fps seconds.
 #include "export/Exporter.h"
 #include <GL/glew.h>
 #include <sys/stat.h>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -21,6 +24,7 @@
 #include "app/EmbeddedAssets.h"
 #include "app/Music.h"
 #include "app/RenderInputs.h"
+#include "app/ShaderToyFrame.h"
 #include "app/SoundLevel.h"
 #include "app/State.h"
 #include "document/Demo.h"
@@ -33,6 +37,7 @@
 #include "export/Progress.h"
 #include "render/DocumentBuild.h"
 #include "render/Render.h"
+#include "render/ShaderToyInputs.h"
 extern "C" {
 #include <libavutil/log.h>
 }
@@ -96,6 +101,15 @@ std::unique_ptr<MusicPcm> decodeTrack(const FrameClock& clock, int64_t frames) {
     return nullptr;
 }
 
+// What ShaderToy programs count over the frames of one export: iFrame from
+// the first frame of the range, and the frame's duration.
+struct ShaderToyCount {
+    EventFrameCounter counter;
+    int frame = 0;
+    float frameSeconds = 1.0f / 60.0f;
+};
+ShaderToyCount shaderToyCount;
+
 FrameInputs frameInputs(const OffscreenTarget& target, float beat, int level) {
     FrameInputs inputs;
     inputs.beat = beat;
@@ -104,6 +118,11 @@ FrameInputs frameInputs(const OffscreenTarget& target, float beat, int level) {
     inputs.height = target.height;
     // Ctrl+C (SDL turns it into a quit event) stops at the next effect.
     inputs.stopRequested = exportStopRequested;
+    // The player's values at the same beat; no mouse is held in an export.
+    addShaderToyFrame(inputs);
+    inputs.frame = shaderToyCount.frame;
+    inputs.frameSeconds = shaderToyCount.frameSeconds;
+    std::fill(inputs.mouse, inputs.mouse + 4, 0.0f);
     return inputs;
 }
 
@@ -155,6 +174,7 @@ int exportDocument(const ExportOptions& options, const OffscreenTarget& target) 
 }  // namespace
 
 void prepareExport(const OffscreenTarget& target) {
+    shaderToyCount = ShaderToyCount{};
     bindOffscreenTarget(target);
     glClearColor(0, 0, 0, 1);
     preparePass(currentDemo, frameInputs(target, 0.0f, 0));
@@ -165,11 +185,13 @@ bool drawExportFrame(const OffscreenTarget& target, float beat, int level) {
     bindOffscreenTarget(target);
     glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
     glClear(GL_COLOR_BUFFER_BIT);
+    shaderToyCount.frame = shaderToyCount.counter.advance(currentDemo->eventAt(beat), beat);
     return !renderCurrentEvent(currentDemo, frameInputs(target, beat, level)).stopped;
 }
 
 bool exportFrames(const OffscreenTarget& target, const FrameClock& clock, int64_t frames,
                   const MusicPcm* music, FrameSink& sink, Progress* progress, std::string& error) {
+    shaderToyCount.frameSeconds = 1.0f / float(clock.fps);
     EncoderThread encoder(sink, size_t(target.width) * size_t(target.height) * 4);
     if (!encoder.ready()) {
         error = "not enough memory for frames of " + std::to_string(target.width) + "x" +

@@ -9,7 +9,9 @@
 // set, then textureInputs, then the outputs of effectInputs, all in list
 // order; everything bound is unbound again after the draw. A none entry in
 // effectInputs keeps its unit, bound to 0, and so does an input whose output
-// was refused by the memory budget.
+// was refused by the memory budget. An image on a unit that a ShaderToy
+// program samples as an iChannel is bound in ShaderToy's layout
+// (render/ShaderToyUniforms.h).
 //
 // An effect without a shader, or whose program never linked, clears and draws
 // nothing (its captured output is the clear colour): binding a program that
@@ -25,6 +27,7 @@
 #include "document/ShaderProgram.h"
 #include "render/GlTexture.h"
 #include "render/Render.h"
+#include "render/ShaderToyUniforms.h"
 
 namespace {
 
@@ -61,6 +64,7 @@ void setUniforms(const ShaderProgram& program, const FrameInputs& inputs) {
         if (program.texLocations[n] != -1) glUniform1i(program.texLocations[n], n);
     if (program.resolutionLocation != -1)
         glUniform2f(program.resolutionLocation, float(inputs.width), float(inputs.height));
+    setShaderToyUniforms(program.shaderToy, inputs);
 }
 
 }  // namespace
@@ -142,7 +146,10 @@ void drawEffect(Effect& effect, const FrameInputs& inputs) {
     glUseProgram(effect.shader->programId);
     unsigned unit = 0;
     if (effect.feedback) bindUnit(unit++, effect.outputTexture);
-    for (uint32_t texture : effect.textureInputs) bindUnit(unit++, texture);
+    for (uint32_t texture : effect.textureInputs) {
+        bindUnit(unit, imageForProgram(*effect.shader, unit, texture));
+        ++unit;
+    }
     for (const Effect* input : effect.effectInputs)
         bindUnit(unit++, input ? input->outputTexture : 0);
     setUniforms(*effect.shader, inputs);

@@ -7,6 +7,7 @@
 #include "render/GlTexture.h"
 #include <GL/glew.h>
 #include <SDL.h>
+#include "render/ShaderToyImages.h"
 
 uint32_t createTexture(int width, int height, const void* pixels, int wrap) {
     GLuint name = 0;
@@ -21,7 +22,9 @@ uint32_t createTexture(int width, int height, const void* pixels, int wrap) {
 }
 
 void deleteTexture(uint32_t name) {
-    if (name != 0) glDeleteTextures(1, &name);
+    if (name == 0) return;
+    forgetShaderToyImage(name);
+    glDeleteTextures(1, &name);
 }
 
 // GL_CLAMP is gone from core profiles; with nearest filtering, clamping to the

@@ -40,6 +40,19 @@ struct FrameInputs {
     // Asked before each effect is drawn; when it answers true the frame ends
     // there, so a long start-up or frame stops at the next effect. May be null.
     bool (*stopRequested)() = nullptr;
+
+    // Read only by programs that declare ShaderToy's inputs
+    // (render/ShaderToyUniforms.h). The music's position in seconds; the
+    // duration of the frame being drawn; frames drawn since the playing event
+    // started (0 at its first frame); the mouse in ShaderToy's convention,
+    // all zero while no button is held; the local date as year, month from 0,
+    // day and seconds since midnight; the mixer's sample rate.
+    float musicSeconds = 0.0f;
+    float frameSeconds = 1.0f / 60.0f;
+    int frame = 0;
+    float mouse[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float date[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float sampleRate = 48000.0f;
 };
 
 // What one frame did: effects drawn (at most once each), captures made, and

@@ -25,6 +25,7 @@
 #include "document/SafeWrite.h"
 #include "document/ShaderProgram.h"
 #include "document/WritablePath.h"
+#include "render/ShaderToyUniforms.h"
 
 namespace {
 const char* const successText = "Compilation successful.";
@@ -227,6 +228,7 @@ void ShaderProgram::findLocations() {
     }
     resolutionLocation = glGetUniformLocation(programId, "resolution");
     vpLocation = glGetAttribLocation(programId, "vp");
+    shaderToy = findShaderToyLocations(programId);
 }
 
 void ShaderProgram::recompile() {

@@ -299,35 +299,36 @@ TEST_F(ShaderEditorTest, LoadRefillsTheTextAndCompilesWithoutReplacingThePicture
 
 TEST_F(ShaderEditorTest, ShaderToyHeaderLetsAShaderToyShaderDrawWithItsChannels) {
     const std::string shaderToy =
-        "void mainImage(out vec4 fragColor, in vec2 fragCoord) {\n"
-        "    vec2 uv = fragCoord / iResolution.xy;\n"
+        "void mainImage(out vec4 O, in vec2 I) {\n"
+        "    vec2 uv = I / iResolution.xy;\n"
         "    vec4 a = texture(iChannel0, uv);\n"
         "    vec4 b = texture(iChannel1, uv);\n"
-        "    fragColor = vec4(a.r * uv.x, b.g, iTime / 10.0, 1.0);\n"
+        "    O = vec4(a.r * uv.x, b.g, beat / 10.0, 1.0);\n"
         "}\n";
     Demo* demo = documentOf({shaderToy, "x"});
     ShaderProgram* program = demo->shaders[0];
-    const GLuint redTexture = solidTexture(Rgba{255, 0, 0, 255});
-    const GLuint greenTexture = solidTexture(Rgba{0, 255, 0, 255});
-    Effect effect("shadertoy", program, redTexture, nullptr, false);
-    effect.textureInputs.push_back(greenTexture);
+    // Solid images as an image texture stores them: alpha, blue, green, red.
+    const GLuint redImage = solidTexture(Rgba{255, 0, 0, 255});
+    const GLuint greenImage = solidTexture(Rgba{255, 0, 255, 0});
+    Effect effect("shadertoy", program, redImage, nullptr, false);
+    effect.textureInputs.push_back(greenImage);
     frame();
 
-    // Pressed twice on another program: two headers, nothing rebuilt.
+    // With "Auto recompile" the header rebuilds at once; a second press
+    // leaves the text alone.
     pick(1);
-    const std::string log = demo->shaders[1]->compileLog;
+    const std::string before = demo->shaders[1]->compileLog;
     press("Add ShaderToy header");
+    EXPECT_NE(demo->shaders[1]->compileLog, before) << "rebuilt: the error moved down a line";
     press("Add ShaderToy header");
-    EXPECT_EQ(demo->shaders[1]->fragmentSource,
-              std::string(shaderToyHeader) + shaderToyHeader + "x");
-    EXPECT_EQ(demo->shaders[1]->compileLog, log);
+    EXPECT_EQ(demo->shaders[1]->fragmentSource, std::string(shaderToyHeader) + "x");
 
+    // Without it, nothing is built until "Compile".
     pick(0);
+    press("Auto recompile");
     press("Add ShaderToy header");
     EXPECT_EQ(program->fragmentSource, shaderToyHeader + shaderToy);
     EXPECT_FALSE(program->linked());
-    EXPECT_EQ(control("Compile").x, nowhere.x) << "no Compile button while auto recompile is on";
-    press("Auto recompile");
     press("Compile");
     press("Auto recompile");
     EXPECT_EQ(program->compileLog, "Compilation successful.");
@@ -336,10 +337,10 @@ TEST_F(ShaderEditorTest, ShaderToyHeaderLetsAShaderToyShaderDrawWithItsChannels)
     drawnBy(effect, 5.0f);
     const Rgba at80 = opaque(readPixel(80, 90));
     const Rgba at240 = opaque(readPixel(240, 90));
-    EXPECT_TRUE(near(at80, Rgba{64, 255, 128, 255})) << describe(at80);
-    EXPECT_TRUE(near(at240, Rgba{192, 255, 128, 255})) << describe(at240);
-    glDeleteTextures(1, &redTexture);
-    glDeleteTextures(1, &greenTexture);
+    EXPECT_TRUE(near(at80, Rgba{64, 255, 128, 255}, 3)) << describe(at80);
+    EXPECT_TRUE(near(at240, Rgba{192, 255, 128, 255}, 3)) << describe(at240);
+    deleteTexture(redImage);
+    deleteTexture(greenImage);
 }
 
 TEST_F(ShaderEditorTest, KeystrokeAfterAnotherDocumentLoadsReachesOnlyTheNewDocument) {

@@ -1,40 +1,39 @@
-// The shader editor's text handling without a GUI: the ShaderToy header's
-// exact lines, and the bounded copy into the fixed-size text buffer.
+// The shader editor's text handling without a GUI: the ShaderToy header added
+// once, and the bounded copy into the fixed-size text buffer.
 #include <gtest/gtest.h>
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 #include "editor/ShaderText.h"
 
-TEST(ShaderToyHeader, DeclaresEveryChannelItMaps) {
-    std::vector<std::string> lines;
-    std::istringstream text(shaderToyHeader);
-    for (std::string line; std::getline(text, line);) lines.push_back(line);
-    const std::vector<std::string> expected = {
-        "#version 150",
-        "#define mainImage(X,Y) main()",
-        "#define iResolution resolution",
-        "#define iTime beat",
-        "#define fragCoord (gl_FragCoord.xy)",
-        "#define iChannel0 tex",
-        "#define iChannel1 tex1",
-        "#define iChannel2 tex2",
-        "#define iChannel3 tex3",
-        "uniform int sound;",
-        "uniform float beat;",
-        "uniform sampler2D tex;",
-        "uniform sampler2D tex1;",
-        "uniform sampler2D tex2;",
-        "uniform sampler2D tex3;",
-        "uniform vec2 resolution;",
-        "vec2 iMouse = vec2(0., 0.);",
-        "out vec4 fragColor;",
-        "",
-    };
-    EXPECT_EQ(lines, expected);
-    // Every line ends with a line feed, the empty last one too.
+TEST(ShaderToyHeader, IsAddedOnceToATextWithoutOne) {
     const std::string header(shaderToyHeader);
+    const std::string earlier =
+        "#version 150\n#define mainImage(X,Y) main()\n#define iResolution resolution\n"
+        "#define iTime beat\n#define fragCoord (gl_FragCoord.xy)\n#define iChannel0 tex\n"
+        "#define iChannel1 tex1\n#define iChannel2 tex2\n#define iChannel3 tex3\n"
+        "uniform int sound;\nuniform float beat;\nuniform sampler2D tex;\n"
+        "uniform vec2 resolution;\nvec2 iMouse = vec2(0., 0.);\nout vec4 fragColor;\n\n";
+    const std::string body = "void mainImage(out vec4 O, vec2 I) { O = vec4(1.); }\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string result;
+    };
+    const Case cases[] = {
+        {"a shader", body, header + body},
+        {"empty", "", header},
+        {"already has it", header + body, header + body},
+        {"has an earlier one", earlier + body, earlier + body},
+        {"the header only further down", body + header, header + body + header},
+        {"a cut header", header.substr(0, 40), header + header.substr(0, 40)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(withShaderToyHeader(c.text.c_str()), c.result);
+        EXPECT_TRUE(startsWithShaderToyHeader(c.result.c_str()));
+    }
+    // Its last line is empty, so a pasted shader starts on a line of its own.
     EXPECT_EQ(header.substr(header.size() - 2), "\n\n");
 }
 

@@ -1,0 +1,23 @@
+// Images in ShaderToy's layout, for the programs that sample iChannels.
+//
+// An image texture holds its pixels as the image file's top row first with
+// the channels in the order alpha, blue, green, red (render/GlTexture.h); a
+// ShaderToy shader expects red, green, blue, alpha with y growing upwards.
+// The first time a ShaderToy program binds an image, a copy in that layout
+// is made from the texture itself and kept until the image's texture is
+// deleted (deleteTexture drops it), so an image no ShaderToy program reads
+// costs nothing. A copy rather than a swizzle and a flip in the generated
+// code: texelFetch, textureSize, textureGrad and derivatives then all work
+// unchanged. The copy samples as ShaderToy's channel defaults do: repeating,
+// filtered through mipmaps; it holds its size plus a third for the mipmaps
+// of the document memory budget.
+#pragma once
+#include <cstdint>
+
+// The copy of image for ShaderToy programs, made on first use; image itself
+// when it has no picture (0, no level 0) or the copy is refused by the
+// memory budget (one line per run; tried again at the next use).
+uint32_t shaderToyImage(uint32_t image);
+
+// Deletes the copy made from image, if any. Called by deleteTexture.
+void forgetShaderToyImage(uint32_t image);
