@@ -1,16 +1,20 @@
-// Music playback from memory, as MP3 only. Every buffer a track starts from
-// stays alive for the rest of the run: the mixer reads it from its own thread
-// while the track plays, and neither the music objects nor their streams are
-// freed. Music that cannot play is reported on one line and leaves silence
-// under a restarted clock, the same for a document's track and an import.
+// Music playback from memory, as MP3 only. The mixer reads the bytes of the
+// playing track from its own thread, so the playback shares ownership of
+// them with the document: a replaced document or track never frees bytes
+// still being mixed. Starting a track frees the one before (halted first),
+// and the post-mix effect is registered once per run. Music that cannot
+// play is reported on one line and leaves silence under a restarted clock,
+// the same for a document's track and an import.
 #include "app/Music.h"
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include "app/BeatClock.h"
 #include "app/EmbeddedAssets.h"
+#include "app/Session.h"
 #include "app/SoundLevel.h"
 #include "app/State.h"
 #include "document/Demo.h"
@@ -19,9 +23,9 @@
 bool openAudioDevice() { return Mix_OpenAudio(48000, AUDIO_S16LSB, 2, 4096) != -1; }
 
 void startDocumentMusic() {
-    const ByteBuffer* music = currentDemo ? currentDemo->music : nullptr;
+    std::shared_ptr<ByteBuffer> music = session.demo() ? session.demo()->music : nullptr;
     if (music && music->size > 0)
-        startMusic(music->bytes, music->size);
+        startMusic(std::move(music));
     else
         startMusic(embeddedMusic, static_cast<uint32_t>(embeddedMusicLength));
 }
@@ -33,6 +37,10 @@ const char* musicSizeRefusal(uint64_t size) {
 }
 
 namespace {
+
+// What plays now: the mixer's music object and the bytes it reads.
+Mix_Music* playing = nullptr;
+std::shared_ptr<ByteBuffer> playingBytes;
 
 void reportSilence(const char* why) {
     std::printf("Cannot play the music: %s; silence instead\n", why);
@@ -53,19 +61,42 @@ Mix_Music* loadMp3(const void* bytes, uint32_t size) {
     return music;
 }
 
+
+void registerPostMixOnce() {
+    static bool registered = false;
+    if (registered) return;
+    registered = Mix_RegisterEffect(MIX_CHANNEL_POST, onPostMix, nullptr, nullptr) != 0;
+}
+
+// Halts and frees the track that played; afterwards its bytes may go.
+void releasePlaying() {
+    Mix_HaltMusic();
+    if (playing) Mix_FreeMusic(playing);
+    playing = nullptr;
+    playingBytes.reset();
+}
+
 }  // namespace
 
+void startMusic(std::shared_ptr<ByteBuffer> bytes) {
+    const void* data = bytes ? bytes->bytes : nullptr;
+    const uint32_t size = bytes ? bytes->size : 0;
+    startMusic(data, size);
+    if (playing) playingBytes = std::move(bytes);
+}
+
 void startMusic(const void* bytes, uint32_t size) {
+    releasePlaying();
     Mix_Music* music = loadMp3(bytes, size);
-    Mix_RegisterEffect(MIX_CHANNEL_POST, onPostMix, nullptr, nullptr);
+    registerPostMixOnce();
     // Playing a track stops the one before; a track that cannot play must
     // stop it too, or the old music would go on under a restarted clock.
-    if (!music) {
-        Mix_HaltMusic();
-    } else if (Mix_PlayMusic(music, 1) != 0) {
+    if (music && Mix_PlayMusic(music, 1) != 0) {
         reportSilence(Mix_GetError());
-        Mix_HaltMusic();
+        Mix_FreeMusic(music);
+        music = nullptr;
     }
+    playing = music;
     startTicks = SDL_GetTicks();
 }
 
@@ -96,8 +127,8 @@ void importMusic() {
         std::fflush(stdout);
         return;
     }
-    // The previous buffer may still be read by the mixer: it is kept.
-    currentDemo->music = new ByteBuffer(bytes, size);
+    auto music = std::make_shared<ByteBuffer>(bytes, size);
     std::free(bytes);
-    startMusic(currentDemo->music->bytes, currentDemo->music->size);
+    if (session.demo()) session.demo()->music = music;
+    startMusic(std::move(music));
 }

@@ -20,9 +20,11 @@
 #include "app/Keys.h"
 #include "app/Music.h"
 #include "app/RenderInputs.h"
+#include "app/Session.h"
 #include "app/State.h"
 #include "document/Demo.h"
 #include "editor/Editor.h"
+#include "editor/EditorReset.h"
 #include "export/Exporter.h"
 #include "render/DocumentBuild.h"
 #include "render/Render.h"
@@ -55,12 +57,15 @@ void startGui() {
 void chooseDocument() {
     // Without a content.dat that opens, the built-in production plays quietly;
     // one that opens but is not a regular document file is reported first.
-    if (Demo* demo = readDocumentFile("content.dat", nullptr, UnopenedFile::Quiet)) {
-        std::strcpy(documentFileName, "content.dat");
-        currentDemo = demo;
+    if (LoadedDocument loaded = readDocumentFile("content.dat", nullptr, UnopenedFile::Quiet)) {
+        std::strcpy(session.fileName, "content.dat");
+        session.replace(std::move(loaded));
         return;
     }
-    currentDemo = buildBuiltinProduction();
+    LoadedDocument builtin;
+    builtin.demo = buildBuiltinProduction();
+    builtin.gl = std::make_unique<DocumentGl>(*builtin.demo);
+    session.replace(std::move(builtin));
 }
 
 void startup() {
@@ -72,7 +77,7 @@ void startup() {
     startGui();
     glClearColor(0, 0, 0, 1);
     chooseDocument();
-    preparePass(currentDemo, currentFrameInputs());
+    preparePass(*session.gl(), currentFrameInputs());
 }
 
 void handleEvents() {
@@ -109,7 +114,7 @@ void runFrame() {
     glViewport(0, 0, static_cast<int>(display.x), static_cast<int>(display.y));
     glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
     glClear(GL_COLOR_BUFFER_BIT);
-    if (!(showViewport && editorVisible)) renderCurrentEvent(currentDemo, currentFrameInputs());
+    if (!(showViewport && editorVisible)) renderCurrentEvent(*session.gl(), currentFrameInputs());
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     SDL_GL_SwapWindow(window);
     SDL_Delay(2);
@@ -117,6 +122,8 @@ void runFrame() {
 
 void shutdown() {
     SDL_DelEventWatch(onAppEvent, nullptr);
+    // The document's GL objects go while their context is still there.
+    session.replace(LoadedDocument{});
     SDL_GL_DeleteContext(glContext);
     SDL_DestroyWindow(window);
     SDL_Quit();
@@ -128,6 +135,7 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const CommandLine command = parseCommandLine(argc, argv);
     if (command.kind != CommandKind::Play) return runCommandLine(command);
+    followReplacedDocuments(session);
     startup();
     if (!openAudioDevice()) return -1;
     startDocumentMusic();

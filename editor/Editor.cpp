@@ -12,6 +12,7 @@
 #include <imgui.h>
 #include <cstdint>
 #include "app/Music.h"
+#include "app/Session.h"
 #include "app/State.h"
 #include "document/Demo.h"
 #include "document/Effect.h"
@@ -20,6 +21,7 @@
 #include "editor/ShaderEditor.h"
 #include "editor/TextureManager.h"
 #include "editor/TimelinePanel.h"
+#include "render/DocumentGl.h"
 
 namespace {
 
@@ -38,7 +40,7 @@ void drawStatus() {
 
 void drawFileRow() {
     ImGui::PushItemWidth(128.0f);
-    ImGui::InputText("##Demo filename", documentFileName, 255);
+    ImGui::InputText("##Demo filename", session.fileName, 255);
     ImGui::PopItemWidth();
     ImGui::SameLine();
     if (ImGui::Button("Save")) saveCurrentDocument();
@@ -124,10 +126,9 @@ void drawMainMenuBar() {
 
 // Draws the effect into the back buffer, which the loop clears afterwards,
 // and copies the picture into its output texture.
-void renderIntoOutput(Effect* effect) {
-    const FrameInputs inputs = currentFrameInputs();
-    renderEffect(*effect, inputs);
-    captureEffect(*effect, inputs);
+uint32_t renderIntoOutput(DocumentGl& gl, Effect& effect) {
+    renderEffect(gl, effect, currentFrameInputs(), true);
+    return gl.effect(effect).outputTexture;
 }
 
 }  // namespace
@@ -144,13 +145,13 @@ void drawEditor() {
 }
 
 void drawViewportWindow() {
-    Effect* effect = currentDemo ? currentDemo->effectAt(currentBeat) : nullptr;
+    Effect* effect = session.demo() ? session.demo()->effectAt(currentBeat) : nullptr;
     if (!effect) return;
-    renderIntoOutput(effect);
+    const uint32_t output = renderIntoOutput(*session.gl(), *effect);
     const float width = ImGui::GetWindowContentRegionWidth();
     const float height = width * 9.0f / 16.0f;
     // The captured texture holds the frame bottom row first: flip it.
-    ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(effect->outputTexture)),
+    ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(output)),
                  ImVec2(width, height), ImVec2(0, 1), ImVec2(1, 0), ImVec4(1, 1, 1, 1),
                  ImColor(255, 255, 255, 128));
 }

@@ -20,6 +20,7 @@
 #include "app/Music.h"
 #include "app/RenderInputs.h"
 #include "app/SoundLevel.h"
+#include "app/Session.h"
 #include "app/State.h"
 #include "document/Demo.h"
 #include "document/DocumentFile.h"
@@ -37,16 +38,20 @@ extern "C" {
 
 namespace {
 // As the player chooses: content.dat when it reads, else the built-in production.
-Demo* loadDocument() {
-    if (Demo* demo = readDocumentFile("content.dat", nullptr, UnopenedFile::Quiet)) return demo;
-    return buildBuiltinProduction();
+LoadedDocument loadDocument() {
+    if (LoadedDocument loaded = readDocumentFile("content.dat", nullptr, UnopenedFile::Quiet))
+        return loaded;
+    LoadedDocument builtin;
+    builtin.demo = buildBuiltinProduction();
+    builtin.gl = std::make_unique<DocumentGl>(*builtin.demo);
+    return builtin;
 }
 
 // The track the player would play: the document's own, else the embedded one.
 // A track that does not decode gives an export without sound, as the player
 // then plays silence.
 std::unique_ptr<MusicPcm> decodeTrack(const FrameClock& clock, int64_t frames) {
-    const ByteBuffer* own = currentDemo->music;
+    const ByteBuffer* own = session.demo()->music.get();
     const bool hasOwn = own && own->size > 0;
     const void* bytes = hasOwn ? static_cast<const void*>(own->bytes) : embeddedMusic;
     const size_t size = hasOwn ? own->size : size_t(embeddedMusicLength);
@@ -123,7 +128,7 @@ int exportDocument(const ExportOptions& options, const OffscreenTarget& target) 
 void prepareExport(const OffscreenTarget& target) {
     bindOffscreenTarget(target);
     glClearColor(0, 0, 0, 1);
-    preparePass(currentDemo, frameInputs(target, 0.0f, 0));
+    preparePass(*session.gl(), frameInputs(target, 0.0f, 0));
 }
 
 bool drawExportFrame(const OffscreenTarget& target, float beat, int level) {
@@ -131,7 +136,7 @@ bool drawExportFrame(const OffscreenTarget& target, float beat, int level) {
     bindOffscreenTarget(target);
     glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
     glClear(GL_COLOR_BUFFER_BIT);
-    return !renderCurrentEvent(currentDemo, frameInputs(target, beat, level)).stopped;
+    return !renderCurrentEvent(*session.gl(), frameInputs(target, beat, level)).stopped;
 }
 
 bool exportFrames(const OffscreenTarget& target, const FrameClock& clock, int64_t frames,
@@ -173,10 +178,12 @@ int runExport(const ExportOptions& options) {
         return fail("the graphics driver cannot render " + std::to_string(options.width) + "x" +
                     std::to_string(options.height) + " off screen");
     }
-    currentDemo = loadDocument();
+    session.replace(loadDocument());
     prepareExport(target);
     const int status = exportDocument(options, target);
     checkGlErrors("export");
+    // The document's GL objects go while their context is still there.
+    session.replace(LoadedDocument{});
     destroyOffscreenTarget(target);
     closeExportContext();
     return status;

@@ -18,13 +18,8 @@
 #include "document/ByteBuffer.h"
 #include "document/Demo.h"
 #include "document/Files.h"
+#include "tests/SessionDocument.h"
 
-// The program never frees a music object, by design (the mixer may still be
-// reading one); in a sanitizer build these are the leaks of that choice. The
-// mixer's libraries have no frame pointers, so stacks are unwound fully to
-// reach startMusic.
-extern "C" const char* __lsan_default_suppressions() { return "leak:startMusic\n"; }
-extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
 
 namespace {
 
@@ -135,8 +130,8 @@ TEST_F(Music, ImportOfAFileThatDoesNotDecodeLeavesSilenceAndKeepsTheBytes) {
     const std::string dir = mkdtemp(pattern);
     char* previous = getcwd(nullptr, 0);
     ASSERT_EQ(chdir(dir.c_str()), 0);
-    Demo demo;
-    currentDemo = &demo;
+    SessionDocument document;
+    Demo& demo = *document.demo;
 
     const std::vector<unsigned char> wav = zeroChannelWav();
     ASSERT_TRUE(writeFileBytes("music.mp3", wav.data(), uint32_t(wav.size())));
@@ -149,7 +144,7 @@ TEST_F(Music, ImportOfAFileThatDoesNotDecodeLeavesSilenceAndKeepsTheBytes) {
               wav);
 
     // A music.mp3 that is not a regular file changes nothing.
-    ByteBuffer* kept = demo.music;
+    const std::shared_ptr<ByteBuffer> kept = demo.music;
     ASSERT_EQ(unlink("music.mp3"), 0);
     ASSERT_EQ(mkfifo("music.mp3", 0600), 0);
     playEmbeddedTrack();
@@ -159,8 +154,6 @@ TEST_F(Music, ImportOfAFileThatDoesNotDecodeLeavesSilenceAndKeepsTheBytes) {
     EXPECT_EQ(Mix_PlayingMusic(), 1);
     EXPECT_EQ(demo.music, kept);
 
-    currentDemo = nullptr;
-    delete kept;
     ASSERT_EQ(chdir(previous), 0);
     std::free(previous);
 }
