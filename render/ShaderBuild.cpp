@@ -196,6 +196,11 @@ void linkProgram(ProgramGl& gl) {
 }
 
 void destroyProgram(ProgramGl& gl) {
+    // A program still in use is only flagged by glDeleteProgram, and its
+    // shaders with it: the last draw's program would outlive its document.
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    if (gl.program != 0 && GLuint(current) == gl.program) glUseProgram(0);
     if (gl.program != 0) glDeleteProgram(gl.program);
     if (gl.vertexShader != 0) glDeleteShader(gl.vertexShader);
     if (gl.fragmentShader != 0) glDeleteShader(gl.fragmentShader);
