@@ -1,26 +1,114 @@
 // Music playback from memory, as MP3 only. The mixer reads the bytes of the
-// playing track from its own thread, so the playback shares ownership of
-// them with the document: a replaced document or track never frees bytes
-// still being mixed. Starting a track frees the one before (halted first),
-// and the post-mix effect is registered once per run. Music that cannot
-// play is reported on one line and leaves silence under a restarted clock,
-// the same for a document's track and an import.
+// playing track from its own thread, so the playback shares ownership of a
+// document's track with the document: a replaced document or track never
+// frees bytes still being mixed. A music object is freed once another has
+// taken its place in the mixer, its bytes after it; the post-mix effects are
+// registered once per run. Music that cannot play is reported on one line and
+// leaves silence under a restarted clock, the same for a document's track and
+// an import.
+//
+// The clock follows the mixed audio (app/AudioClock): every change of the
+// music is made together with the clock's expect() while the audio device is
+// locked, so the next buffer the mixer fills is the first one that holds it.
 #include "app/Music.h"
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
+#include "app/AudioClock.h"
 #include "app/BeatClock.h"
 #include "app/EmbeddedAssets.h"
+#include "app/FrameLead.h"
 #include "app/Session.h"
 #include "app/SoundLevel.h"
 #include "app/State.h"
 #include "document/Demo.h"
 #include "document/Files.h"
 
-bool openAudioDevice() { return Mix_OpenAudio(48000, AUDIO_S16LSB, 2, 4096) != -1; }
+namespace {
+
+AudioClock audioClock;
+FrameLead frameLead;
+uint32_t clockReadAt = 0;
+bool clockRead = false;
+// The track the mixer plays from, kept to start it again from another place.
+struct Track {
+    const void* bytes = nullptr;
+    uint32_t size = 0;
+    Mix_Music* music = nullptr;
+    // Keeps a document's bytes alive while they play; none for embedded bytes.
+    std::shared_ptr<ByteBuffer> owner;
+} track;
+SDL_AudioDeviceID mixerDevice = 0;
+int mixRate = 0;
+int mixFrameBytes = 0;
+// Drivers that play a buffer the moment it is written add no output delay.
+bool playsWhenMixed = false;
+
+void onMixedBuffer(int, void*, int length, void*) {
+    if (mixFrameBytes <= 0 || length <= 0) return;
+    const uint32_t frames = uint32_t(length / mixFrameBytes);
+    const uint32_t rate = uint32_t(mixRate);
+    // A device plays the buffer just filled after the one it is playing: one
+    // buffer later. SDL 2 reports no finer device latency.
+    const uint32_t delayMs = playsWhenMixed ? 0 : (frames * 1000 + rate / 2) / rate;
+    audioClock.bufferMixed(SDL_GetTicks(), frames, rate, delayMs);
+}
+
+// SDL_mixer opens its device without telling its id; it is the one audio
+// device of this process that is not stopped.
+SDL_AudioDeviceID findMixerDevice() {
+    for (SDL_AudioDeviceID id = 1; id <= 16; ++id)
+        if (SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED) return id;
+    return 0;
+}
+
+// Keeps the audio thread between two buffers while the music changes and the
+// clock learns where it stands.
+class MixerLock {
+public:
+    MixerLock() {
+        if (mixerDevice) SDL_LockAudioDevice(mixerDevice);
+    }
+    ~MixerLock() {
+        if (mixerDevice) SDL_UnlockAudioDevice(mixerDevice);
+    }
+    MixerLock(const MixerLock&) = delete;
+    MixerLock& operator=(const MixerLock&) = delete;
+};
+
+}  // namespace
+
+bool openAudioDevice() {
+    if (Mix_OpenAudio(48000, AUDIO_S16LSB, 2, 4096) == -1) return false;
+    Uint16 format = 0;
+    int channels = 0;
+    Mix_QuerySpec(&mixRate, &format, &channels);
+    mixFrameBytes = SDL_AUDIO_BITSIZE(format) / 8 * channels;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    playsWhenMixed = driver && (!std::strcmp(driver, "disk") || !std::strcmp(driver, "dummy"));
+    mixerDevice = findMixerDevice();
+    // Registered once: every registration is called for every buffer.
+    Mix_RegisterEffect(MIX_CHANNEL_POST, onMixedBuffer, nullptr, nullptr);
+    Mix_RegisterEffect(MIX_CHANNEL_POST, onPostMix, nullptr, nullptr);
+    return true;
+}
+
+float clockBeat(uint32_t nowTicks) {
+    audioClock.startTicks(&startTicks);
+    clockReadAt = nowTicks;
+    clockRead = true;
+    return audioClock.beatAt(nowTicks + frameLead.leadMs());
+}
+
+void framePresented(uint32_t nowTicks) {
+    // A paused frame reads no clock and says nothing about the lead.
+    if (clockRead) frameLead.framePresented(clockReadAt, nowTicks);
+    clockRead = false;
+}
 
 void startDocumentMusic() {
     std::shared_ptr<ByteBuffer> music = session.demo() ? session.demo()->music : nullptr;
@@ -37,10 +125,6 @@ const char* musicSizeRefusal(uint64_t size) {
 }
 
 namespace {
-
-// What plays now: the mixer's music object and the bytes it reads.
-Mix_Music* playing = nullptr;
-std::shared_ptr<ByteBuffer> playingBytes;
 
 void reportSilence(const char* why) {
     std::printf("Cannot play the music: %s; silence instead\n", why);
@@ -61,50 +145,68 @@ Mix_Music* loadMp3(const void* bytes, uint32_t size) {
     return music;
 }
 
-
-void registerPostMixOnce() {
-    static bool registered = false;
-    if (registered) return;
-    registered = Mix_RegisterEffect(MIX_CHANNEL_POST, onPostMix, nullptr, nullptr) != 0;
+// Plays the current track from ms on a decoder of its own, paused when the
+// clock is, and has the clock expect beat. A fresh decoder because the
+// mixer's MP3 seek keeps the audio it had already decoded from the old place
+// (measured: 10 to 90 ms of it, played before the new position), so the
+// first buffer after the seek would not begin where the clock says.
+void playTrackFrom(uint32_t ms, float beat) {
+    Mix_Music* fresh = nullptr;
+    if (track.music) {
+        SDL_RWops* stream = SDL_RWFromConstMem(track.bytes, static_cast<int>(track.size));
+        fresh = stream ? Mix_LoadMUSType_RW(stream, MUS_MP3, 1) : nullptr;
+    }
+    {
+        const MixerLock lock;
+        if (fresh && Mix_FadeInMusicPos(fresh, 1, 0, static_cast<double>(ms) / 1000.0) == 0) {
+            if (paused) Mix_PauseMusic();
+        } else if (track.music) {
+            // Past the end of the track, or no decoder to spare: silence.
+            Mix_HaltMusic();
+        }
+        audioClock.expect(beat);
+    }
+    if (!fresh) return;
+    Mix_FreeMusic(track.music);
+    track.music = fresh;
 }
 
-// Halts and frees the track that played; afterwards its bytes may go.
-void releasePlaying() {
-    Mix_HaltMusic();
-    if (playing) Mix_FreeMusic(playing);
-    playing = nullptr;
-    playingBytes.reset();
+void startTrack(const void* bytes, uint32_t size, std::shared_ptr<ByteBuffer> owner) {
+    Mix_Music* music = loadMp3(bytes, size);
+    Mix_Music* replaced = track.music;
+    // Released after the music object that reads them.
+    const std::shared_ptr<ByteBuffer> replacedBytes = std::move(track.owner);
+    bool played = false;
+    {
+        const MixerLock lock;
+        track = {bytes, size, music, std::move(owner)};
+        // Playing a track stops the one before; a track that cannot play must
+        // stop it too, or the old music would go on under a restarted clock.
+        played = music && Mix_PlayMusic(music, 1) == 0;
+        if (!played) Mix_HaltMusic();
+        // Imported while paused, the track waits at its start with the picture.
+        if (played && paused) Mix_PauseMusic();
+        audioClock.expect(-0.5f);
+    }
+    if (music && !played) reportSilence(Mix_GetError());
+    if (replaced) Mix_FreeMusic(replaced);
+    startTicks = SDL_GetTicks();
+    currentBeat = -0.5f;
 }
 
 }  // namespace
 
-void startMusic(std::shared_ptr<ByteBuffer> bytes) {
-    const void* data = bytes ? bytes->bytes : nullptr;
-    const uint32_t size = bytes ? bytes->size : 0;
-    startMusic(data, size);
-    if (playing) playingBytes = std::move(bytes);
-}
+void startMusic(const void* bytes, uint32_t size) { startTrack(bytes, size, nullptr); }
 
-void startMusic(const void* bytes, uint32_t size) {
-    releasePlaying();
-    Mix_Music* music = loadMp3(bytes, size);
-    registerPostMixOnce();
-    // Playing a track stops the one before; a track that cannot play must
-    // stop it too, or the old music would go on under a restarted clock.
-    if (music && Mix_PlayMusic(music, 1) != 0) {
-        reportSilence(Mix_GetError());
-        Mix_FreeMusic(music);
-        music = nullptr;
-    }
-    playing = music;
-    startTicks = SDL_GetTicks();
+void startMusic(std::shared_ptr<ByteBuffer> music) {
+    const void* bytes = music ? music->bytes : nullptr;
+    const uint32_t size = music ? music->size : 0;
+    startTrack(bytes, size, std::move(music));
 }
 
 void seekToBeat(float beat) {
     const uint32_t ms = beatToMilliseconds(beat);
-    const double seconds = static_cast<double>(ms) / 1000.0;
-    Mix_RewindMusic();
-    Mix_SetMusicPosition(seconds);
+    playTrackFrom(ms, beat);
     startTicks = SDL_GetTicks() - ms;
 }
 
@@ -112,10 +214,12 @@ void togglePause() {
     paused = !paused;
     if (paused) {
         Mix_PauseMusic();
-    } else {
-        startTicks = startTicksForBeat(SDL_GetTicks(), currentBeat);
-        Mix_ResumeMusic();
+        return;
     }
+    startTicks = startTicksForBeat(SDL_GetTicks(), currentBeat);
+    // The mixer stopped up to a buffer ahead of the frozen picture: the music
+    // goes back to the beat on screen, so both resume from it.
+    playTrackFrom(beatToMilliseconds(currentBeat), currentBeat);
 }
 
 void importMusic() {

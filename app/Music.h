@@ -16,10 +16,18 @@ const char* musicSizeRefusal(uint64_t size);
 
 // Mix_OpenAudio(48000, AUDIO_S16LSB, 2, 4096); false when the device does not open.
 bool openAudioDevice();
+// The beat to show for a frame that starts drawing at nowTicks, anchored to
+// the mixed audio and read for the moment the frame will be on screen: it
+// holds still after a start, seek or resume until the mixer has mixed the
+// first buffer from there. Keeps startTicks in step.
+float clockBeat(uint32_t nowTicks);
+// The frame whose clock was read last was swapped at nowTicks.
+void framePresented(uint32_t nowTicks);
 // Plays the current document's music, or the embedded track when it has none.
 void startDocumentMusic();
 // Plays an MP3 image from memory (no copy) and restarts the clock at beat
-// -0.5; the bytes must outlive the playback (the embedded track does).
+// -0.5; while paused the track waits at its start. The bytes must outlive the
+// playback (the embedded track does).
 // Bytes that are refused or do not decode as MP3 stop whatever played before
 // and print one line: the clock restarts over silence, so picture and sound
 // never run apart.

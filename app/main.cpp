@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include "app/BeatClock.h"
 #include "app/Builtin.h"
 #include "app/Diagnostics.h"
@@ -54,7 +55,22 @@ void startGui() {
     ImGui::StyleColorsDark();
 }
 
-void chooseDocument() {
+// A document named on the command line must read: the user asked for it, so
+// it is one line and status 1, not the built-in production.
+void chooseNamedDocument(const std::string& name) {
+    LoadedDocument loaded = readDocumentFile(name.c_str());
+    if (!loaded) {
+        SDL_GL_DeleteContext(glContext);
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+        std::exit(1);
+    }
+    std::snprintf(session.fileName, sizeof session.fileName, "%s", name.c_str());
+    session.replace(std::move(loaded));
+}
+
+void chooseDocument(const std::string& named) {
+    if (!named.empty()) return chooseNamedDocument(named);
     // Without a content.dat that opens, the built-in production plays quietly;
     // one that opens but is not a regular document file is reported first.
     if (LoadedDocument loaded = readDocumentFile("content.dat", nullptr, UnopenedFile::Quiet)) {
@@ -68,7 +84,7 @@ void chooseDocument() {
     session.replace(std::move(builtin));
 }
 
-void startup() {
+void startup(const std::string& document) {
     printDirectory("./resources");
     startSdl(displayRequestFromEnvironment());
     setGlAttributes();
@@ -76,7 +92,7 @@ void startup() {
     printGlVersions();
     startGui();
     glClearColor(0, 0, 0, 1);
-    chooseDocument();
+    chooseDocument(document);
     preparePass(*session.gl(), currentFrameInputs());
 }
 
@@ -96,7 +112,7 @@ void handleEvents() {
 
 void runFrame() {
     if (beatEndsRun(currentBeat)) quitRequested = true;
-    if (!paused) currentBeat = beatAtTicks(SDL_GetTicks(), startTicks);
+    if (!paused) currentBeat = clockBeat(SDL_GetTicks());
     handleEvents();
 
     ImGui_ImplOpenGL3_NewFrame();
@@ -117,6 +133,7 @@ void runFrame() {
     if (!(showViewport && editorVisible)) renderCurrentEvent(*session.gl(), currentFrameInputs());
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     SDL_GL_SwapWindow(window);
+    framePresented(SDL_GetTicks());
     SDL_Delay(2);
 }
 
@@ -135,8 +152,15 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const CommandLine command = parseCommandLine(argc, argv);
     if (command.kind != CommandKind::Play) return runCommandLine(command);
+    // The editor keeps the name to save to; one that does not fit is refused
+    // before anything starts.
+    if (command.document.size() >= sizeof session.fileName) {
+        std::fprintf(stderr, "tarvik: the document's name is longer than %zu bytes\n",
+                     sizeof session.fileName - 1);
+        return 2;
+    }
     followReplacedDocuments(session);
-    startup();
+    startup(command.document);
     if (!openAudioDevice()) return -1;
     startDocumentMusic();
     SDL_AddEventWatch(onAppEvent, nullptr);

@@ -4,10 +4,12 @@
 // needs GL and lives in render/DocumentBuild.cpp.
 #include "document/DocumentFile.h"
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <cstring>
 #include "document/Demo.h"
 #include "document/Files.h"
+#include "document/MemoryBudget.h"
 #include "document/SafeWrite.h"
 #include "document/ShaderProgram.h"
 #include "document/Texture.h"
@@ -36,41 +38,55 @@ void report(const char* action, const char* fileName, const std::string& why, st
     if (reason) *reason = why;
 }
 
+// Reads and parses what the stream holds; false with the reason.
+bool parseStream(FILE* file, ParsedDocument& out, std::string& why) {
+    const std::vector<unsigned char> bytes = readStream(file);
+    if (std::ferror(file)) return why = "the file could not be read to its end", false;
+    return parseDocument(bytes.data(), bytes.size(), out, why);
+}
+
+// The file's bytes, its parse and the GL objects built from it are all held
+// at once, so a file past the whole budget can never be taken.
+std::string sizeRefusal(FILE* file) {
+    struct stat info;
+    if (fstat(fileno(file), &info) != 0) return std::strerror(errno);
+    const size_t limit = documentMemory().limit();
+    if (uint64_t(info.st_size) <= limit) return "";
+    return "the file holds " + std::to_string(info.st_size) + " bytes, more than the memory " +
+           "budget of " + std::to_string(limit) + " bytes (TARVIK_MEMORY_BUDGET_MB sets it)";
+}
 }  // namespace
 
 bool readParsedDocument(FILE* file, const char* fileName, ParsedDocument& out,
                         std::string* reason) {
     out = ParsedDocument();
-    if (!file) {
-        report("read", fileName, "the file is not open", reason);
-        return false;
-    }
-    const std::vector<unsigned char> bytes = readStream(file);
-    if (std::ferror(file)) {
-        report("read", fileName, "the file could not be read to its end", reason);
-        return false;
-    }
-    std::string why;
-    if (!parseDocument(bytes.data(), bytes.size(), out, why)) {
-        report("read", fileName, why, reason);
-        return false;
-    }
-    return true;
+    std::string why = "the file is not open";
+    if (file && parseStream(file, out, why)) return true;
+    report("read", fileName, why, reason);
+    return false;
 }
 
 bool readParsedDocumentFile(const char* fileName, ParsedDocument& out, std::string* reason,
                             UnopenedFile unopened) {
+    out = ParsedDocument();
     std::string why;
     bool opened = false;
     FILE* file = openRegularFile(fileName, &why, &opened);
-    if (!file) {
-        if (opened || unopened == UnopenedFile::Report) report("read", fileName, why, reason);
+    if (file) why = sizeRefusal(file);
+    if (!file || !why.empty()) {
+        if (file) std::fclose(file);
+        const bool quiet = unopened == UnopenedFile::Silent ||
+                           (!opened && unopened == UnopenedFile::Quiet);
+        if (!quiet) report("read", fileName, why, reason);
         else if (reason) *reason = why;
         return false;
     }
-    const bool parsed = readParsedDocument(file, fileName, out, reason);
+    const bool parsed = parseStream(file, out, why);
     std::fclose(file);
-    return parsed;
+    if (parsed) return true;
+    if (unopened != UnopenedFile::Silent) report("read", fileName, why, reason);
+    else if (reason) *reason = why;
+    return false;
 }
 
 bool writeDocument(Demo& demo, const char* fileName, std::string* reason) {

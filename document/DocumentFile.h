@@ -99,14 +99,17 @@ bool readParsedDocument(FILE* file, const char* fileName, ParsedDocument& out,
 
 // Whether readDocumentFile reports a name that cannot be opened at all. At
 // start-up a missing content.dat is the ordinary case and goes unmentioned.
-enum class UnopenedFile { Report, Quiet };
+// Silent prints nothing on any failure: the caller reports the reason in
+// its own words (the export's one line on standard error).
+enum class UnopenedFile { Report, Quiet, Silent };
 
 // Reads and parses the named document file (a platform path), without GL:
 // the reading half of render/DocumentBuild.h's readDocumentFile. Only a
 // regular file is read, checked before reading and without blocking (see
-// openRegularFile), so a FIFO, a device or a directory is refused. On failure
-// prints one line "Cannot read NAME: reason", stores the reason when asked,
-// and returns false.
+// openRegularFile), so a FIFO, a device or a directory is refused, and so is
+// a file larger than the document memory budget (document/MemoryBudget.h),
+// which reading would take whole. On failure prints one line
+// "Cannot read NAME: reason", stores the reason when asked, and returns false.
 bool readParsedDocumentFile(const char* fileName, ParsedDocument& out,
                             std::string* reason = nullptr,
                             UnopenedFile unopened = UnopenedFile::Report);

@@ -12,6 +12,9 @@ namespace {
 constexpr int maxSide = 16384;
 constexpr int maxFps = 1000;
 constexpr double maxBeat = 1000000.0;
+// FFmpeg refuses a picture unless (8 * width + 1024) * (height + 128) fits a
+// signed 32-bit int; every encoder here (H.264 and PNG) checks it on opening.
+constexpr long long maxEncoderArea = 2147483647LL;
 
 bool endsWith(const std::string& text, const char* tail) {
     const size_t n = std::strlen(tail);
@@ -54,6 +57,11 @@ std::string checkOutput(ExportOptions& options) {
         if (!splitPattern(out, options.pattern))
             return "a .png output needs one %d or %0Nd frame-number pattern (and no other %): '" +
                    out + "'";
+        // The frames are gathered beside their final names until the export
+        // completes, which needs them all in one directory.
+        if (options.pattern.suffix.find('/') != std::string::npos)
+            return "the frame number of a .png output goes in the file name, not in a "
+                   "directory name: '" + out + "'";
         options.kind = OutputKind::PngSequence;
         return "";
     }
@@ -98,11 +106,25 @@ bool takesValue(const std::string& name) {
            name == "--to";
 }
 
+bool encoderTakes(long long width, long long height) {
+    return (8 * width + 1024) * (height + 128) < maxEncoderArea;
+}
+
+std::string checkEncoderSize(const ExportOptions& options) {
+    if (encoderTakes(options.width, options.height)) return "";
+    const long long height = (maxEncoderArea - 1) / (8LL * options.width + 1024) - 128;
+    const std::string size = std::to_string(options.width) + "x" + std::to_string(options.height);
+    return "--size " + size + " is more than the encoders take: at most " +
+           std::to_string(options.width) + "x" + std::to_string(height) + " at that width" +
+           " ((8 * width + 1024) * (height + 128) must stay below 2^31)";
+}
+
 // Checks that need every option at once.
 std::string checkTogether(ExportOptions& options, bool exporting) {
     if (!exporting) return "--size, --fps, --from and --to need --export OUT";
     if (options.to <= options.from) return "--to must be a later beat than --from";
     if (const std::string error = checkOutput(options); !error.empty()) return error;
+    if (const std::string error = checkEncoderSize(options); !error.empty()) return error;
     // H.264 in 4:2:0 halves both sides for colour.
     if (options.kind == OutputKind::VideoFile && (options.width % 2 || options.height % 2))
         return "a video needs an even width and height: " + std::to_string(options.width) + "x" +
@@ -126,10 +148,21 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             return line;
         }
     }
-    bool exporting = false, anyOption = false;
+    bool exporting = false, anyOption = false, optionsEnded = false;
     std::string seen = " ";
     for (int i = 1; i < argc; ++i) {
         std::string name = argv[i], value;
+        if (!optionsEnded && name == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded || name.empty() || name[0] != '-') {
+            if (!line.document.empty())
+                return refuse("only one document can be named: '" + name + "'");
+            if (name.empty()) return refuse("the document's name is empty");
+            line.document = name;
+            continue;
+        }
         const size_t eq = name.find('=');
         const bool inlineValue = name.rfind("--", 0) == 0 && eq != std::string::npos;
         if (inlineValue) value = name.substr(eq + 1), name.resize(eq);
@@ -154,17 +187,23 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
 }
 
 const char* exportUsage() {
-    return "Usage: tarvik                 play the production (content.dat or the built-in one)\n"
-           "       tarvik --export OUT [--size WxH] [--fps N] [--from BEAT] [--to BEAT]\n"
+    return "Usage: tarvik [FILE]          play the document FILE; without it, content.dat\n"
+           "                             when there is one, else the built-in production\n"
+           "       tarvik --export OUT [--size WxH] [--fps N] [--from BEAT] [--to BEAT] [FILE]\n"
            "\n"
-           "Renders every frame at its exact beat off screen and writes it with the music.\n"
+           "--export renders every frame at its exact beat off screen and writes it with\n"
+           "the music; it exports FILE, or what the player would play without it.\n"
            "  --export OUT   a .mp4 or .mkv file (H.264 with AAC audio), or a numbered PNG\n"
            "                 sequence such as frames/%05d.png (frames numbered from 0)\n"
            "  --size WxH     picture size in pixels (default 1920x1080; even for video)\n"
            "  --fps N        frames per second, 1 to 1000 (default 60)\n"
            "  --from BEAT    first beat, included (default 0)\n"
            "  --to BEAT      end beat, excluded (default 301, where the run ends)\n"
-           "  --help         show this text\n";
+           "  --help         show this text\n"
+           "A .mp4 keeps an index of every frame in memory until it is written, so very\n"
+           "long ranges are refused there; a .mkv takes any length.\n"
+           "Status: 0 done, 1 the document cannot be read or the export failed (one line\n"
+           "says why, and nothing is left under OUT), 2 a refused command line.\n";
 }
 
 std::string frameFileName(const FileNamePattern& pattern, long long index) {

@@ -1,5 +1,7 @@
 // The command line of the program: no arguments plays as always; --export
 // renders a range of beats to a video file or a numbered PNG sequence.
+// Either may name the document to use (otherwise content.dat, or the
+// built-in production when there is none).
 // Parsing is a pure function so every accepted and refused form can be
 // checked without starting anything.
 #pragma once
@@ -31,10 +33,12 @@ enum class CommandKind { Play, Help, Export, Error };
 struct CommandLine {
     CommandKind kind = CommandKind::Play;
     ExportOptions options;
+    std::string document;  // the named document file, empty for none
     std::string error;  // one line, without the program name, for Error
 };
 
-// argv[0] is the program and is skipped.
+// argv[0] is the program and is skipped. The one argument that is not an
+// option (or any argument after "--") names the document.
 CommandLine parseCommandLine(int argc, const char* const* argv);
 
 // The text --help prints, several lines ending with a newline.

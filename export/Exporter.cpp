@@ -11,6 +11,8 @@
 // frame. The prepare pass runs first, as at start-up, at beat 0 in silence.
 #include "export/Exporter.h"
 #include <GL/glew.h>
+#include <sys/stat.h>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -37,14 +39,48 @@ extern "C" {
 }
 
 namespace {
-// As the player chooses: content.dat when it reads, else the built-in production.
-LoadedDocument loadDocument() {
-    if (LoadedDocument loaded = readDocumentFile("content.dat", nullptr, UnopenedFile::Quiet))
+// A closed terminal (SIGHUP) stops an export as Ctrl+C and SIGTERM do, which
+// SDL turns into a quit event: at the next effect, with its files removed.
+volatile std::sig_atomic_t hangUp = 0;
+
+void onHangUp(int) {
+    hangUp = 1;
+}
+
+void stopOnHangUp() {
+    struct sigaction action = {};
+    action.sa_handler = onHangUp;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGHUP, &action, nullptr);
+}
+
+bool exportStopRequested() {
+    return hangUp || stopRequested();
+}
+
+bool missing(const char* path) {
+    struct stat info;
+    return stat(path, &info) != 0 && errno == ENOENT;
+}
+
+// The document as the player chooses it: the named file, else content.dat,
+// else the built-in production when there is no content.dat. A document
+// that is there but cannot be read fails the export (the player would play
+// the built-in production instead, but an export of it would be mistaken
+// for the user's): null with the reason.
+LoadedDocument loadDocument(const std::string& named, std::string& error) {
+    const char* name = named.empty() ? "content.dat" : named.c_str();
+    if (named.empty() && missing(name)) {
+        LoadedDocument builtin;
+        builtin.demo = buildBuiltinProduction();
+        builtin.gl = std::make_unique<DocumentGl>(*builtin.demo);
+        return builtin;
+    }
+    std::string reason;
+    if (LoadedDocument loaded = readDocumentFile(name, &reason, UnopenedFile::Silent))
         return loaded;
-    LoadedDocument builtin;
-    builtin.demo = buildBuiltinProduction();
-    builtin.gl = std::make_unique<DocumentGl>(*builtin.demo);
-    return builtin;
+    error = "Cannot read " + std::string(name) + ": " + reason;
+    return LoadedDocument{};
 }
 
 // The track the player would play: the document's own, else the embedded one.
@@ -57,11 +93,11 @@ std::unique_ptr<MusicPcm> decodeTrack(const FrameClock& clock, int64_t frames) {
     const size_t size = hasOwn ? own->size : size_t(embeddedMusicLength);
     auto pcm = std::make_unique<MusicPcm>();
     // Past the last frame's time, the last sound level still reads 50 frames.
-    const int64_t count = audioLength(clock, frames) + soundLevelSamples / 2;
+    const int64_t count = musicLeadIn + audioLength(clock, frames) + soundLevelSamples / 2;
     std::string reason;
     if (const char* refusal = musicSizeRefusal(size))
         reason = refusal;
-    else if (decodeMusic(bytes, size, frameSample(clock, 0), count, *pcm, reason))
+    else if (decodeMusic(bytes, size, frameSample(clock, 0) - musicLeadIn, count, *pcm, reason))
         return pcm;
     std::printf("The music cannot be decoded (%s); the export has no sound\n", reason.c_str());
     return nullptr;
@@ -74,7 +110,7 @@ FrameInputs frameInputs(const OffscreenTarget& target, float beat, int level) {
     inputs.width = target.width;
     inputs.height = target.height;
     // Ctrl+C (SDL turns it into a quit event) stops at the next effect.
-    inputs.stopRequested = stopRequested;
+    inputs.stopRequested = exportStopRequested;
     return inputs;
 }
 
@@ -132,7 +168,7 @@ void prepareExport(const OffscreenTarget& target) {
 }
 
 bool drawExportFrame(const OffscreenTarget& target, float beat, int level) {
-    if (stopRequested()) return false;
+    if (exportStopRequested()) return false;
     bindOffscreenTarget(target);
     glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -159,26 +195,32 @@ int runCommandLine(const CommandLine& command) {
         case CommandKind::Error:
             std::fprintf(stderr, "tarvik: %s\n", command.error.c_str());
             return 2;
-        case CommandKind::Export: return runExport(command.options);
+        case CommandKind::Export: return runExport(command.options, command.document);
         case CommandKind::Play: break;
     }
     return 0;
 }
 
-int runExport(const ExportOptions& options) {
+int runExport(const ExportOptions& options, const std::string& document) {
     av_log_set_level(AV_LOG_QUIET);  // failures are reported in one line of our own
     // A file size limit then fails the write (and the export, cleanly)
     // instead of killing the process with its temporary file left behind.
     std::signal(SIGXFSZ, SIG_IGN);
     std::string error;
     if (!openExportContext(error)) return fail(error);
+    stopOnHangUp();
     OffscreenTarget target;
     if (!createOffscreenTarget(target, options.width, options.height)) {
         closeExportContext();
         return fail("the graphics driver cannot render " + std::to_string(options.width) + "x" +
                     std::to_string(options.height) + " off screen");
     }
-    session.replace(loadDocument());
+    session.replace(loadDocument(document, error));
+    if (!session.demo()) {
+        destroyOffscreenTarget(target);
+        closeExportContext();
+        return fail(error);
+    }
     prepareExport(target);
     const int status = exportDocument(options, target);
     checkGlErrors("export");

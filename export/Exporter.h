@@ -15,16 +15,18 @@ class Progress;
 // Not for CommandKind::Play, which is the player's own start-up.
 int runCommandLine(const CommandLine& command);
 
-// Runs a whole export; returns the process exit status: 0 when the output is
-// complete under its final name, 1 after one line on standard error saying
-// why it is not (and nothing written under the final name).
-int runExport(const ExportOptions& options);
+// Runs a whole export of the named document (empty: content.dat, or the
+// built-in production when there is none); returns the process exit status:
+// 0 when the output is complete under its final name, 1 after one line on
+// standard error saying why it is not (and nothing written under the final
+// name). Ctrl+C, SIGTERM and SIGHUP stop it that way.
+int runExport(const ExportOptions& options, const std::string& document = "");
 
-// The start-up prepare pass of currentDemo into the target, as the player
+// The start-up prepare pass of the session's document into the target, as the player
 // makes it: at beat 0, in silence, over black.
 void prepareExport(const OffscreenTarget& target);
 
-// One frame of currentDemo into the target, as the player's full-screen path
+// One frame of the session's document into the target, as the player's full-screen path
 // draws it: the player's clear colour, then the effect of the event at beat,
 // with the effects' outputs and "resolution" at the target's size. False
 // when a stop was requested (Ctrl+C) before or during the frame.

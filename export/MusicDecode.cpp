@@ -139,10 +139,12 @@ bool decodeMusic(const void* bytes, size_t size, int64_t first, int64_t count, M
     pcm.samples.clear();
     const int64_t end = first + count;
     if (end <= pcm.first) return true;  // the stretch lies wholly before the track
-    pcm.samples.reserve(size_t(end - pcm.first) * 2);
     auto d = std::make_unique<Decoder>();
     d->reader = {static_cast<const uint8_t*>(bytes), size};
     if (!d->packet || !d->frame) return error = "out of memory", false;
+    // Nothing is reserved up front: the stretch asked for may run hours past
+    // the track's end, and the length a file states is not to be trusted, so
+    // the samples grow with what actually decodes.
     if (!openInput(*d, error) || !openResampler(*d, error)) return false;
     // A damaged packet is skipped, as a player would; the decode goes on.
     while (d->decoded < end && av_read_frame(d->format, d->packet) >= 0) {

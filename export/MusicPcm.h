@@ -16,6 +16,9 @@
 #include <vector>
 
 constexpr int musicSampleRate = 48000;
+// Stereo frames before frame 0's time that a video's sound may start with
+// (see VideoFile), decoded along with the range.
+constexpr int64_t musicLeadIn = 4096;
 
 struct MusicPcm {
     int64_t first = 0;             // stereo frame of the track where samples begin
@@ -28,7 +31,9 @@ int16_t sampleAt(const MusicPcm& pcm, int64_t index);
 int soundLevelAt(const MusicPcm& pcm, int64_t frame);
 
 // Decodes an MP3 track from memory, keeping stereo frames
-// [first, first + count) and nothing else.
+// [first, first + count) and nothing else. Memory follows what the track
+// holds, not count: silence past the track's end is not stored, and the
+// decode stops there.
 // False with a one-line reason when nothing can be decoded.
 bool decodeMusic(const void* bytes, size_t size, int64_t first, int64_t count, MusicPcm& pcm,
                  std::string& error);

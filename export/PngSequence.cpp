@@ -1,10 +1,15 @@
 // A numbered PNG sequence, one lossless file per frame, numbered from 0 like
 // the frame index, encoded with FFmpeg's PNG encoder as RGB (the alpha that
-// GL leaves in the target is not part of the picture). Each file is written
-// under a temporary name and renamed when complete; a failed export removes
-// the frames it had written, so it leaves no partial sequence either.
+// GL leaves in the target is not part of the picture).
+//
+// The frames are written into a private directory beside their final names
+// (OUT.partXXXXXX) and moved to those names only when every frame is there.
+// Files already under those names (an earlier export's frames) are replaced
+// only by a complete export: a failed or stopped one removes its directory
+// and what it wrote, and nothing else. The names are computed from the
+// frame index, so no list of files grows with the range.
+#include <unistd.h>
 #include <cstdio>
-#include <vector>
 #include "export/FrameSink.h"
 #include "export/TempFile.h"
 extern "C" {
@@ -12,19 +17,27 @@ extern "C" {
 }
 
 namespace {
+// "dir/" of a path, "" for none.
+std::string directoryOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
 class PngSequence : public FrameSink {
 public:
     explicit PngSequence(const ExportOptions& options) : options(options) {}
     ~PngSequence() override;
     bool open();
     bool writeFrame(const uint8_t* rgba) override;
-    bool finish() override { return error.empty(); }
+    bool finish() override;
     void abandon() override;
 
 private:
+    std::string stagedName(int64_t index) const;
     bool writeFile(const std::string& name, const AVPacket& png);
 
     ExportOptions options;
+    std::string staging;  // the private directory, empty when there is none
     AVCodecContext* codec = nullptr;
     AVFrame* picture = nullptr;
     AVPacket* packet = nullptr;
@@ -32,16 +45,22 @@ private:
 };
 
 PngSequence::~PngSequence() {
+    abandon();
     avcodec_free_context(&codec);
     av_frame_free(&picture);
     av_packet_free(&packet);
 }
 
+std::string PngSequence::stagedName(int64_t index) const {
+    const std::string name = frameFileName(options.pattern, index);
+    return staging + "/" + name.substr(directoryOf(name).size());
+}
+
 bool PngSequence::open() {
-    // Finds out now, before anything is rendered, whether the directory takes files.
-    std::string probe;
-    if (!createTempBeside(frameFileName(options.pattern, 0), probe, error)) return false;
-    std::remove(probe.c_str());
+    // Made now, so a directory that takes no files is found before anything is rendered.
+    std::string name = options.output + ".partXXXXXX";
+    if (!mkdtemp(name.data())) return error = writeError(options.output), false;
+    staging = name;
     const AVCodec* png = avcodec_find_encoder(AV_CODEC_ID_PNG);
     if (!png) return error = "No PNG encoder is available", false;
     codec = avcodec_alloc_context3(png);
@@ -62,17 +81,15 @@ bool PngSequence::open() {
 }
 
 bool PngSequence::writeFile(const std::string& name, const AVPacket& png) {
-    std::string temp;
-    if (!createTempBeside(name, temp, error)) return false;
-    FILE* file = std::fopen(temp.c_str(), "wb");
+    const std::string path = stagedName(written);
+    FILE* file = std::fopen(path.c_str(), "wb");
     bool ok = file && std::fwrite(png.data, 1, size_t(png.size), file) == size_t(png.size);
     ok = file && std::fclose(file) == 0 && ok;
     if (!ok) {
         error = writeError(name);
-        std::remove(temp.c_str());
-        return false;
+        std::remove(path.c_str());
     }
-    return commitTemp(temp, name, false, error);
+    return ok;
 }
 
 bool PngSequence::writeFrame(const uint8_t* rgba) {
@@ -94,8 +111,30 @@ bool PngSequence::writeFrame(const uint8_t* rgba) {
     return ok;
 }
 
+// Every frame moves to its final name; a rename within one directory needs
+// no room on the disk. Should one still fail, the frames already moved are
+// removed again, so no partial sequence is left.
+bool PngSequence::finish() {
+    if (!error.empty()) return false;
+    for (int64_t i = 0; i < written; ++i) {
+        const std::string name = frameFileName(options.pattern, i);
+        if (std::rename(stagedName(i).c_str(), name.c_str()) != 0) {
+            error = writeError(name);
+            for (int64_t j = 0; j < i; ++j) std::remove(frameFileName(options.pattern, j).c_str());
+            return false;
+        }
+    }
+    written = 0;
+    rmdir(staging.c_str());
+    staging.clear();
+    return true;
+}
+
 void PngSequence::abandon() {
-    for (int64_t i = 0; i < written; ++i) std::remove(frameFileName(options.pattern, i).c_str());
+    if (staging.empty()) return;
+    for (int64_t i = 0; i < written; ++i) std::remove(stagedName(i).c_str());
+    rmdir(staging.c_str());
+    staging.clear();
     written = 0;
 }
 }  // namespace

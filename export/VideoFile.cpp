@@ -10,9 +10,10 @@
 // Sound: the decoded track is re-encoded rather than copied, because only
 // decoded samples can be cut exactly where frame 0 starts: copied MP3
 // packets start on 1152-sample boundaries. Audio sample 0 is frame 0's time;
-// the encoder's own start-up delay is recorded in the file (an edit list in
-// .mp4; in .mkv both streams are shifted by it), so they start together. Audio is
-// encoded as the frames come, so the file interleaves as it grows.
+// the encoder's own start-up delay and a short lead (see openAudio) are
+// recorded in the file (an edit list in .mp4; in .mkv both streams are
+// shifted by them), so sound and picture start together and end together.
+// Audio is encoded as the frames come, so the file interleaves as it grows.
 // The file is written under a temporary name and renamed when complete;
 // FFmpeg writes only through its "file" protocol, so no output name can
 // reach a network or pipe protocol.
@@ -31,6 +32,7 @@ namespace {
 constexpr const char* videoPreset = "ultrafast";
 constexpr const char* videoQuality = "18";
 constexpr int64_t audioBitRate = 192000;
+constexpr int64_t maxMp4Packets = int64_t(1) << 20;  // an index of about 64 MB
 
 std::string describe(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -50,12 +52,14 @@ public:
     void abandon() override;
 
 private:
+    bool indexFits(const AVOutputFormat* container);
     bool openVideo();
     bool openAudio();
     bool openFile();
     bool fail(const std::string& what, int code);
     bool send(AVCodecContext* codec, AVStream* stream, const AVFrame* frame);
-    bool encodeAudioUntil(int64_t end);
+    bool encodeAudioUntil(int64_t end, bool final);
+    int audioFrameSize() const { return audio->frame_size > 0 ? audio->frame_size : 1024; }
     void closeAll();
 
     ExportOptions options;
@@ -73,7 +77,7 @@ private:
     AVFrame* sound = nullptr;
     AVPacket* packet = nullptr;
     int64_t framesWritten = 0;
-    int64_t audioWritten = 0;  // stereo frames
+    int64_t audioWritten = 0;  // stereo frames from frame 0's time; negative in the lead
     int64_t audioFirst = 0;    // the track's stereo frame at frame 0
 };
 
@@ -159,6 +163,15 @@ bool VideoFile::openAudio() {
     avcodec_parameters_from_context(audioStream->codecpar, audio);
     audioStream->time_base = audio->time_base;
     audioFirst = frameSample(clock, 0);
+    // A decoder gives whole frames, and ffmpeg's does not trim the padding of
+    // a short last one (an .mp4 edit list's end is not honoured there), so a
+    // short last frame would sound as up to 21 ms of silence past the
+    // picture. The sound starts early instead, by what makes its length a
+    // whole number of frames: the last frame ends with the picture, and the
+    // lead before frame 0 is cut off as the encoder's own delay is (an edit
+    // list in .mp4, timestamps in .mkv).
+    const int64_t chunk = audioFrameSize();
+    audioWritten = -((chunk - audioLength(clock, frames) % chunk) % chunk);
     return true;
 }
 
@@ -179,11 +192,28 @@ bool VideoFile::openFile() {
     return true;
 }
 
+// An .mp4 muxer keeps an index entry (about 60 bytes) for every packet of
+// picture and sound until the file ends, since the format stores them all in
+// one box; past a fixed count the export is refused before it starts, so its
+// memory never follows the range. A .mkv indexes only key frames.
+bool VideoFile::indexFits(const AVOutputFormat* container) {
+    if (std::string(container->name) != "mp4") return true;
+    // AAC frames of 1024 samples, and the encoder's delay and the lead.
+    const int64_t soundPackets = music ? audioLength(clock, frames) / 1024 + 2 : 0;
+    const int64_t packets = frames + soundPackets;
+    if (packets <= maxMp4Packets) return true;
+    error = "a .mp4 of this range needs an index of " + std::to_string(packets) +
+            " frames of picture and sound in memory, more than the " +
+            std::to_string(maxMp4Packets) + " taken; export it as .mkv, or in shorter parts";
+    return false;
+}
+
 bool VideoFile::open() {
-    if (!createTempBeside(options.output, tempPath, error)) return false;
     const AVOutputFormat* container = av_guess_format(nullptr, options.output.c_str(), nullptr);
+    if (!container) return fail("Cannot set up the file " + options.output, 0);
+    if (!indexFits(container) || !createTempBeside(options.output, tempPath, error)) return false;
     packet = av_packet_alloc();
-    if (!container || !packet ||
+    if (!packet ||
         avformat_alloc_output_context2(&format, container, nullptr, ("file:" + tempPath).c_str()) <
             0)
         return fail("Cannot set up the file " + options.output, 0);
@@ -206,9 +236,12 @@ bool VideoFile::send(AVCodecContext* codec, AVStream* stream, const AVFrame* fra
     }
 }
 
-bool VideoFile::encodeAudioUntil(int64_t end) {
-    const int chunk = audio->frame_size > 0 ? audio->frame_size : 1024;
-    while (audioWritten < end) {
+// The encoder takes frame_size samples a frame and pads a short one with
+// silence, so only whole frames are sent while frames keep coming; the rest
+// waits for the next call. Only the very last frame (final) may be short.
+bool VideoFile::encodeAudioUntil(int64_t end, bool final) {
+    const int chunk = audioFrameSize();
+    while (end - audioWritten >= chunk || (final && audioWritten < end)) {
         const int64_t left = end - audioWritten;
         av_frame_unref(sound);
         sound->format = audio->sample_fmt;
@@ -223,7 +256,7 @@ bool VideoFile::encodeAudioUntil(int64_t end) {
             leftChannel[i] = float(sampleAt(*music, at)) / 32768.0f;
             rightChannel[i] = float(sampleAt(*music, at + 1)) / 32768.0f;
         }
-        sound->pts = audioWritten;
+        sound->pts = audioWritten;  // in samples: the encoder's time base is 1/sample rate
         audioWritten += sound->nb_samples;
         if (!send(audio, audioStream, sound)) return false;
     }
@@ -239,13 +272,13 @@ bool VideoFile::writeFrame(const uint8_t* rgba) {
     sws_scale(converter, top, flipped, 0, options.height, picture->data, picture->linesize);
     picture->pts = framesWritten++;
     if (!send(video, videoStream, picture)) return false;
-    return !audio || encodeAudioUntil(audioLength(clock, framesWritten));
+    return !audio || encodeAudioUntil(audioLength(clock, framesWritten), false);
 }
 
 bool VideoFile::finish() {
     if (!error.empty()) return false;
     if (audio &&
-        !(encodeAudioUntil(audioLength(clock, frames)) && send(audio, audioStream, nullptr)))
+        !(encodeAudioUntil(audioLength(clock, frames), true) && send(audio, audioStream, nullptr)))
         return false;
     if (!send(video, videoStream, nullptr)) return false;
     if (int code = av_write_trailer(format); code < 0)

@@ -69,7 +69,7 @@ def start_xvfb(width, height, reset=False):
 
 class Session:
     def __init__(self, width=1280, height=720, resources=True, content=None, env=None,
-                 files=None):
+                 files=None, args=()):
         self.width, self.height = width, height
         self.workdir = tempfile.mkdtemp(prefix="tarvik-e2e-")
         if resources:
@@ -82,6 +82,7 @@ class Session:
             with open(os.path.join(self.workdir, name), "wb") as f:
                 f.write(data)
         self.extra_env = env or {}
+        self.args = list(args)
         self.lines = []
         self.stderr_lines = []
         self.lock = threading.Lock()
@@ -95,8 +96,8 @@ class Session:
         env = dict(os.environ)
         env.update({"DISPLAY": self.display, "SDL_AUDIODRIVER": "dummy"})
         env.update(self.extra_env)
-        self.proc = subprocess.Popen([os.path.abspath(BIN)], cwd=self.workdir, env=env,
-                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.proc = subprocess.Popen([os.path.abspath(BIN), *self.args], cwd=self.workdir,
+                                     env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         threading.Thread(target=self._collect, args=(self.proc.stdout, True),
                          daemon=True).start()
         threading.Thread(target=self._collect, args=(self.proc.stderr, False),

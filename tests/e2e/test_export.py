@@ -3,12 +3,12 @@ video files read back with ffprobe and ffmpeg, PNG sequences compared pixel
 by pixel with the beat formula, two runs compared byte for byte, the music's
 length and level, and failures that leave no file behind."""
 import os
-import resource
 import struct
 import subprocess
 import tempfile
 
 from docfile import VERTEX_SOURCE, document, single_shader_document
+from exports import export, exported, f32, probe, rgb_frames, workdir
 from harness import BIN, check, run
 
 WIDTH, HEIGHT, FPS = 320, 180, 30
@@ -41,10 +41,6 @@ void main() {
 """
 
 
-def f32(value):
-    return struct.unpack("<f", struct.pack("<f", value))[0]
-
-
 def unorm8(value):
     """GL's float to 8-bit conversion; a value on a half step (0.4333 * 255 =
     110.5) may round either way, so it gives both candidates."""
@@ -59,36 +55,6 @@ def frame_beat(start, n):
     return f32(start + n * (130.0 / 60.0) / FPS)
 
 
-def workdir(content):
-    work = tempfile.mkdtemp(prefix="tarvik-export-")
-    with open(os.path.join(work, "content.dat"), "wb") as f:
-        f.write(content)
-    return work
-
-
-def export(work, *args, limit_file_size=None):
-    env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
-    env.pop("SDL_VIDEODRIVER", None)
-
-    def limits():
-        # A file size limit fails writes as a full disk does (the program
-        # keeps SIGXFSZ from killing it).
-        if limit_file_size is not None:
-            resource.setrlimit(resource.RLIMIT_FSIZE, (limit_file_size, limit_file_size))
-
-    return subprocess.run([os.path.abspath(BIN), "--export", *args], cwd=work, env=env,
-                          capture_output=True, text=True, timeout=240, preexec_fn=limits)
-
-
-def exported(work, *args):
-    result = export(work, *args)
-    check(result.returncode == 0,
-          f"export {' '.join(args)} ended with {result.returncode}: {result.stderr}")
-    # The export reports GL errors left at its end, as start-up does.
-    check("ERROR!" not in result.stdout, f"GL errors: {result.stdout}")
-    return result
-
-
 def tone_mp3(seconds=5):
     """A 440 Hz tone whose loudness grows from silence, so the level differs
     from frame to frame and moves with time."""
@@ -99,24 +65,6 @@ def tone_mp3(seconds=5):
     subprocess.run(["lame", "--quiet", "-b", "192", wav, out], check=True)
     with open(out, "rb") as f:
         return f.read(), out
-
-
-def probe(path):
-    out = subprocess.run(["ffprobe", "-v", "error", "-show_entries",
-                          "stream=codec_type,codec_name,width,height,pix_fmt,avg_frame_rate,"
-                          "nb_read_frames,start_time,duration", "-count_frames", "-of",
-                          "compact=p=0:nk=0", path], capture_output=True, text=True, check=True)
-    streams = []
-    for line in out.stdout.splitlines():
-        streams.append(dict(field.split("=", 1) for field in line.split("|")))
-    return streams
-
-
-def rgb_frames(path, width, height, input_options=()):
-    raw = subprocess.run(["ffmpeg", "-v", "error", *input_options, "-i", path, "-f", "rawvideo", "-pix_fmt",
-                          "rgb24", "-"], capture_output=True, check=True).stdout
-    size = width * height * 3
-    return [raw[i:i + size] for i in range(0, len(raw), size)]
 
 
 def pixel(frame, width, x, row):

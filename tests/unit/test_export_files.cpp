@@ -181,6 +181,10 @@ TEST(ExportMusic, AStretchPastTheEndStopsWithTheTrack) {
     const MusicPcm tail = decodeEmbedded(length - 10, 100, cut);
     EXPECT_EQ(tail.samples, slice(all, length - 10, 10));
     EXPECT_EQ(sampleAt(tail, 2 * length), 0);
+    // Hours past the end cost nothing: memory is what the track holds.
+    const MusicPcm hours = decodeEmbedded(0, int64_t(48000) * 3600 * 1000, cut);
+    EXPECT_EQ(hours.samples, all.samples);
+    EXPECT_LT(hours.samples.capacity(), all.samples.size() * 2);
 }
 
 TEST(ExportMusic, TheLevelOfTheEmbeddedTrack) {
@@ -224,8 +228,8 @@ TEST(ExportVideo, FramesAndMusicReadBack) {
         EXPECT_EQ(facts.height, 32);
         EXPECT_EQ(av_q2d(facts.frameRate), 30.0) << name;
         EXPECT_EQ(facts.audioStreams, 1);
-        // Within one AAC frame: the encoder pads its last frame.
-        EXPECT_NEAR(facts.audioSeconds, 0.2, 1024.0 / 48000) << name;
+        // The sound ends with the last picture (.mkv counts in milliseconds).
+        EXPECT_NEAR(facts.audioSeconds, 0.2, 0.001) << name;
         ASSERT_EQ(facts.centreRed.size(), 6u);
         for (int n = 0; n < 6; ++n)
             EXPECT_NEAR(facts.centreRed[size_t(n)], n * 40, 4) << name << " frame " << n;

@@ -82,7 +82,10 @@ TEST(ExportOptions, PngSequencePatterns) {
 TEST(ExportOptions, RefusalsAreOneLine) {
     const std::vector<std::vector<const char*>> refused = {
         {"--bogus"},
-        {"positional"},
+        {"a.demo", "b.demo"},  // one document at most
+        {"--", "a.demo", "b.demo"},
+        {"a.demo", "--size", "64x36"},  // options without --export
+        {"--export", "out/%d/f.png"},   // the number belongs in the file name
         {"--export"},
         {"--export="},
         {"--export", "a.mp4", "--export", "b.mp4"},
@@ -101,6 +104,8 @@ TEST(ExportOptions, RefusalsAreOneLine) {
         {"--export", "%d.png", "--size", "4x10x2"},
         {"--export", "%d.png", "--size", "4 x10"},
         {"--export", "a.mp4", "--size", "321x180"},  // 4:2:0 needs even sides
+        {"--export", "a.mp4", "--size", "16384x16384"},  // more than FFmpeg opens
+        {"--export", "%d.png", "--size", "16384x16129"},
         {"--export", "a.mp4", "--fps", "0"},
         {"--export", "a.mp4", "--fps", "1001"},
         {"--export", "a.mp4", "--fps", "29.97"},
@@ -122,6 +127,38 @@ TEST(ExportOptions, RefusalsAreOneLine) {
         EXPECT_FALSE(line.error.empty()) << shown;
         EXPECT_EQ(line.error.find('\n'), std::string::npos) << shown;
     }
+}
+
+TEST(ExportOptions, TheDocumentIsTheOneOtherArgument) {
+    const struct {
+        std::vector<const char*> args;
+        CommandKind kind;
+        const char* document;
+    } cases[] = {
+        {{"mine.demo"}, CommandKind::Play, "mine.demo"},
+        {{"--export", "a.mkv", "mine.demo"}, CommandKind::Export, "mine.demo"},
+        {{"dir/mine.demo", "--export=a.mkv", "--fps", "30"}, CommandKind::Export,
+         "dir/mine.demo"},
+        {{"--export", "a.mkv", "--", "--odd-name"}, CommandKind::Export, "--odd-name"},
+        {{"--export", "a.mkv"}, CommandKind::Export, ""},
+    };
+    for (const auto& c : cases) {
+        const CommandLine line = parse(c.args);
+        EXPECT_EQ(line.kind, c.kind) << c.args[0] << " " << line.error;
+        EXPECT_EQ(line.document, c.document);
+    }
+    EXPECT_NE(std::string(exportUsage()).find("[FILE]"), std::string::npos);
+}
+
+TEST(ExportOptions, TheLargestSizeTheEncodersOpen) {
+    // (8 * width + 1024) * (height + 128) below 2^31: 16128 rows at the widest.
+    for (const char* size : {"16384x16128", "8192x16384", "16384x2"}) {
+        const CommandLine line = parse({"--export", "a.mkv", "--size", size});
+        EXPECT_EQ(line.kind, CommandKind::Export) << size << ": " << line.error;
+    }
+    const CommandLine refused = parse({"--export", "a.mkv", "--size", "16384x16130"});
+    ASSERT_EQ(refused.kind, CommandKind::Error);
+    EXPECT_NE(refused.error.find("at most 16384x16128"), std::string::npos) << refused.error;
 }
 
 TEST(ExportOptions, OddSizesAreFineForPictures) {

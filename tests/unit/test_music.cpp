@@ -20,6 +20,14 @@
 #include "document/Files.h"
 #include "tests/SessionDocument.h"
 
+// The program frees a music object only once another has replaced it in the
+// mixer, so the last one lives until exit; in a sanitizer build that is the
+// leak of this choice. The mixer's libraries have no frame pointers, so
+// stacks are unwound fully to reach startTrack or playTrackFrom.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:startTrack\nleak:playTrackFrom\n";
+}
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
 
 namespace {
 
@@ -156,4 +164,50 @@ TEST_F(Music, ImportOfAFileThatDoesNotDecodeLeavesSilenceAndKeepsTheBytes) {
 
     ASSERT_EQ(chdir(previous), 0);
     std::free(previous);
+}
+
+TEST_F(Music, SeeksKeepThePauseAndReachBackPastTheEndOfTheTrack) {
+    playEmbeddedTrack();
+    togglePause();
+    ASSERT_TRUE(paused);
+    seekToBeat(40.0f);
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_EQ(Mix_PausedMusic(), 1) << "a seek while paused started the music";
+    togglePause();
+    EXPECT_EQ(Mix_PausedMusic(), 0);
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+
+    // Beat 1000 lies past the end of the 364 s track: the mixer ends it at
+    // its next buffer. Seeking back plays the track again from there.
+    seekToBeat(1000.0f);
+    for (int i = 0; i < 300 && Mix_PlayingMusic(); ++i) SDL_Delay(10);
+    ASSERT_EQ(Mix_PlayingMusic(), 0);
+    seekToBeat(10.0f);
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+}
+
+TEST_F(Music, AnImportWhilePausedWaitsAtItsStartWithThePicture) {
+    char pattern[] = "/tmp/tarvik-music-XXXXXX";
+    const std::string dir = mkdtemp(pattern);
+    char* previous = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    SessionDocument document;
+    ASSERT_TRUE(writeFileBytes("music.mp3", embeddedMusic, uint32_t(embeddedMusicLength)));
+
+    playEmbeddedTrack();
+    seekToBeat(50.0f);
+    currentBeat = 50.0f;
+    togglePause();
+    importMusic();
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_EQ(Mix_PausedMusic(), 1) << "the new track plays under a frozen picture";
+    EXPECT_EQ(currentBeat, -0.5f);
+    togglePause();
+    EXPECT_EQ(Mix_PausedMusic(), 0);
+
+    playEmbeddedTrack();  // the mixer no longer reads the imported bytes
+    ASSERT_EQ(unlink("music.mp3"), 0);
+    ASSERT_EQ(chdir(previous), 0);
+    std::free(previous);
+    rmdir(dir.c_str());
 }
