@@ -175,8 +175,8 @@ TEST_F(EffectManagerTest, AddEffectComboLeavesOutExactlyTheEffectsThatCloseACycl
 TEST_F(EffectManagerTest, RemoveEffectDetachesItAndEventsStillDrawIt) {
     auto blue = solidProgram(0, 0, 1);
     auto copy = copyProgram();
-    Effect* played = addEffect("played", blue.release());
-    Effect* parent = addEffect("parent", copy.release());
+    Effect* played = addEffect("played", addShader(std::move(blue)));
+    Effect* parent = addEffect("parent", addShader(std::move(copy)));
     parent->effectInputs.push_back(played);
     demo->events.push_back(new Event("event", played, 0.0f, 100.0f));
     open();
