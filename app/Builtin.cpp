@@ -1,38 +1,20 @@
 // The built-in production: two cards stored in the program, eight shader
-// programs from resources, nine effects and seven events. The cards are made
-// first so they receive the first GL texture names of the context, which a
-// saved document records.
+// programs from resources, nine effects and seven events. The cards are the
+// document's first textures, so its GL side gives them the first texture
+// names of the context, as it would after a save and a restart.
 #include "app/Builtin.h"
-#include <SDL.h>
-#include <SDL_image.h>
-#include <cstdio>
 #include "app/EmbeddedAssets.h"
 #include "document/Demo.h"
-#include "render/GlTexture.h"
-
-uint32_t introTexture = 0;
-uint32_t outroTexture = 0;
 
 namespace {
-uint32_t cardTexture(const unsigned char* png, uint32_t length, const char* what) {
-    SDL_RWops* stream = SDL_RWFromConstMem(png, static_cast<int>(length));
-    SDL_Surface* decoded = IMG_LoadPNG_RW(stream);
-    SDL_RWclose(stream);
-    if (!decoded) {
-        std::printf("Cannot decode the %s card: %s\n", what, IMG_GetError());
-        return 0;
-    }
-    int32_t width = 0;
-    int32_t height = 0;
-    const uint32_t name = textureFromSurface(decoded, &width, &height);
-    SDL_FreeSurface(decoded);
-    return name;
+Texture* card(Demo& demo, const char* name, const unsigned char* png, uint32_t length) {
+    return demo.textures.push_back(new Texture(name, new ByteBuffer(png, length)));
 }
 
 struct EffectRow {
     const char* name;
     int shader;
-    uint32_t* texture;
+    int texture;
     int inputEffect;
     bool feedback;
 };
@@ -45,11 +27,13 @@ struct EventRow {
 };
 }  // namespace
 
-Demo* buildBuiltinProduction() {
-    introTexture = cardTexture(introImage, introImageLength, "intro");
-    outroTexture = cardTexture(outroImage, outroImageLength, "outro");
+std::unique_ptr<Demo> buildBuiltinProduction() {
+    auto demo = std::make_unique<Demo>();
+    Texture* const cards[] = {
+        card(*demo, "resources\\intro.png", introImage, introImageLength),
+        card(*demo, "resources\\outro.png", outroImage, outroImageLength),
+    };
 
-    Demo* demo = new Demo();
     static const char* const fragments[] = {
         "resources\\bol.frag",      "resources\\scroller.frag", "resources\\stars.frag",
         "resources\\fancy.frag",    "resources\\gol_back.frag", "resources\\gol_front.frag",
@@ -58,15 +42,15 @@ Demo* buildBuiltinProduction() {
         demo->shaders.push_back(new ShaderProgram("resources\\default.vert", fragment));
 
     const EffectRow effects[] = {
-        {"intro", 7, &introTexture, -1, false}, {"bol", 0, nullptr, -1, false},
-        {"scroller", 1, nullptr, -1, false},    {"stars", 2, nullptr, -1, false},
-        {"fancy", 3, nullptr, -1, false},       {"outro", 7, &outroTexture, -1, false},
-        {"gol_back", 4, nullptr, -1, true},     {"gol_front", 5, nullptr, 6, false},
-        {"gol_post", 6, nullptr, 7, false},
+        {"intro", 7, 0, -1, false},    {"bol", 0, -1, -1, false},
+        {"scroller", 1, -1, -1, false}, {"stars", 2, -1, -1, false},
+        {"fancy", 3, -1, -1, false},    {"outro", 7, 1, -1, false},
+        {"gol_back", 4, -1, -1, true},  {"gol_front", 5, -1, 6, false},
+        {"gol_post", 6, -1, 7, false},
     };
     for (const EffectRow& row : effects) {
         demo->effects.push_back(new Effect(row.name, demo->shaders[row.shader],
-                                           row.texture ? *row.texture : 0,
+                                           row.texture >= 0 ? cards[row.texture] : nullptr,
                                            row.inputEffect >= 0 ? demo->effects[row.inputEffect]
                                                                 : nullptr,
                                            row.feedback));

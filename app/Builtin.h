@@ -1,10 +1,10 @@
 // The production played when there is no content.dat.
 #pragma once
-#include <cstdint>
+#include <memory>
 
 struct Demo;
 
-extern uint32_t introTexture;
-extern uint32_t outroTexture;
-
-Demo* buildBuiltinProduction();
+// The built-in production as plain data: its two cards are its first
+// textures ("resources\intro.png" and "resources\outro.png", their PNG bytes
+// as the image), so the Texture Manager lists them and Save stores them.
+std::unique_ptr<Demo> buildBuiltinProduction();

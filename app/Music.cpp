@@ -1,8 +1,11 @@
-// Music playback from memory, as MP3 only. Every buffer a track starts from
-// stays alive for the rest of the run: the mixer reads it from its own thread
-// while the track plays. A music object is freed only once another has taken
-// its place in the mixer. Music that cannot play is reported on one line and leaves silence
-// under a restarted clock, the same for a document's track and an import.
+// Music playback from memory, as MP3 only. The mixer reads the bytes of the
+// playing track from its own thread, so the playback shares ownership of a
+// document's track with the document: a replaced document or track never
+// frees bytes still being mixed. A music object is freed once another has
+// taken its place in the mixer, its bytes after it; the post-mix effects are
+// registered once per run. Music that cannot play is reported on one line and
+// leaves silence under a restarted clock, the same for a document's track and
+// an import.
 //
 // The clock follows the mixed audio (app/AudioClock): every change of the
 // music is made together with the clock's expect() while the audio device is
@@ -13,11 +16,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include "app/AudioClock.h"
 #include "app/BeatClock.h"
 #include "app/EmbeddedAssets.h"
 #include "app/FrameLead.h"
+#include "app/Session.h"
 #include "app/SoundLevel.h"
 #include "app/State.h"
 #include "document/Demo.h"
@@ -34,6 +39,8 @@ struct Track {
     const void* bytes = nullptr;
     uint32_t size = 0;
     Mix_Music* music = nullptr;
+    // Keeps a document's bytes alive while they play; none for embedded bytes.
+    std::shared_ptr<ByteBuffer> owner;
 } track;
 SDL_AudioDeviceID mixerDevice = 0;
 int mixRate = 0;
@@ -86,6 +93,7 @@ bool openAudioDevice() {
     mixerDevice = findMixerDevice();
     // Registered once: every registration is called for every buffer.
     Mix_RegisterEffect(MIX_CHANNEL_POST, onMixedBuffer, nullptr, nullptr);
+    Mix_RegisterEffect(MIX_CHANNEL_POST, onPostMix, nullptr, nullptr);
     return true;
 }
 
@@ -103,9 +111,9 @@ void framePresented(uint32_t nowTicks) {
 }
 
 void startDocumentMusic() {
-    const ByteBuffer* music = currentDemo ? currentDemo->music : nullptr;
+    std::shared_ptr<ByteBuffer> music = session.demo() ? session.demo()->music : nullptr;
     if (music && music->size > 0)
-        startMusic(music->bytes, music->size);
+        startMusic(std::move(music));
     else
         startMusic(embeddedMusic, static_cast<uint32_t>(embeddedMusicLength));
 }
@@ -163,16 +171,15 @@ void playTrackFrom(uint32_t ms, float beat) {
     track.music = fresh;
 }
 
-}  // namespace
-
-void startMusic(const void* bytes, uint32_t size) {
+void startTrack(const void* bytes, uint32_t size, std::shared_ptr<ByteBuffer> owner) {
     Mix_Music* music = loadMp3(bytes, size);
-    Mix_RegisterEffect(MIX_CHANNEL_POST, onPostMix, nullptr, nullptr);
     Mix_Music* replaced = track.music;
+    // Released after the music object that reads them.
+    const std::shared_ptr<ByteBuffer> replacedBytes = std::move(track.owner);
     bool played = false;
     {
         const MixerLock lock;
-        track = {bytes, size, music};
+        track = {bytes, size, music, std::move(owner)};
         // Playing a track stops the one before; a track that cannot play must
         // stop it too, or the old music would go on under a restarted clock.
         played = music && Mix_PlayMusic(music, 1) == 0;
@@ -185,6 +192,16 @@ void startMusic(const void* bytes, uint32_t size) {
     if (replaced) Mix_FreeMusic(replaced);
     startTicks = SDL_GetTicks();
     currentBeat = -0.5f;
+}
+
+}  // namespace
+
+void startMusic(const void* bytes, uint32_t size) { startTrack(bytes, size, nullptr); }
+
+void startMusic(std::shared_ptr<ByteBuffer> music) {
+    const void* bytes = music ? music->bytes : nullptr;
+    const uint32_t size = music ? music->size : 0;
+    startTrack(bytes, size, std::move(music));
 }
 
 void seekToBeat(float beat) {
@@ -214,8 +231,8 @@ void importMusic() {
         std::fflush(stdout);
         return;
     }
-    // The previous buffer may still be read by the mixer: it is kept.
-    currentDemo->music = new ByteBuffer(bytes, size);
+    auto music = std::make_shared<ByteBuffer>(bytes, size);
     std::free(bytes);
-    startMusic(currentDemo->music->bytes, currentDemo->music->size);
+    if (session.demo()) session.demo()->music = music;
+    startMusic(std::move(music));
 }

@@ -2,6 +2,9 @@
 // Music is always an MP3 file image and is handed to the mixer as MP3 only.
 #pragma once
 #include <cstdint>
+#include <memory>
+
+struct ByteBuffer;
 
 // The largest music image the mixer can take: its memory streams are sized
 // by an int.
@@ -22,12 +25,15 @@ float clockBeat(uint32_t nowTicks);
 void framePresented(uint32_t nowTicks);
 // Plays the current document's music, or the embedded track when it has none.
 void startDocumentMusic();
-// Plays an MP3 image from memory (no copy) and restarts the clock at beat -0.5;
-// while paused the track waits at its start.
+// Plays an MP3 image from memory (no copy) and restarts the clock at beat
+// -0.5; while paused the track waits at its start. The bytes must outlive the
+// playback (the embedded track does).
 // Bytes that are refused or do not decode as MP3 stop whatever played before
 // and print one line: the clock restarts over silence, so picture and sound
 // never run apart.
 void startMusic(const void* bytes, uint32_t size);
+// The same for a document's track, whose bytes the playback keeps alive.
+void startMusic(std::shared_ptr<ByteBuffer> bytes);
 void seekToBeat(float beat);
 void togglePause();
 // Replaces the document's track with "music.mp3"; a file that cannot be read,

@@ -1,5 +1,6 @@
 // The one definition of every process-wide value of the playback shell.
 #include "app/State.h"
+#include "app/Session.h"
 
 // Allocated before the entry point runs and never freed; start-up overwrites
 // it with the desktop size before anything reads it.
@@ -11,8 +12,7 @@ uint32_t startTicks = 0;
 std::atomic<bool> quitRequested{false};
 SDL_Window* window = nullptr;
 SDL_GLContext glContext = nullptr;
-Demo* currentDemo = nullptr;
-char documentFileName[260] = "untitled.demo";
+Session session;
 bool showViewport = false;
 bool showShaderEditor = false;
 bool showEffectManager = false;

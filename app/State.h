@@ -7,7 +7,7 @@
 #include <SDL.h>
 #include "app/ScreenSize.h"
 
-struct Demo;
+class Session;
 
 extern float currentBeat;
 extern const float beatsPerMinute;
@@ -16,8 +16,8 @@ extern uint32_t startTicks;
 extern std::atomic<bool> quitRequested;
 extern SDL_Window* window;
 extern SDL_GLContext glContext;
-extern Demo* currentDemo;
-extern char documentFileName[260];
+// The current document and its file name.
+extern Session session;
 extern bool showViewport;
 extern bool showShaderEditor;
 extern bool showEffectManager;

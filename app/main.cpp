@@ -23,9 +23,11 @@
 #include "app/Music.h"
 #include "app/RenderInputs.h"
 #include "app/ShaderToyFrame.h"
+#include "app/Session.h"
 #include "app/State.h"
 #include "document/Demo.h"
 #include "editor/Editor.h"
+#include "editor/EditorReset.h"
 #include "export/Exporter.h"
 #include "render/DocumentBuild.h"
 #include "render/Render.h"
@@ -58,27 +60,30 @@ void startGui() {
 // A document named on the command line must read: the user asked for it, so
 // it is one line and status 1, not the built-in production.
 void chooseNamedDocument(const std::string& name) {
-    Demo* demo = readDocumentFile(name.c_str());
-    if (!demo) {
+    LoadedDocument loaded = readDocumentFile(name.c_str());
+    if (!loaded) {
         SDL_GL_DeleteContext(glContext);
         SDL_DestroyWindow(window);
         SDL_Quit();
         std::exit(1);
     }
-    std::snprintf(documentFileName, sizeof documentFileName, "%s", name.c_str());
-    currentDemo = demo;
+    std::snprintf(session.fileName, sizeof session.fileName, "%s", name.c_str());
+    session.replace(std::move(loaded));
 }
 
 void chooseDocument(const std::string& named) {
     if (!named.empty()) return chooseNamedDocument(named);
     // Without a content.dat that opens, the built-in production plays quietly;
     // one that opens but is not a regular document file is reported first.
-    if (Demo* demo = readDocumentFile("content.dat", nullptr, UnopenedFile::Quiet)) {
-        std::strcpy(documentFileName, "content.dat");
-        currentDemo = demo;
+    if (LoadedDocument loaded = readDocumentFile("content.dat", nullptr, UnopenedFile::Quiet)) {
+        std::strcpy(session.fileName, "content.dat");
+        session.replace(std::move(loaded));
         return;
     }
-    currentDemo = buildBuiltinProduction();
+    LoadedDocument builtin;
+    builtin.demo = buildBuiltinProduction();
+    builtin.gl = std::make_unique<DocumentGl>(*builtin.demo);
+    session.replace(std::move(builtin));
 }
 
 void startup(const std::string& document) {
@@ -90,7 +95,7 @@ void startup(const std::string& document) {
     startGui();
     glClearColor(0, 0, 0, 1);
     chooseDocument(document);
-    preparePass(currentDemo, currentFrameInputs());
+    preparePass(*session.gl(), currentFrameInputs());
 }
 
 // The back-end sets the modifiers from SDL's keyboard state, which runs ahead
@@ -132,7 +137,7 @@ void runFrame(KeyHold& keyHold) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
-    advanceShaderToyFrame(currentDemo, currentBeat, ImGui::GetIO().WantCaptureMouse);
+    advanceShaderToyFrame(session.demo(), currentBeat, ImGui::GetIO().WantCaptureMouse);
     if (showGuiDemoWindow) ImGui::ShowDemoWindow(&showGuiDemoWindow);
     if (editorVisible)
         drawEditor();
@@ -145,7 +150,7 @@ void runFrame(KeyHold& keyHold) {
     glViewport(0, 0, static_cast<int>(display.x), static_cast<int>(display.y));
     glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
     glClear(GL_COLOR_BUFFER_BIT);
-    if (!(showViewport && editorVisible)) renderCurrentEvent(currentDemo, currentFrameInputs());
+    if (!(showViewport && editorVisible)) renderCurrentEvent(*session.gl(), currentFrameInputs());
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     SDL_GL_SwapWindow(window);
     framePresented(SDL_GetTicks());
@@ -154,6 +159,8 @@ void runFrame(KeyHold& keyHold) {
 
 void shutdown() {
     SDL_DelEventWatch(onAppEvent, nullptr);
+    // The document's GL objects go while their context is still there.
+    session.replace(LoadedDocument{});
     SDL_GL_DeleteContext(glContext);
     SDL_DestroyWindow(window);
     SDL_Quit();
@@ -167,11 +174,12 @@ int main(int argc, char** argv) {
     if (command.kind != CommandKind::Play) return runCommandLine(command);
     // The editor keeps the name to save to; one that does not fit is refused
     // before anything starts.
-    if (command.document.size() >= sizeof documentFileName) {
+    if (command.document.size() >= sizeof session.fileName) {
         std::fprintf(stderr, "tarvik: the document's name is longer than %zu bytes\n",
-                     sizeof documentFileName - 1);
+                     sizeof session.fileName - 1);
         return 2;
     }
+    followReplacedDocuments(session);
     startup(command.document);
     if (!openAudioDevice()) return -1;
     startDocumentMusic();

@@ -8,7 +8,24 @@
 #include <chrono>
 #include <cstdio>
 #include "app/ScreenSize.h"
+#include "app/Builtin.h"
+#include "app/Session.h"
 #include "app/State.h"
+#include "render/DocumentGl.h"
+
+// The GL side of what a benchmark draws outside any document.
+inline DocumentGl& benchGl() {
+    static DocumentGl gl;
+    return gl;
+}
+
+// The built-in production with its GL side, as the session holds it.
+inline LoadedDocument builtinDocument() {
+    LoadedDocument loaded;
+    loaded.demo = buildBuiltinProduction();
+    loaded.gl = std::make_unique<DocumentGl>(*loaded.demo);
+    return loaded;
+}
 
 inline bool openBenchContext(const char* title) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {

@@ -32,8 +32,9 @@ Demo* largeDocument() {
     Demo* demo = new Demo();
     for (int i = 0; i < 500; ++i) {
         Effect* input = i > 0 ? demo->effects[i - 1] : nullptr;
-        demo->effects.push_back(
-            new Effect("effect " + std::to_string(i), nullptr, uint32_t(i % 7), input, i % 3 == 0));
+        Effect* effect = demo->effects.push_back(
+            new Effect("effect " + std::to_string(i), nullptr, nullptr, input, i % 3 == 0));
+        effect->textureInputs.push_back(TextureInput::bare(uint32_t(i % 7)));
     }
     for (int i = 0; i < 2000; ++i)
         demo->events.push_back(new Event("event " + std::to_string(i), demo->effects[i % 500],
@@ -44,27 +45,10 @@ Demo* largeDocument() {
                                              new ByteBuffer(image.data(), uint32_t(image.size()))));
     }
     std::vector<unsigned char> music = junk(8u << 20, 99);
-    demo->music = new ByteBuffer(music.data(), uint32_t(music.size()));
+    demo->music = std::make_shared<ByteBuffer>(music.data(), uint32_t(music.size()));
     return demo;
 }
 
-// Documents are never destroyed by the program; the benchmark frees what it
-// reads so that memory stays flat over the iterations.
-// Event and Demo declare no virtual destructor; these are exactly the types made.
-template <typename T>
-void destroy(T* object) {
-    object->~T();
-    ::operator delete(static_cast<void*>(object));
-}
-
-void release(Demo* demo) {
-    if (!demo) return;
-    for (Effect* effect : demo->effects) delete effect;
-    for (Texture* texture : demo->textures) delete texture;
-    for (Event* event : demo->events) destroy(event);
-    delete demo->music;
-    destroy(demo);
-}
 
 Demo* document() {
     static Demo* demo = largeDocument();
@@ -115,11 +99,11 @@ void BM_ReadDocument(benchmark::State& state) {
     std::fwrite(file.data(), 1, file.size(), stream);
     for (auto _ : state) {
         std::rewind(stream);
-        Demo* demo = readDocument(stream, "bench.demo");
+        LoadedDocument demo = readDocument(stream, "bench.demo");
         if (!demo) state.SkipWithError("the document did not read");
-        benchmark::DoNotOptimize(demo);
+        benchmark::DoNotOptimize(demo.demo.get());
         state.PauseTiming();
-        release(demo);
+        demo = LoadedDocument{};
         state.ResumeTiming();
     }
     std::fclose(stream);

@@ -78,26 +78,37 @@ void loopFrame(const Gui& gui, bool editor, bool production) {
     glViewport(0, 0, int(display.x), int(display.y));
     glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
     glClear(GL_COLOR_BUFFER_BIT);
-    if (production) renderCurrentEvent(currentDemo, currentFrameInputs());
+    if (production) renderCurrentEvent(*session.gl(), currentFrameInputs());
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     SDL_GL_SwapWindow(window);
     glFinish();
 }
 
-Demo* builtin() {
-    static Demo* demo = [] {
+// The benchmarks' documents live in slots; the session borrows one at a time
+// and gives it back to its slot when another is used.
+LoadedDocument* lent = nullptr;
+
+Demo* use(LoadedDocument& slot) {
+    if (lent == &slot) return session.demo();
+    LoadedDocument previous = session.exchange(std::move(slot));
+    if (lent) *lent = std::move(previous);
+    lent = &slot;
+    return session.demo();
+}
+
+LoadedDocument& builtin() {
+    static LoadedDocument built = [] {
         if (chdir(TARVIK_SOURCE_DIR) != 0) std::perror("chdir");
-        Demo* built = buildBuiltinProduction();
-        preparePass(built, currentFrameInputs());
-        return built;
+        LoadedDocument loaded = builtinDocument();
+        preparePass(*loaded.gl, currentFrameInputs());
+        return loaded;
     }();
-    return demo;
+    return built;
 }
 
 void BM_EditorOverBuiltinEvent(benchmark::State& state) {
     static const Gui withEditor, withoutEditor;
-    currentDemo = builtin();
-    const Event* event = currentDemo->events[size_t(state.range(0))];
+    const Event* event = use(builtin())->events[size_t(state.range(0))];
     state.SetLabel(event->name);
     currentBeat = (event->start + event->end) / 2;
     for (int i = 0; i < 10; ++i) {  // windows settle and outputs exist
@@ -115,24 +126,25 @@ BENCHMARK(BM_EditorOverBuiltinEvent)
     ->MinTime(2.0);
 
 // A document of count events named alike to the built-in production's.
-Demo* eventsDocument(int count) {
-    static std::deque<Event> events;
-    Demo* demo = new Demo();
+LoadedDocument eventsDocument(int count) {
+    LoadedDocument document;
+    document.demo = std::make_unique<Demo>();
     for (int i = 0; i < count; ++i) {
         const float start = float(i % 500);
-        events.emplace_back("event " + std::to_string(i), nullptr, start, start + 16.0f);
-        demo->events.push_back(&events.back());
+        document.demo->events.push_back(
+            new Event("event " + std::to_string(i), nullptr, start, start + 16.0f));
     }
-    return demo;
+    document.gl = std::make_unique<DocumentGl>(*document.demo);
+    return document;
 }
 
 void BM_TimelineManyEventsVsFew(benchmark::State& state) {
     static const Gui many, few;
-    static Demo* manyEvents = eventsDocument(10000);
-    static Demo* fewEvents = eventsDocument(10);
+    static LoadedDocument manyEvents = eventsDocument(10000);
+    static LoadedDocument fewEvents = eventsDocument(10);
     currentBeat = 100.0f;
-    auto frame = [](const Gui& gui, Demo* demo) {
-        currentDemo = demo;
+    auto frame = [](const Gui& gui, LoadedDocument& demo) {
+        use(demo);
         loopFrame(gui, true, false);
     };
     for (int i = 0; i < 10; ++i) {
@@ -177,7 +189,7 @@ void guiFrame(const Gui& gui, void (*draw)(ImVec2, ImVec2), ImVec2 pos, ImVec2 s
 
 void BM_EditorVsBareWindows(benchmark::State& state) {
     static const Gui editor, bare;
-    currentDemo = builtin();
+    use(builtin());
     currentBeat = 100.0f;
     auto drawTheEditor = [](ImVec2, ImVec2) { drawEditor(); };
     for (int i = 0; i < 10; ++i) guiFrame(editor, drawTheEditor, ImVec2(), ImVec2());
@@ -208,11 +220,11 @@ void BM_TimelinePanelCpuManyVsFew(benchmark::State& state) {
         }
     };
     static Headless many, few;
-    static Demo* manyEvents = eventsDocument(10000);
-    static Demo* fewEvents = eventsDocument(10);
-    auto frame = [](const Headless& gui, Demo* demo) {
+    static LoadedDocument manyEvents = eventsDocument(10000);
+    static LoadedDocument fewEvents = eventsDocument(10);
+    auto frame = [](const Headless& gui, LoadedDocument& demo) {
         ImGui::SetCurrentContext(gui.context);
-        currentDemo = demo;
+        use(demo);
         ImGui::NewFrame();
         ImGui::SetNextWindowSize(ImVec2(900, 300));
         ImGui::Begin("Timeline bench");

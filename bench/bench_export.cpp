@@ -20,6 +20,7 @@
 #include <vector>
 #include "app/Builtin.h"
 #include "app/EmbeddedAssets.h"
+#include "app/Session.h"
 #include "app/State.h"
 #include "export/ExportContext.h"
 #include "export/Exporter.h"
@@ -49,7 +50,10 @@ Setup& setup() {
         std::exit(1);
     }
     if (!createOffscreenTarget(s.target, width, height)) std::exit(1);
-    currentDemo = buildBuiltinProduction();
+    LoadedDocument builtin;
+    builtin.demo = buildBuiltinProduction();
+    builtin.gl = std::make_unique<DocumentGl>(*builtin.demo);
+    session.replace(std::move(builtin));
     prepareExport(s.target);
     s.ready = true;
     return s;

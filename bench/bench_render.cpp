@@ -110,16 +110,16 @@ FrameInputs frameAt(float beat) {
 // What a hand-written loop does for one full-window draw of a program.
 void bareDraw(const ShaderProgram& p, GLuint vertexArray, const std::vector<GLuint>& inputs,
               float beat) {
-    glUseProgram(p.programId);
+    glUseProgram(benchGl().program(p).program);
     for (size_t unit = 0; unit < inputs.size(); ++unit) {
         glActiveTexture(GLenum(GL_TEXTURE0 + unit));
         glBindTexture(GL_TEXTURE_2D, inputs[unit]);
     }
-    if (p.beatLocation != -1) glUniform1f(p.beatLocation, beat);
-    if (p.soundLocation != -1) glUniform1i(p.soundLocation, 0);
-    if (p.texLocations[0] != -1) glUniform1i(p.texLocations[0], 0);
-    if (p.resolutionLocation != -1)
-        glUniform2f(p.resolutionLocation, float(screenSize->width), float(screenSize->height));
+    if (benchGl().program(p).beatLocation != -1) glUniform1f(benchGl().program(p).beatLocation, beat);
+    if (benchGl().program(p).soundLocation != -1) glUniform1i(benchGl().program(p).soundLocation, 0);
+    if (benchGl().program(p).texLocations[0] != -1) glUniform1i(benchGl().program(p).texLocations[0], 0);
+    if (benchGl().program(p).resolutionLocation != -1)
+        glUniform2f(benchGl().program(p).resolutionLocation, float(screenSize->width), float(screenSize->height));
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glBindVertexArray(vertexArray);
     glDrawArrays(GL_TRIANGLES, 0, 6);
@@ -128,20 +128,21 @@ void bareDraw(const ShaderProgram& p, GLuint vertexArray, const std::vector<GLui
 void BM_PlasmaRenderVsBareLoop(benchmark::State& state) {
     auto plasma = program(plasmaSource);
     const GLuint image = imageTexture();
-    Effect effect("plasma", plasma.get(), image, nullptr, false);
+    Effect effect("plasma", plasma.get(), nullptr, nullptr, false);
+    effect.textureInputs.push_back(TextureInput::bare(image));
     // A second effect only provides a quad for the bare loop.
     Effect quad("quad", plasma.get(), 0, nullptr, false);
-    setupQuad(quad);
+    setupQuad(benchGl().effect(quad), benchGl().program(*quad.shader));
     const std::vector<GLuint> inputs{image};
     const FrameInputs frame = frameAt(200.0f);
     compare(
         state,
         [&] {
-            renderEffect(effect, frame);
+            renderEffect(benchGl(), effect, frame);
             glFinish();
         },
         [&] {
-            bareDraw(*plasma, quad.quadVertexArrayId, inputs, frame.beat);
+            bareDraw(*plasma, benchGl().effect(quad).quadVertexArray, inputs, frame.beat);
             glFinish();
         },
         "render_ms", "bare_ms");
@@ -156,18 +157,18 @@ void BM_LifeChainRenderVsBareDraws(benchmark::State& state) {
     Effect back("gol_back", life.get(), 0, nullptr, true);
     Effect middle("gol_front", front.get(), 0, &back, false);
     Effect last("gol_post", post.get(), 0, &middle, false);
-    renderEffect(last, frameAt(0.0f));  // seeds the board and makes the outputs
+    renderEffect(benchGl(), last, frameAt(0.0f));  // seeds the board and makes the outputs
     const FrameInputs frame = frameAt(1.0f);
     compare(
         state,
         [&] {
-            renderEffect(last, frame);
+            renderEffect(benchGl(), last, frame);
             glFinish();
         },
         [&] {
-            bareDraw(*life, back.quadVertexArrayId, {back.outputTexture}, frame.beat);
-            bareDraw(*front, middle.quadVertexArrayId, {back.outputTexture}, frame.beat);
-            bareDraw(*post, last.quadVertexArrayId, {middle.outputTexture}, frame.beat);
+            bareDraw(*life, benchGl().effect(back).quadVertexArray, {benchGl().effect(back).outputTexture}, frame.beat);
+            bareDraw(*front, benchGl().effect(middle).quadVertexArray, {benchGl().effect(back).outputTexture}, frame.beat);
+            bareDraw(*post, benchGl().effect(last).quadVertexArray, {benchGl().effect(middle).outputTexture}, frame.beat);
             glFinish();
         },
         "chain_ms", "bare_ms");
@@ -178,18 +179,18 @@ BENCHMARK(BM_LifeChainRenderVsBareDraws)
     ->MinTime(3.0);
 
 void BM_CaptureVsMemcpy(benchmark::State& state) {
-    Effect effect("captured", nullptr, 0, nullptr, false);
+    Effect effect("captured", nullptr, nullptr, nullptr, false);
     const FrameInputs frame = frameAt(0.0f);
-    captureEffect(effect, frame);
+    captureEffect(benchGl(), effect, frame);
     Buffer copy(frame.width, frame.height);
     compare(
         state,
         [&] {
-            captureEffect(effect, frame);
+            captureEffect(benchGl(), effect, frame);
             glFinish();
         },
         [&] {
-            std::memcpy(copy.pixels, effect.readback->pixels, copy.size);
+            std::memcpy(copy.pixels, benchGl().effect(effect).readback->pixels, copy.size);
             benchmark::DoNotOptimize(copy.pixels);
             benchmark::ClobberMemory();
         },
@@ -202,11 +203,11 @@ BENCHMARK(BM_CaptureVsMemcpy)->Unit(benchmark::kMillisecond)->UseManualTime()->M
 // game-of-life event's baseline is its three programs drawn without the two
 // captures between them.
 Demo* builtin() {
-    static Demo* demo = [] {
+    static const std::unique_ptr<Demo> demo = [] {
         if (chdir(TARVIK_SOURCE_DIR) != 0) std::perror("chdir");
         return buildBuiltinProduction();
     }();
-    return demo;
+    return demo.get();
 }
 
 void BM_BuiltinEvent(benchmark::State& state) {
@@ -214,23 +215,25 @@ void BM_BuiltinEvent(benchmark::State& state) {
     state.SetLabel(event->name);
     Effect* effect = event->effect;
     const FrameInputs frame = frameAt((event->start + event->end) / 2);
-    renderEffect(*effect, frame);  // outputs exist before the first timed frame
+    renderEffect(benchGl(), *effect, frame);  // outputs exist before the first timed frame
     std::vector<Effect*> chain;
     for (Effect* e = effect; e; e = e->effectInputs.empty() ? nullptr : e->effectInputs.front())
         chain.insert(chain.begin(), e);
     compare(
         state,
         [&] {
-            renderEffect(*effect, frame);
+            renderEffect(benchGl(), *effect, frame);
             glFinish();
         },
         [&] {
             for (Effect* e : chain) {
                 std::vector<GLuint> inputs;
-                if (e->feedback) inputs.push_back(e->outputTexture);
-                inputs.insert(inputs.end(), e->textureInputs.begin(), e->textureInputs.end());
-                for (Effect* input : e->effectInputs) inputs.push_back(input->outputTexture);
-                bareDraw(*e->shader, e->quadVertexArrayId, inputs, frame.beat);
+                if (e->feedback) inputs.push_back(benchGl().effect(*e).outputTexture);
+                for (const TextureInput& texture : e->textureInputs)
+                    inputs.push_back(benchGl().textureName(texture));
+                for (Effect* input : e->effectInputs)
+                    inputs.push_back(benchGl().effect(*input).outputTexture);
+                bareDraw(*e->shader, benchGl().effect(*e).quadVertexArray, inputs, frame.beat);
             }
             glFinish();
         },

@@ -29,11 +29,11 @@
 namespace {
 
 Demo* builtin() {
-    static Demo* demo = [] {
+    static const std::unique_ptr<Demo> demo = [] {
         if (chdir(TARVIK_SOURCE_DIR) != 0) std::perror("chdir");
         return buildBuiltinProduction();
     }();
-    return demo;
+    return demo.get();
 }
 
 // The first built-in effect drawn with program, for its texture inputs and
@@ -55,7 +55,7 @@ void BM_RebuildVsFrame(benchmark::State& state) {
     inputs.beat = 100.0f;
     inputs.width = screenSize->width;
     inputs.height = screenSize->height;
-    renderEffect(effect, inputs);  // the quad and any feedback output exist before timing
+    renderEffect(benchGl(), effect, inputs);  // the quad and any feedback output exist before timing
 
     using Clock = std::chrono::steady_clock;
     auto seconds = [](Clock::time_point from, Clock::time_point to) {
@@ -66,13 +66,13 @@ void BM_RebuildVsFrame(benchmark::State& state) {
     for (auto _ : state) {
         program->fragmentSource = source + "\n// edit " + std::to_string(++edit) + "\n";
         const auto start = Clock::now();
-        program->recompile();
+        benchGl().rebuild(*program);
         glFinish();
         const auto rebuilt = Clock::now();
-        renderEffect(effect, inputs);
+        renderEffect(benchGl(), effect, inputs);
         glFinish();
         const auto first = Clock::now();
-        renderEffect(effect, inputs);
+        renderEffect(benchGl(), effect, inputs);
         glFinish();
         const auto end = Clock::now();
         rebuild += seconds(start, rebuilt);
@@ -81,8 +81,8 @@ void BM_RebuildVsFrame(benchmark::State& state) {
         state.SetIterationTime(seconds(start, end));
     }
     program->fragmentSource = source;
-    program->recompile();
-    if (!program->linked()) state.SkipWithError("the built-in program did not link");
+    benchGl().rebuild(*program);
+    if (!benchGl().program(*program).linked()) state.SkipWithError("the built-in program did not link");
     const double n = double(state.iterations());
     state.counters["rebuild_ms"] = rebuild * 1000 / n;
     state.counters["first_frame_ms"] = firstFrame * 1000 / n;

@@ -14,6 +14,7 @@
 #include "document/Effect.h"
 #include "document/ShaderProgram.h"
 #include "editor/ShaderText.h"
+#include "render/DocumentGl.h"
 #include "render/GlTexture.h"
 #include "render/Render.h"
 #include "render/ShaderToyImages.h"
@@ -53,11 +54,13 @@ const std::string shaderToySource =
     "}\n";
 
 void BM_CopyVsFrame(benchmark::State& state) {
+    DocumentGl gl;
     const uint32_t image = fullHdImage();
     auto plain = program(plainSource);
-    Effect effect("plain", plain.get(), image, nullptr, false);
+    Effect effect("plain", plain.get(), nullptr, nullptr, false);
+    effect.textureInputs = {TextureInput::bare(image)};
     const FrameInputs inputs = frame();
-    renderEffect(effect, inputs);
+    renderEffect(gl, effect, inputs);
     compare(
         state,
         [&] {
@@ -66,7 +69,7 @@ void BM_CopyVsFrame(benchmark::State& state) {
             forgetShaderToyImage(image);
         },
         [&] {
-            renderEffect(effect, inputs);
+            renderEffect(gl, effect, inputs);
             glFinish();
         },
         "copy_ms", "frame_ms");
@@ -75,23 +78,27 @@ void BM_CopyVsFrame(benchmark::State& state) {
 BENCHMARK(BM_CopyVsFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
 void BM_ShaderToyFrameVsPlainFrame(benchmark::State& state) {
+    DocumentGl gl;
     const uint32_t image = fullHdImage();
     auto plain = program(plainSource);
     auto shaderToy = program(shaderToySource);
-    if (!shaderToy->linked()) state.SkipWithError("the ShaderToy program did not link");
-    Effect plainEffect("plain", plain.get(), image, nullptr, false);
-    Effect shaderToyEffect("shadertoy", shaderToy.get(), image, nullptr, false);
+    if (!gl.program(*shaderToy).linked())
+        state.SkipWithError("the ShaderToy program did not link");
+    Effect plainEffect("plain", plain.get(), nullptr, nullptr, false);
+    Effect shaderToyEffect("shadertoy", shaderToy.get(), nullptr, nullptr, false);
+    plainEffect.textureInputs = {TextureInput::bare(image)};
+    shaderToyEffect.textureInputs = {TextureInput::bare(image)};
     const FrameInputs inputs = frame();
-    renderEffect(plainEffect, inputs);
-    renderEffect(shaderToyEffect, inputs);  // the copy exists before timing
+    renderEffect(gl, plainEffect, inputs);
+    renderEffect(gl, shaderToyEffect, inputs);  // the copy exists before timing
     compare(
         state,
         [&] {
-            renderEffect(shaderToyEffect, inputs);
+            renderEffect(gl, shaderToyEffect, inputs);
             glFinish();
         },
         [&] {
-            renderEffect(plainEffect, inputs);
+            renderEffect(gl, plainEffect, inputs);
             glFinish();
         },
         "shadertoy_ms", "plain_ms");

@@ -1,30 +1,46 @@
 // The document root: the timeline, the effects, the shader programs, the
-// loaded images and the music. The Demo owns everything in its collections;
-// references between objects are plain pointers that need not point into
-// them (a removed effect may still be played).
+// loaded images and the music. The Demo owns every object in its collections
+// and destroys them with itself; references between objects are plain
+// pointers to objects the same Demo owns. An effect removed in the editor is
+// kept, unwritten, in removedEffects, because events and other effects may
+// still play it.
 #pragma once
-#include <vector>
+#include <memory>
 #include "document/ByteBuffer.h"
 #include "document/Effect.h"
 #include "document/Event.h"
+#include "document/OwningList.h"
 #include "document/ShaderProgram.h"
 #include "document/Texture.h"
 #include "document/Writable.h"
 
 struct Demo : IWritable {
-    std::vector<Event*> events;
-    std::vector<Effect*> effects;
-    std::vector<ShaderProgram*> shaders;
-    std::vector<Texture*> textures;
-    ByteBuffer* music = nullptr;
+    OwningList<Event> events;
+    OwningList<Effect> effects;
+    OwningList<ShaderProgram> shaders;
+    OwningList<Texture> textures;
+    // Shared with the playback, which reads the bytes while they play, so a
+    // replaced track or document never frees music that is still mixed.
+    std::shared_ptr<ByteBuffer> music;
+    // Taken out of effects by the editor; still owned, never written.
+    OwningList<Effect> removedEffects;
 
     Demo() = default;
+    Demo(const Demo&) = delete;
+    Demo& operator=(const Demo&) = delete;
 
     // The effect of the first event (in array order) with start <= beat < end;
     // none when no event covers the beat or the covering event has none.
     Effect* effectAt(float beat) const;
     // That event itself; none when no event covers the beat.
     const Event* eventAt(float beat) const;
+
+    // Moves the effect from effects to removedEffects; false when it is not
+    // one of effects.
+    bool removeEffect(Effect* effect);
+    // Destroys the texture after taking it out of every effect's texture
+    // inputs; false when it is not one of textures.
+    bool deleteTexture(Texture* texture);
 
     void write(FILE* file) override;
 };

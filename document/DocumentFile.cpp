@@ -14,7 +14,7 @@
 #include "document/ShaderProgram.h"
 #include "document/Texture.h"
 
-DocumentKeys::DocumentKeys(const Demo& demo) : textureIds_(demo.textures) {
+DocumentKeys::DocumentKeys(const Demo& demo) : textureIds_(demo.textures.pointers()) {
     // Effects are numbered with everything else before any record is written,
     // because events, written first, refer to them. An object listed twice
     // keeps its first key.
@@ -89,10 +89,10 @@ bool readParsedDocumentFile(const char* fileName, ParsedDocument& out, std::stri
     return false;
 }
 
-bool writeDocument(Demo* demo, const char* fileName, std::string* reason) {
+bool writeDocument(Demo& demo, const char* fileName, std::string* reason) {
     std::string why;
-    const bool written = writeFileSafely(fileName, [demo](FILE* file) {
-        demo->write(file);
+    const bool written = writeFileSafely(fileName, [&demo](FILE* file) {
+        demo.write(file);
         return true;
     }, why);
     if (!written) report("write", fileName, why, reason);

@@ -32,7 +32,7 @@ public:
     // The object's key, 0 for none or for an object that is not written.
     uint32_t keyOf(const void* object) const;
     // The number written for a texture input (see StoredTextureIds).
-    uint32_t textureIdOf(uint32_t id) const { return textureIds_.stored(id); }
+    uint32_t textureIdOf(const TextureInput& input) const { return textureIds_.stored(input); }
 
 private:
     std::unordered_map<const void*, uint32_t> keys_;
@@ -118,4 +118,4 @@ bool readParsedDocumentFile(const char* fileName, ParsedDocument& out,
 // over it, so a failure leaves any old file untouched. On failure prints one
 // line naming the file and the reason, stores the reason when asked, and
 // returns false.
-bool writeDocument(Demo* demo, const char* fileName, std::string* reason = nullptr);
+bool writeDocument(Demo& demo, const char* fileName, std::string* reason = nullptr);

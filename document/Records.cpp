@@ -53,7 +53,7 @@ void Event::write(FILE* file, const DocumentKeys& keys) const {
 
 void Effect::write(FILE* file, const DocumentKeys& keys) const {
     std::vector<uint32_t> textureIds;
-    for (uint32_t id : textureInputs) textureIds.push_back(keys.textureIdOf(id));
+    for (const TextureInput& input : textureInputs) textureIds.push_back(keys.textureIdOf(input));
     std::vector<uint32_t> effectKeys;
     for (const Effect* input : effectInputs) effectKeys.push_back(keys.keyOf(input));
     FileSink out{file};

@@ -1,35 +1,29 @@
-// Texture input numbers between a file and this process's GL names.
+// Texture input numbers between a file and the document's Texture objects.
 #include "document/StoredTextureIds.h"
 #include "document/Demo.h"
 
-StoredTextureIds::StoredTextureIds(const std::vector<uint32_t>& textureNames) {
-    for (uint32_t name : textureNames) {
-        if (name == 0) continue;
-        names_.push_back(name);
-        storedOf_.emplace(name, uint32_t(names_.size()));
+StoredTextureIds::StoredTextureIds(const std::vector<Texture*>& textures) {
+    for (Texture* texture : textures) {
+        if (!texture || !texture->decodes()) continue;
+        decoded_.push_back(texture);
+        storedOf_.emplace(texture, uint32_t(decoded_.size()));
     }
 }
 
-static std::vector<uint32_t> namesOf(const std::vector<Texture*>& textures) {
-    std::vector<uint32_t> names;
-    for (const Texture* texture : textures) names.push_back(texture ? texture->id : 0);
-    return names;
+uint32_t StoredTextureIds::stored(const TextureInput& input) const {
+    if (!input.texture) return input.name;
+    const auto found = storedOf_.find(input.texture);
+    return found == storedOf_.end() ? 0 : found->second;
 }
 
-StoredTextureIds::StoredTextureIds(const std::vector<Texture*>& textures)
-    : StoredTextureIds(namesOf(textures)) {}
-
-uint32_t StoredTextureIds::stored(uint32_t id) const {
-    const auto found = storedOf_.find(id);
-    return found == storedOf_.end() ? id : found->second;
-}
-
-uint32_t StoredTextureIds::loaded(uint32_t stored) const {
-    return stored >= 1 && stored <= names_.size() ? names_[stored - 1] : stored;
+TextureInput StoredTextureIds::loaded(uint32_t stored) const {
+    if (stored >= 1 && stored <= decoded_.size()) return TextureInput::of(decoded_[stored - 1]);
+    return TextureInput::bare(stored);
 }
 
 void loadTextureInputs(Demo& demo) {
-    const StoredTextureIds ids(demo.textures);
+    const StoredTextureIds ids(demo.textures.pointers());
     for (Effect* effect : demo.effects)
-        for (uint32_t& input : effect->textureInputs) input = ids.loaded(input);
+        for (TextureInput& input : effect->textureInputs)
+            if (!input.texture) input = ids.loaded(input.name);
 }

@@ -1,35 +1,37 @@
-// Texture inputs name images by GL name, and a GL name lasts only as long as
-// the process. A document's textures are the first GL textures of a process
-// started from its file, so there the k-th texture that decodes is name k:
-// that is the number a file stores for an input naming one of the
-// document's own textures, and reading maps it back to the name the texture
-// got in this process (the same number at start-up; another one after the
-// editor loads a file into a running program). A number that names none of
-// the document's textures is stored and read unchanged.
+// The numbers a file stores for texture inputs. An input that refers to one
+// of the document's textures is stored as that texture's 1-based position
+// among the document's textures that decode: the GL name the texture gets
+// in a process started from the file, where the document's textures are the
+// first GL textures made, so files written by earlier versions, which stored
+// GL names, read the same. A bare number (one that names none of the
+// document's textures) is stored and read unchanged; so is a position past
+// the textures that decode.
 #pragma once
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
+#include "document/TextureInput.h"
 
 struct Demo;
 struct Texture;
 
 class StoredTextureIds {
 public:
-    // From the GL names of a document's textures in document order, 0 for
-    // one that did not decode.
-    explicit StoredTextureIds(const std::vector<uint32_t>& textureNames);
+    // The document's textures in document order, each decoded already (or
+    // known not to decode).
     explicit StoredTextureIds(const std::vector<Texture*>& textures);
-    // The number written to a file for the input `id`.
-    uint32_t stored(uint32_t id) const;
-    // The GL name an input read as `stored` refers to in this process.
-    uint32_t loaded(uint32_t stored) const;
+    // The number written to a file for input. A texture that does not decode,
+    // or is not one of the document's, is stored as 0 (none).
+    uint32_t stored(const TextureInput& input) const;
+    // The input a number read from a file stands for.
+    TextureInput loaded(uint32_t stored) const;
 
 private:
-    std::unordered_map<uint32_t, uint32_t> storedOf_;
-    std::vector<uint32_t> names_;  // of the textures that decoded, in document order
+    std::unordered_map<const Texture*, uint32_t> storedOf_;
+    std::vector<Texture*> decoded_;  // the textures that decode, in document order
 };
 
-// Rewrites every effect's texture inputs from the numbers read from a file to
-// the names the document's textures got; run once its textures are built.
+// Turns every effect's bare texture input numbers, as read from a file, into
+// references to the document's textures; run once, after its textures have
+// been decoded.
 void loadTextureInputs(Demo& demo);

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include "app/Music.h"
+#include "app/Session.h"
 #include "app/State.h"
 #include "document/Demo.h"
 #include "document/Effect.h"
@@ -24,6 +25,7 @@
 #include "editor/TextureManager.h"
 #include "editor/TimelinePanel.h"
 #include "editor/ViewportMouse.h"
+#include "render/DocumentGl.h"
 
 namespace {
 
@@ -143,9 +145,9 @@ void drawMainMenuBar() {
 
 // Draws the effect into the back buffer, which the loop clears afterwards,
 // and copies the picture into its output texture.
-void renderIntoOutput(Effect* effect, const FrameInputs& inputs) {
-    renderEffect(*effect, inputs);
-    captureEffect(*effect, inputs);
+uint32_t renderIntoOutput(DocumentGl& gl, Effect& effect, const FrameInputs& inputs) {
+    renderEffect(gl, effect, inputs, true);
+    return gl.effect(effect).outputTexture;
 }
 
 }  // namespace
@@ -162,17 +164,17 @@ void drawEditor() {
 }
 
 void drawViewportWindow() {
-    Effect* effect = currentDemo ? currentDemo->effectAt(currentBeat) : nullptr;
+    Effect* effect = session.demo() ? session.demo()->effectAt(currentBeat) : nullptr;
     if (!effect) return;
     const float width = ImGui::GetWindowContentRegionWidth();
     const float height = width * 9.0f / 16.0f;
     const ImVec2 corner = ImGui::GetCursorScreenPos();
     FrameInputs inputs = currentFrameInputs();
     followViewportMouse(corner, ImVec2(width, height), inputs);
-    renderIntoOutput(effect, inputs);
+    const uint32_t output = renderIntoOutput(*session.gl(), *effect, inputs);
     // The captured texture holds the frame bottom row first: flip it.
     ImGui::SetCursorScreenPos(corner);
-    ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(effect->outputTexture)),
+    ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(output)),
                  ImVec2(width, height), ImVec2(0, 1), ImVec2(1, 0), ImVec4(1, 1, 1, 1),
                  ImColor(255, 255, 255, 128));
 }

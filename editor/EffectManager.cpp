@@ -20,17 +20,20 @@
 #include "document/EffectGraph.h"
 #include "document/InputList.h"
 #include "editor/TextureImage.h"
-#include "render/EffectDraw.h"
+#include "app/Session.h"
+#include "render/DocumentGl.h"
 
 static Effect* selectedEffect = nullptr;
 static Effect* pendingInputEffect = nullptr;
 static int newTextureId = 1;
 
-// The one place that gives an effect a shader: its quad follows the program.
-static void assignShader(Effect& effect, ShaderProgram* program) {
-    effect.shader = program;
-    setupQuad(effect);
+void resetEffectManager() {
+    selectedEffect = nullptr;
+    pendingInputEffect = nullptr;
 }
+
+// The quad follows the program by itself at the next draw.
+static void assignShader(Effect& effect, ShaderProgram* program) { effect.shader = program; }
 
 static void drawEffectList(Demo& demo) {
     ImGui::BeginChild("Selectables", ImVec2(300, 0), true, ImGuiWindowFlags_HorizontalScrollbar);
@@ -81,16 +84,19 @@ static void rowButtons(size_t position, size_t count, T value, InputListEdit<T>&
 
 // Any value "-" is pressed on is removed, 0 included, so an entry added by
 // mistake never stays stuck on a texture unit.
-static void drawTextureInputs(Effect& effect) {
+// An input is shown by the GL name it binds; a number typed in that is the
+// name of one of the document's textures becomes a reference to it.
+static void drawTextureInputs(DocumentGl& gl, Effect& effect) {
     ImGui::Text("Input textures: %d", int(effect.textureInputs.size()));
-    InputListEdit<uint32_t> edit;
+    InputListEdit<TextureInput> edit;
     size_t position = 0;
     ImGui::PushID("textureInputs");
-    for (uint32_t texture : effect.textureInputs) {
+    for (const TextureInput& texture : effect.textureInputs) {
+        const uint32_t name = gl.textureName(texture);
         ImGui::PushID(int(position));
-        ImGui::Text("ID %d", int(texture));
+        ImGui::Text("ID %d", int(name));
         ImGui::SameLine();
-        textureImage(texture, ImVec2(96, 54));
+        textureImage(name, ImVec2(96, 54));
         ImGui::SameLine();
         rowButtons(position, effect.textureInputs.size(), texture, edit);
         ImGui::PopID();
@@ -103,7 +109,12 @@ static void drawTextureInputs(Effect& effect) {
     ImGui::InputInt("##texture", &newTextureId, 1, 100);
     ImGui::SameLine();
     ImGui::PopItemWidth();
-    if (ImGui::Button("Add##texture")) effect.textureInputs.push_back(uint32_t(newTextureId));
+    if (ImGui::Button("Add##texture")) {
+        const uint32_t name = uint32_t(newTextureId);
+        Texture* texture = gl.textureNamed(name);
+        effect.textureInputs.push_back(texture ? TextureInput::of(texture)
+                                               : TextureInput::bare(name));
+    }
 }
 
 // A none entry (from a file) is shown as "<none>": it can be moved or removed.
@@ -136,7 +147,7 @@ static void drawAddEffect(Demo& demo, Effect& effect) {
     const char* preview =
         offerable(effect, pendingInputEffect) ? pendingInputEffect->name.c_str() : "<add effect>";
     if (ImGui::BeginCombo("##effect", preview)) {
-        const auto refused = effectsReaching(&effect, demo.effects);
+        const auto refused = effectsReaching(&effect, demo.effects.pointers());
         for (size_t i = 0; i < demo.effects.size(); ++i) {
             Effect* candidate = demo.effects[i];
             if (refused.count(candidate)) continue;
@@ -159,15 +170,12 @@ static void drawAddEffect(Demo& demo, Effect& effect) {
 }
 
 // Detaches the effect from the document's list only: events and effects that
-// refer to it keep it and go on rendering it.
+// refer to it keep it and go on rendering it, and the document keeps it alive.
 static void removeEffect(Demo& demo, Effect& effect) {
-    const auto found = std::find(demo.effects.begin(), demo.effects.end(), &effect);
-    if (found == demo.effects.end()) return;
-    demo.effects.erase(found);
-    selectedEffect = nullptr;
+    if (demo.removeEffect(&effect)) selectedEffect = nullptr;
 }
 
-static void drawInspector(Demo& demo, Effect& effect) {
+static void drawInspector(Demo& demo, DocumentGl& gl, Effect& effect) {
     char name[255];
     const size_t length = std::min(effect.name.size(), sizeof name - 1);
     std::memcpy(name, effect.name.data(), length);
@@ -179,7 +187,7 @@ static void drawInspector(Demo& demo, Effect& effect) {
     ImGui::Separator();
     ImGui::Checkbox("Input from self (feedback loop)", &effect.feedback);
     ImGui::Separator();
-    drawTextureInputs(effect);
+    drawTextureInputs(gl, effect);
     ImGui::Separator();
     drawEffectInputs(effect);
     drawAddEffect(demo, effect);
@@ -188,10 +196,10 @@ static void drawInspector(Demo& demo, Effect& effect) {
 }
 
 void drawEffectManager() {
-    if (!currentDemo) return;
-    drawEffectList(*currentDemo);
+    if (!session.demo()) return;
+    drawEffectList(*session.demo());
     ImGui::SameLine();
     ImGui::BeginChild("Inspector", ImVec2(0, 0), true, ImGuiWindowFlags_HorizontalScrollbar);
-    if (selectedEffect) drawInspector(*currentDemo, *selectedEffect);
+    if (selectedEffect) drawInspector(*session.demo(), *session.gl(), *selectedEffect);
     ImGui::EndChild();
 }

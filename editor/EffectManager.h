@@ -2,3 +2,5 @@
 #pragma once
 
 void drawEffectManager();
+// Drops the selection and the pending input effect: the document was replaced.
+void resetEffectManager();

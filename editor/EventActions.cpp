@@ -32,8 +32,6 @@ bool containsEvent(const Demo& demo, const Event* event) {
 
 bool deleteEvent(Demo& demo, Event* event) {
     if (!containsEvent(demo, event)) return false;
-    demo.events.erase(std::remove(demo.events.begin(), demo.events.end(), event),
-                      demo.events.end());
-    delete event;
+    demo.events.erase(std::find(demo.events.begin(), demo.events.end(), event));
     return true;
 }

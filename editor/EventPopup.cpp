@@ -9,6 +9,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 #include <string>
+#include "app/Session.h"
 #include "app/State.h"
 #include "document/Demo.h"
 #include "document/Effect.h"
@@ -83,7 +84,7 @@ void drawDeleteButton(Demo& demo) {
 }  // namespace
 
 void drawNewEventButton() {
-    if (ImGui::Button("New event") && currentDemo) addNewEvent(*currentDemo, currentBeat);
+    if (ImGui::Button("New event") && session.demo()) addNewEvent(*session.demo(), currentBeat);
 }
 
 void openEventPopup(Event* event) {
@@ -96,13 +97,19 @@ void drawEventPopup() {
     if (openRequested) ImGui::OpenPopup(popupId);
     openRequested = false;
     if (!ImGui::BeginPopup(popupId)) return;
-    if (!currentDemo || !containsEvent(*currentDemo, target)) {
+    Demo* demo = session.demo();
+    if (!demo || !containsEvent(*demo, target)) {
         target = nullptr;
         ImGui::CloseCurrentPopup();
     } else {
         drawNameField(*target);
-        drawEffectCombo(*currentDemo, *target);
-        drawDeleteButton(*currentDemo);
+        drawEffectCombo(*demo, *target);
+        drawDeleteButton(*demo);
     }
     ImGui::EndPopup();
+}
+
+void resetEventPopup() {
+    target = nullptr;
+    openRequested = false;
 }

@@ -16,3 +16,6 @@ void openEventPopup(Event* event);
 // when its event is no longer in the current document (deleted, or another
 // document loaded).
 void drawEventPopup();
+
+// Forgets the event it was opened for: the document was replaced.
+void resetEventPopup();

@@ -3,6 +3,7 @@
 // document/.
 #include "editor/FileActions.h"
 #include <cstdio>
+#include "app/Session.h"
 #include "app/State.h"
 #include "document/DocumentFile.h"
 #include "render/DocumentBuild.h"
@@ -20,19 +21,19 @@ const FileStatus& fileStatus() { return status; }
 
 void saveCurrentDocument() {
     std::string reason;
-    if (writeDocument(currentDemo, documentFileName, &reason))
-        setStatus(std::string("Saved ") + documentFileName, false);
+    if (session.demo() && writeDocument(*session.demo(), session.fileName, &reason))
+        setStatus(std::string("Saved ") + session.fileName, false);
     else
         setStatus("Save failed: " + reason, true);
 }
 
 void loadCurrentDocument() {
     std::string reason;
-    if (Demo* demo = readDocumentFile(documentFileName, &reason)) {
-        // The old document is not destroyed: other windows, events and the
-        // mixer may still point into it.
-        currentDemo = demo;
-        setStatus(std::string("Loaded ") + documentFileName, false);
+    if (LoadedDocument loaded = readDocumentFile(session.fileName, &reason)) {
+        // The windows drop what they held of the old document, which then
+        // goes with its GL objects; the music plays on from its own share.
+        session.replace(std::move(loaded));
+        setStatus(std::string("Loaded ") + session.fileName, false);
     } else {
         setStatus("Load failed: " + reason, true);
     }

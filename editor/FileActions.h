@@ -14,10 +14,10 @@ struct FileStatus {
 
 const FileStatus& fileStatus();
 
-// Writes currentDemo to documentFileName.
+// Writes the session's document to its file name.
 void saveCurrentDocument();
-// Reads documentFileName and makes it currentDemo at once; music, clock and
-// paused are left alone and the old document is kept alive.
+// Reads the session's file name and makes it the session's document at once,
+// destroying the old one; music, clock and paused are left alone.
 void loadCurrentDocument();
 // Leaves the file and the document alone and shows why: action names what
 // was refused ("Save", "Load"), reason why. The line goes to standard output

@@ -1,10 +1,11 @@
 // The field grows with its text (imgui_stdlib's resize callback); what it
-// last handed to documentFileName tells a name typed here from one set
+// last handed to session.fileName tells a name typed here from one set
 // elsewhere.
 #include "editor/FileNameField.h"
 #include <imgui.h>
 #include <imgui_stdlib.h>
 #include <cstring>
+#include "app/Session.h"
 #include "app/State.h"
 
 const size_t maxFileNameLength = 254;
@@ -15,15 +16,15 @@ std::string lastHandedOver;
 bool synced = false;
 
 void followDocumentFileName() {
-    if (synced && lastHandedOver == documentFileName) return;
-    fieldText = documentFileName;
-    lastHandedOver = documentFileName;
+    if (synced && lastHandedOver == session.fileName) return;
+    fieldText = session.fileName;
+    lastHandedOver = session.fileName;
     synced = true;
 }
 
 void handOver() {
     if (fieldText.size() > maxFileNameLength) return;
-    std::memcpy(documentFileName, fieldText.c_str(), fieldText.size() + 1);
+    std::memcpy(session.fileName, fieldText.c_str(), fieldText.size() + 1);
     lastHandedOver = fieldText;
 }
 }  // namespace

@@ -1,7 +1,7 @@
 // The file row's name field. It edits text of its own, which may grow past
 // what a document's file name holds, so that a name too long is refused
 // whole instead of being cut and saved under another name: the session's
-// documentFileName takes the text only while it fits. A name set elsewhere
+// session.fileName takes the text only while it fits. A name set elsewhere
 // (start-up chose content.dat) shows in the field at the next frame.
 #pragma once
 #include <cstddef>

@@ -24,9 +24,11 @@
 #include <imgui_stdlib.h>
 #include <algorithm>
 #include <string>
+#include "app/Session.h"
 #include "app/State.h"
 #include "document/Demo.h"
 #include "editor/ShaderText.h"
+#include "render/DocumentGl.h"
 
 namespace {
 int selectedShader = 0;
@@ -117,7 +119,7 @@ void load(Demo* demo) {
     program->reloadSources(&fileProblem);
     fillText(program->fragmentSource);
     // Compiled for its log only: the screen keeps the program last linked.
-    program->compile();
+    session.gl()->compileOnly(*program);
 }
 
 // A text that already has a header is left alone. Adding one is an edit like
@@ -129,14 +131,14 @@ void addShaderToyHeader(Demo* demo) {
     if (startsWithShaderToyHeader(program->fragmentSource.c_str())) return;
     program->fragmentSource = withShaderToyHeader(program->fragmentSource);
     fillText(program->fragmentSource);
-    if (autoRecompile) program->recompile();
+    if (autoRecompile) session.gl()->rebuild(*program);
 }
 
 void drawActions(Demo* demo) {
     ImGui::Checkbox("Auto recompile", &autoRecompile);
     ImGui::SameLine();
     if (!autoRecompile) {
-        if (ImGui::Button("Compile")) selectedProgram(demo)->recompile();
+        if (ImGui::Button("Compile")) session.gl()->rebuild(*selectedProgram(demo));
         ImGui::SameLine();
     }
     if (ImGui::Button("Load")) load(demo);
@@ -149,7 +151,7 @@ void drawActions(Demo* demo) {
 void drawErrors(Demo* demo) {
     ImGui::BeginChild("Errors", ImVec2(0, 64), true, 0);
     if (!fileProblem.empty()) ImGui::TextUnformatted(fileProblem.c_str());
-    const std::string& log = selectedProgram(demo)->compileLog;
+    const std::string& log = session.gl()->program(*selectedProgram(demo)).compileLog;
     ImGui::TextUnformatted(log.data(), log.data() + log.size());
     ImGui::EndChild();
 }
@@ -182,7 +184,7 @@ void drawSource(Demo* demo) {
                                       takeRefill)) {
             ShaderProgram* program = selectedProgram(demo);
             program->fragmentSource = sourceText;
-            if (autoRecompile) program->recompile();
+            if (autoRecompile) session.gl()->rebuild(*program);
         }
     }
     refillField = false;
@@ -194,8 +196,16 @@ void drawEmptyDocument(Demo* demo) {
 }
 }  // namespace
 
+void resetShaderEditor() {
+    // The next frame fills the text from the selected program of the new document.
+    filledDemo = nullptr;
+    filledProgram = nullptr;
+    fileProblem.clear();
+    renameBuffer[0] = '\0';
+}
+
 void drawShaderEditor() {
-    Demo* demo = currentDemo;
+    Demo* demo = session.demo();
     if (!demo) return;
     if (demo->shaders.empty()) {
         drawEmptyDocument(demo);

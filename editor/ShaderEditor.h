@@ -2,3 +2,5 @@
 #pragma once
 
 void drawShaderEditor();
+// Refills the text from the new document at the next frame.
+void resetShaderEditor();

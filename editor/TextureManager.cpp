@@ -15,9 +15,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include "app/Session.h"
 #include "app/State.h"
 #include "document/Demo.h"
 #include "editor/TextureImage.h"
+#include "render/DocumentGl.h"
 
 static char imageFileName[1024] = {};
 static int selectedTextureIndex = 0;
@@ -31,13 +33,20 @@ static void listResources() {
     closedir(directory);
 }
 
-static void drawImagePicker(Demo& demo) {
+void resetTextureManager() {
+    selectedTexture = nullptr;
+    selectedTextureIndex = 0;
+}
+
+static void drawImagePicker(Demo& demo, DocumentGl& gl) {
     if (!ImGui::BeginPopupModal("Load image file", nullptr, ImGuiWindowFlags_AlwaysAutoResize))
         return;
     listResources();
     ImGui::InputText("Filename", imageFileName, sizeof imageFileName);
     if (ImGui::Button("OK", ImVec2(120, 0))) {
-        demo.textures.push_back(new Texture(std::string("resources\\") + imageFileName));
+        Texture* texture =
+            demo.textures.push_back(new Texture(std::string("resources\\") + imageFileName));
+        gl.texture(*texture);
         std::memset(imageFileName, 0, sizeof imageFileName);
         ImGui::CloseCurrentPopup();
     }
@@ -47,15 +56,15 @@ static void drawImagePicker(Demo& demo) {
     ImGui::EndPopup();
 }
 
-static void deletePickedTexture(Demo& demo) {
+// Effects that took the texture as input lose that input with it.
+static void deletePickedTexture(Demo& demo, DocumentGl& gl) {
     if (!selectedTexture) return;
-    const auto found = std::find(demo.textures.begin(), demo.textures.end(), selectedTexture);
-    if (found != demo.textures.end()) {
-        demo.textures.erase(found);
-        delete selectedTexture;
+    if (std::find(demo.textures.begin(), demo.textures.end(), selectedTexture) !=
+        demo.textures.end()) {
+        gl.forget(*selectedTexture);
+        demo.deleteTexture(selectedTexture);
     }
-    selectedTexture = nullptr;
-    selectedTextureIndex = 0;
+    resetTextureManager();
 }
 
 static void drawTextureList(Demo& demo) {
@@ -74,24 +83,26 @@ static void drawTextureList(Demo& demo) {
     ImGui::EndChild();
 }
 
-static void drawTextureInspector(const Texture& texture) {
+static void drawTextureInspector(DocumentGl& gl, Texture& texture) {
+    const uint32_t id = gl.texture(texture).id;
     ImGui::TextUnformatted(texture.name.data(), texture.name.data() + texture.name.size());
     char info[256];
-    std::snprintf(info, sizeof info, "ID: %d    Dimensions: %d x %d", int(texture.id),
+    std::snprintf(info, sizeof info, "ID: %d    Dimensions: %d x %d", int(id),
                   texture.width, texture.height);
     ImGui::TextUnformatted(info);
-    textureImage(texture.id, ImVec2(256, 172));
+    textureImage(id, ImVec2(256, 172));
 }
 
 void drawTextureManager() {
-    if (!currentDemo) return;
-    Demo& demo = *currentDemo;
-    drawImagePicker(demo);
+    if (!session.demo()) return;
+    Demo& demo = *session.demo();
+    DocumentGl& gl = *session.gl();
+    drawImagePicker(demo, gl);
     if (ImGui::Button("Load image")) ImGui::OpenPopup("Load image file");
-    if (ImGui::Button("Delete")) deletePickedTexture(demo);
+    if (ImGui::Button("Delete")) deletePickedTexture(demo, gl);
     drawTextureList(demo);
     ImGui::SameLine();
     ImGui::BeginChild("Inspector", ImVec2(0, 0), true, ImGuiWindowFlags_HorizontalScrollbar);
-    if (selectedTexture) drawTextureInspector(*selectedTexture);
+    if (selectedTexture) drawTextureInspector(gl, *selectedTexture);
     ImGui::EndChild();
 }

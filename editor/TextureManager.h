@@ -2,3 +2,5 @@
 #pragma once
 
 void drawTextureManager();
+// Drops the pick: the document was replaced.
+void resetTextureManager();

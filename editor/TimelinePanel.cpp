@@ -4,6 +4,7 @@
 // Above the rows sits "New event"; a right click on a row's name opens the
 // popup of that row's event.
 #include "editor/TimelinePanel.h"
+#include "app/Session.h"
 #include "app/State.h"
 #include "document/Demo.h"
 #include "document/Event.h"
@@ -29,14 +30,15 @@ void drawEventRow(Event* event) {
 
 void drawTimelinePanel() {
     drawNewEventButton();
-    const int rowCount = currentDemo ? int(currentDemo->events.size()) : 0;
+    Demo* demo = session.demo();
+    const int rowCount = demo ? int(demo->events.size()) : 0;
     if (timelineBegin("Timeline", maxBeat, visibleRows, rowCount)) {
         // Events outside the scroll range are not even read: with thousands
         // of them, touching each would cost more than the visible rows.
         int first = 0, end = 0;
         timelineVisibleRows(&first, &end);
         timelineSkipRows(first);
-        for (int i = first; i < end && i < rowCount; ++i) drawEventRow(currentDemo->events[i]);
+        for (int i = first; i < end && i < rowCount; ++i) drawEventRow(demo->events[i]);
     }
     timelineEnd(gridLines, currentBeat, runningColour);
     drawEventPopup();

@@ -26,6 +26,7 @@
 #include "app/RenderInputs.h"
 #include "app/ShaderToyFrame.h"
 #include "app/SoundLevel.h"
+#include "app/Session.h"
 #include "app/State.h"
 #include "document/Demo.h"
 #include "document/DocumentFile.h"
@@ -72,20 +73,26 @@ bool missing(const char* path) {
 // that is there but cannot be read fails the export (the player would play
 // the built-in production instead, but an export of it would be mistaken
 // for the user's): null with the reason.
-Demo* loadDocument(const std::string& named, std::string& error) {
+LoadedDocument loadDocument(const std::string& named, std::string& error) {
     const char* name = named.empty() ? "content.dat" : named.c_str();
-    if (named.empty() && missing(name)) return buildBuiltinProduction();
+    if (named.empty() && missing(name)) {
+        LoadedDocument builtin;
+        builtin.demo = buildBuiltinProduction();
+        builtin.gl = std::make_unique<DocumentGl>(*builtin.demo);
+        return builtin;
+    }
     std::string reason;
-    if (Demo* demo = readDocumentFile(name, &reason, UnopenedFile::Silent)) return demo;
+    if (LoadedDocument loaded = readDocumentFile(name, &reason, UnopenedFile::Silent))
+        return loaded;
     error = "Cannot read " + std::string(name) + ": " + reason;
-    return nullptr;
+    return LoadedDocument{};
 }
 
 // The track the player would play: the document's own, else the embedded one.
 // A track that does not decode gives an export without sound, as the player
 // then plays silence.
 std::unique_ptr<MusicPcm> decodeTrack(const FrameClock& clock, int64_t frames) {
-    const ByteBuffer* own = currentDemo->music;
+    const ByteBuffer* own = session.demo()->music.get();
     const bool hasOwn = own && own->size > 0;
     const void* bytes = hasOwn ? static_cast<const void*>(own->bytes) : embeddedMusic;
     const size_t size = hasOwn ? own->size : size_t(embeddedMusicLength);
@@ -177,7 +184,7 @@ void prepareExport(const OffscreenTarget& target) {
     shaderToyCount = ShaderToyCount{};
     bindOffscreenTarget(target);
     glClearColor(0, 0, 0, 1);
-    preparePass(currentDemo, frameInputs(target, 0.0f, 0));
+    preparePass(*session.gl(), frameInputs(target, 0.0f, 0));
 }
 
 bool drawExportFrame(const OffscreenTarget& target, float beat, int level) {
@@ -185,8 +192,8 @@ bool drawExportFrame(const OffscreenTarget& target, float beat, int level) {
     bindOffscreenTarget(target);
     glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
     glClear(GL_COLOR_BUFFER_BIT);
-    shaderToyCount.frame = shaderToyCount.counter.advance(currentDemo->eventAt(beat), beat);
-    return !renderCurrentEvent(currentDemo, frameInputs(target, beat, level)).stopped;
+    shaderToyCount.frame = shaderToyCount.counter.advance(session.demo()->eventAt(beat), beat);
+    return !renderCurrentEvent(*session.gl(), frameInputs(target, beat, level)).stopped;
 }
 
 bool exportFrames(const OffscreenTarget& target, const FrameClock& clock, int64_t frames,
@@ -230,8 +237,8 @@ int runExport(const ExportOptions& options, const std::string& document) {
         return fail("the graphics driver cannot render " + std::to_string(options.width) + "x" +
                     std::to_string(options.height) + " off screen");
     }
-    currentDemo = loadDocument(document, error);
-    if (!currentDemo) {
+    session.replace(loadDocument(document, error));
+    if (!session.demo()) {
         destroyOffscreenTarget(target);
         closeExportContext();
         return fail(error);
@@ -239,6 +246,8 @@ int runExport(const ExportOptions& options, const std::string& document) {
     prepareExport(target);
     const int status = exportDocument(options, target);
     checkGlErrors("export");
+    // The document's GL objects go while their context is still there.
+    session.replace(LoadedDocument{});
     destroyOffscreenTarget(target);
     closeExportContext();
     return status;

@@ -22,11 +22,11 @@ int runCommandLine(const CommandLine& command);
 // name). Ctrl+C, SIGTERM and SIGHUP stop it that way.
 int runExport(const ExportOptions& options, const std::string& document = "");
 
-// The start-up prepare pass of currentDemo into the target, as the player
+// The start-up prepare pass of the session's document into the target, as the player
 // makes it: at beat 0, in silence, over black.
 void prepareExport(const OffscreenTarget& target);
 
-// One frame of currentDemo into the target, as the player's full-screen path
+// One frame of the session's document into the target, as the player's full-screen path
 // draws it: the player's clear colour, then the effect of the event at beat,
 // with the effects' outputs and "resolution" at the target's size. False
 // when a stop was requested (Ctrl+C) before or during the frame.

@@ -1,26 +1,39 @@
 // The building step of reading a document file: a parsed document (see
-// document/DocumentFile.h) becomes a Demo with its GL objects, shader programs
-// compiled and textures uploaded in file order, so textures get the names a
-// process started from the same file gave them. Needs a current GL context.
+// document/DocumentFile.h) becomes a Demo, and its DocumentGl builds the GL
+// side, textures first in file order, so textures get the names a process
+// started from the same file gave them; texture inputs then refer to the
+// document's textures. Needs a current GL context.
 #pragma once
 #include <cstdio>
+#include <memory>
 #include <string>
+#include "document/Demo.h"
 #include "document/DocumentFile.h"
+#include "render/DocumentGl.h"
 
-struct Demo;
+// A document with its GL side. The GL side goes first when both go.
+struct LoadedDocument {
+    std::unique_ptr<Demo> demo;
+    std::unique_ptr<DocumentGl> gl;
 
-// A new Demo from a successful parse.
-Demo* buildDocument(const ParsedDocument& parsed);
+    explicit operator bool() const { return demo != nullptr; }
+};
+
+// The plain Demo of a parse: no GL; texture inputs hold the numbers read.
+std::unique_ptr<Demo> buildDocument(const ParsedDocument& parsed);
+
+// The Demo of a parse with its GL side, texture inputs resolved.
+LoadedDocument loadDocument(const ParsedDocument& parsed);
 
 // Reads, parses and builds a whole document from an open stream. On failure
 // prints one line naming the file and the reason, stores the reason when
-// asked, and returns nullptr; nothing of the file is kept.
-Demo* readDocument(FILE* file, const char* fileName, std::string* reason = nullptr);
+// asked, and returns an empty LoadedDocument; nothing of the file is kept.
+LoadedDocument readDocument(FILE* file, const char* fileName, std::string* reason = nullptr);
 
 // Reads the named document file: the one way to read a document from disk,
 // for the start-up and for the editor's Load. Only a regular file is read,
 // checked before reading and without blocking. On failure prints one line
-// "Cannot read NAME: reason", stores the reason when asked, and returns
-// nullptr.
-Demo* readDocumentFile(const char* fileName, std::string* reason = nullptr,
-                       UnopenedFile unopened = UnopenedFile::Report);
+// "Cannot read NAME: reason", stores the reason when asked, and returns an
+// empty LoadedDocument.
+LoadedDocument readDocumentFile(const char* fileName, std::string* reason = nullptr,
+                                UnopenedFile unopened = UnopenedFile::Report);

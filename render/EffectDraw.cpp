@@ -21,10 +21,12 @@
 #include "render/EffectDraw.h"
 #include <GL/glew.h>
 #include <cstdio>
+#include <memory>
 #include "document/Buffer.h"
 #include "document/Effect.h"
 #include "document/MemoryBudget.h"
 #include "document/ShaderProgram.h"
+#include "render/DocumentGl.h"
 #include "render/GlTexture.h"
 #include "render/Render.h"
 #include "render/ShaderToyUniforms.h"
@@ -46,9 +48,9 @@ void reportRefusedOutput(int32_t width, int32_t height, const char* why) {
                 int(width), int(height), why);
 }
 
-void drawQuad(const Effect& effect) {
+void drawQuad(const EffectGl& gl) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glBindVertexArray(effect.quadVertexArrayId);
+    glBindVertexArray(gl.quadVertexArray);
     glDrawArrays(GL_TRIANGLES, 0, 6);
 }
 
@@ -57,7 +59,7 @@ void bindUnit(unsigned unit, GLuint texture) {
     glBindTexture(GL_TEXTURE_2D, texture);
 }
 
-void setUniforms(const ShaderProgram& program, const FrameInputs& inputs) {
+void setUniforms(const ProgramGl& program, const FrameInputs& inputs) {
     if (program.beatLocation != -1) glUniform1f(program.beatLocation, inputs.beat);
     if (program.soundLocation != -1) glUniform1i(program.soundLocation, inputs.sound);
     for (int n = 0; n < 16; ++n)
@@ -69,105 +71,109 @@ void setUniforms(const ShaderProgram& program, const FrameInputs& inputs) {
 
 }  // namespace
 
-void setupQuad(Effect& effect) {
-    if (!effect.shader) return;
-    if (effect.quadVertexArrayId == 0) glGenVertexArrays(1, &effect.quadVertexArrayId);
-    glBindVertexArray(effect.quadVertexArrayId);
-    if (effect.quadBufferId == 0) glGenBuffers(1, &effect.quadBufferId);
-    glBindBuffer(GL_ARRAY_BUFFER, effect.quadBufferId);
+void setupQuad(EffectGl& gl, const ProgramGl& program) {
+    if (gl.quadVertexArray == 0) glGenVertexArrays(1, &gl.quadVertexArray);
+    glBindVertexArray(gl.quadVertexArray);
+    if (gl.quadBuffer == 0) glGenBuffers(1, &gl.quadBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, gl.quadBuffer);
     glBufferData(GL_ARRAY_BUFFER, sizeof quadVertices, quadVertices, GL_STATIC_DRAW);
     // A program without "vp" (or one that failed to link) has nothing to feed.
-    effect.quadVpLocation = effect.shader->vpLocation;
-    if (effect.quadVpLocation >= 0) {
-        glEnableVertexAttribArray(GLuint(effect.quadVpLocation));
-        glVertexAttribPointer(GLuint(effect.quadVpLocation), 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+    gl.quadVpLocation = program.vpLocation;
+    if (gl.quadVpLocation >= 0) {
+        glEnableVertexAttribArray(GLuint(gl.quadVpLocation));
+        glVertexAttribPointer(GLuint(gl.quadVpLocation), 3, GL_FLOAT, GL_FALSE, 0, nullptr);
     }
 }
 
-void destroyQuad(Effect& effect) {
-    if (effect.quadVertexArrayId != 0) glDeleteVertexArrays(1, &effect.quadVertexArrayId);
-    if (effect.quadBufferId != 0) glDeleteBuffers(1, &effect.quadBufferId);
-    effect.quadVertexArrayId = 0;
-    effect.quadBufferId = 0;
-    effect.quadVpLocation = -1;
+void destroyQuad(EffectGl& gl) {
+    if (gl.quadVertexArray != 0) glDeleteVertexArrays(1, &gl.quadVertexArray);
+    if (gl.quadBuffer != 0) glDeleteBuffers(1, &gl.quadBuffer);
+    gl.quadVertexArray = 0;
+    gl.quadBuffer = 0;
+    gl.quadVpLocation = -1;
 }
 
-bool allocateOutput(Effect& effect, int32_t width, int32_t height) {
+bool allocateOutput(EffectGl& gl, int32_t width, int32_t height) {
     const size_t bytes = rgbaBytes(width, height);
     if (bytes == 0) return false;
-    if (effect.readback && effect.readback->size == bytes) {
-        if (effect.outputTexture == 0)
-            effect.outputTexture =
-                createTexture(width, height, effect.readback->pixels, clampWrapMode());
+    if (gl.readback && gl.readback->size == bytes) {
+        if (gl.outputTexture == 0)
+            gl.outputTexture = createTexture(width, height, gl.readback->pixels, clampWrapMode());
         return true;
     }
     // A different size: glReadPixels must never write past the block.
-    destroyOutput(effect);
+    destroyOutput(gl);
     // The block and the texture hold one frame each.
     if (bytes > SIZE_MAX / 2 || !documentMemory().reserve(bytes * 2)) {
         reportRefusedOutput(width, height, "past the document memory budget");
         return false;
     }
-    Buffer* readback = new Buffer(width, height);
+    auto readback = std::make_unique<Buffer>(width, height);
     if (!readback->pixels) {
-        delete readback;
         documentMemory().release(bytes * 2);
         reportRefusedOutput(width, height, "the memory cannot be allocated");
         return false;
     }
-    effect.readback = readback;
-    effect.outputTexture = createTexture(width, height, readback->pixels, clampWrapMode());
+    // Made from the zero-filled block, so a first feedback frame reads black.
+    gl.outputTexture = createTexture(width, height, readback->pixels, clampWrapMode());
+    gl.readback = std::move(readback);
     return true;
 }
 
-void destroyOutput(Effect& effect) {
-    deleteTexture(effect.outputTexture);
-    effect.outputTexture = 0;
-    if (!effect.readback) return;
-    documentMemory().release(effect.readback->size * 2);
-    delete effect.readback;
-    effect.readback = nullptr;
+void destroyOutput(EffectGl& gl) {
+    deleteTexture(gl.outputTexture);
+    gl.outputTexture = 0;
+    if (!gl.readback) return;
+    documentMemory().release(gl.readback->size * 2);
+    gl.readback.reset();
 }
 
 // A program is swapped in only when it links, so a non-zero name is a
 // linked program; no GL query is needed per draw.
-bool drawsWithProgram(const Effect& effect) { return effect.shader && effect.shader->linked(); }
+bool drawsWithProgram(DocumentGl& gl, const Effect& effect) {
+    return effect.shader && gl.program(*effect.shader).linked();
+}
 
-void drawEffect(Effect& effect, const FrameInputs& inputs) {
-    if (!drawsWithProgram(effect)) {
+void drawEffect(DocumentGl& gl, Effect& effect, const FrameInputs& inputs) {
+    if (!drawsWithProgram(gl, effect)) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
     }
-    if (effect.feedback) allocateOutput(effect, inputs.width, inputs.height);
+    const ProgramGl& program = gl.program(*effect.shader);
+    EffectGl& own = gl.effect(effect);
+    if (effect.feedback) allocateOutput(own, inputs.width, inputs.height);
     // A program rebuilt after the quad was set up may have moved "vp".
-    if (effect.quadVertexArrayId == 0 || effect.shader->vpLocation != effect.quadVpLocation)
-        setupQuad(effect);
+    if (own.quadVertexArray == 0 || program.vpLocation != own.quadVpLocation)
+        setupQuad(own, program);
 
-    glUseProgram(effect.shader->programId);
+    glUseProgram(program.program);
     unsigned unit = 0;
-    if (effect.feedback) bindUnit(unit++, effect.outputTexture);
-    for (uint32_t texture : effect.textureInputs) {
-        bindUnit(unit, imageForProgram(*effect.shader, unit, texture));
+    if (effect.feedback) bindUnit(unit++, own.outputTexture);
+    for (const TextureInput& texture : effect.textureInputs) {
+        bindUnit(unit, imageForProgram(program, unit, gl.textureName(texture)));
         ++unit;
     }
     for (const Effect* input : effect.effectInputs)
-        bindUnit(unit++, input ? input->outputTexture : 0);
-    setUniforms(*effect.shader, inputs);
-    drawQuad(effect);
+        bindUnit(unit++, input ? gl.effect(*input).outputTexture : 0);
+    setUniforms(program, inputs);
+    drawQuad(own);
     for (unsigned k = 0; k < unit; ++k) bindUnit(k, 0);
 }
 
-bool captureEffect(Effect& effect, const FrameInputs& inputs) {
-    if (!allocateOutput(effect, inputs.width, inputs.height)) return false;
+bool captureEffect(DocumentGl& gl, Effect& effect, const FrameInputs& inputs) {
+    EffectGl& own = gl.effect(effect);
+    if (!allocateOutput(own, inputs.width, inputs.height)) return false;
     // The window's back buffer, or the colour buffer of the off-screen target
     // an export draws into (GL_BACK is an error while a framebuffer is bound).
     GLint framebuffer = 0;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &framebuffer);
     glReadBuffer(framebuffer ? GL_COLOR_ATTACHMENT0 : GL_BACK);
     glReadPixels(0, 0, inputs.width, inputs.height, GL_RGBA, GL_UNSIGNED_BYTE,
-                 effect.readback->pixels);
-    glBindTexture(GL_TEXTURE_2D, effect.outputTexture);
+                 own.readback->pixels);
+    glBindTexture(GL_TEXTURE_2D, own.outputTexture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, inputs.width, inputs.height, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, effect.readback->pixels);
+                 GL_UNSIGNED_BYTE, own.readback->pixels);
+    // A capture after a draw leaves every unit unbound, like the draw did.
+    glBindTexture(GL_TEXTURE_2D, 0);
     return true;
 }

@@ -57,7 +57,9 @@ void FrameWalk::render(Effect& top, bool captureTop) {
             counts_.stopped = true;
             break;
         }
-        finish(effect, &effect != &top || captureTop);
+        // A feedback effect reads its own last capture: captured on every
+        // path, or one played directly would freeze.
+        finish(effect, &effect != &top || captureTop || effect.feedback);
     }
     path_.clear();
     onPath_.clear();

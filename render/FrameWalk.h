@@ -12,6 +12,8 @@
 #include <vector>
 #include "render/Render.h"
 
+struct Demo;
+
 class FrameWalk {
 public:
     // What drawing means to a walk.
@@ -31,7 +33,8 @@ public:
     explicit FrameWalk(Steps& steps) : steps_(steps) {}
 
     // Draws top after its inputs, unless it was drawn earlier in this walk;
-    // captures it too when captureTop is set. Inputs are always captured.
+    // captures it too when captureTop is set or it takes feedback. Inputs are
+    // always captured.
     void render(Effect& top, bool captureTop);
 
     // The start-up pass: every effect of the document in array order; an

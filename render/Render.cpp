@@ -11,6 +11,7 @@
 #include <deque>
 #include "document/Demo.h"
 #include "document/Effect.h"
+#include "render/DocumentGl.h"
 #include "render/EffectDraw.h"
 #include "render/FrameWalk.h"
 
@@ -20,19 +21,19 @@ constexpr size_t drawsInFlight = 2;
 
 class GlSteps final : public FrameWalk::Steps {
 public:
-    explicit GlSteps(const FrameInputs& inputs) : inputs_(inputs) {}
+    GlSteps(DocumentGl& gl, const FrameInputs& inputs) : gl_(gl), inputs_(inputs) {}
     GlSteps(const GlSteps&) = delete;
     GlSteps& operator=(const GlSteps&) = delete;
     ~GlSteps() {
         for (GLsync fence : fences_) glDeleteSync(fence);
     }
 
-    bool readsInputs(const Effect& effect) override { return drawsWithProgram(effect); }
+    bool readsInputs(const Effect& effect) override { return drawsWithProgram(gl_, effect); }
     void draw(Effect& effect) override {
-        drawEffect(effect, inputs_);
+        drawEffect(gl_, effect, inputs_);
         throttle();
     }
-    bool capture(Effect& effect) override { return captureEffect(effect, inputs_); }
+    bool capture(Effect& effect) override { return captureEffect(gl_, effect, inputs_); }
     bool stop() override { return inputs_.stopRequested && inputs_.stopRequested(); }
 
 private:
@@ -48,29 +49,31 @@ private:
         glDeleteSync(oldest);
     }
 
+    DocumentGl& gl_;
     const FrameInputs& inputs_;
     std::deque<GLsync> fences_;
 };
 
 }  // namespace
 
-FrameCounts renderEffect(Effect& effect, const FrameInputs& inputs) {
-    GlSteps steps(inputs);
+FrameCounts renderEffect(DocumentGl& gl, Effect& effect, const FrameInputs& inputs,
+                         bool captureTop) {
+    GlSteps steps(gl, inputs);
     FrameWalk walk(steps);
-    walk.render(effect, false);
+    walk.render(effect, captureTop);
     return walk.counts();
 }
 
-FrameCounts renderCurrentEvent(const Demo* demo, const FrameInputs& inputs) {
-    if (!demo) return FrameCounts{};
-    Effect* effect = demo->effectAt(inputs.beat);
-    return effect ? renderEffect(*effect, inputs) : FrameCounts{};
+FrameCounts renderCurrentEvent(DocumentGl& gl, const FrameInputs& inputs) {
+    if (!gl.demo()) return FrameCounts{};
+    Effect* effect = gl.demo()->effectAt(inputs.beat);
+    return effect ? renderEffect(gl, *effect, inputs) : FrameCounts{};
 }
 
-FrameCounts preparePass(const Demo* demo, const FrameInputs& inputs) {
-    if (!demo) return FrameCounts{};
-    GlSteps steps(inputs);
+FrameCounts preparePass(DocumentGl& gl, const FrameInputs& inputs) {
+    if (!gl.demo()) return FrameCounts{};
+    GlSteps steps(gl, inputs);
     FrameWalk walk(steps);
-    walk.prepare(*demo);
+    walk.prepare(*gl.demo());
     return walk.counts();
 }

@@ -15,18 +15,20 @@
 // path being drawn (a cycle, which a file may hold) is not descended into and
 // its last capture is bound instead.
 //
-// The editor's viewport draws and captures the effect at the current beat:
-//     renderEffect(*effect, inputs);
-//     captureEffect(*effect, inputs);
-// then shows effect->outputTexture. An effect's quad and output are made when
-// first needed; their create/destroy pairs (setupQuad/destroyQuad,
-// allocateOutput/destroyOutput) are in render/EffectDraw.h. The running
-// program's inputs come from currentFrameInputs() in app/RenderInputs.h.
+// A feedback effect is captured wherever it is drawn, also as the effect an
+// event plays, so it advances once per frame on every path.
+//
+// The GL objects every call draws with belong to the document's DocumentGl
+// (render/DocumentGl.h), which makes them when first needed. The editor's
+// viewport draws and captures the effect at the current beat:
+//     renderEffect(gl, *effect, inputs, true);
+// then shows gl.effect(*effect).outputTexture. The running program's inputs
+// come from currentFrameInputs() in app/RenderInputs.h.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
-struct Demo;
+class DocumentGl;
 struct Effect;
 
 struct FrameInputs {
@@ -64,19 +66,22 @@ struct FrameCounts {
 };
 
 // Draws the effect into the back buffer after its inputs, each input captured
-// into its output texture. The effect itself is not captured.
-FrameCounts renderEffect(Effect& effect, const FrameInputs& inputs);
+// into its output texture. The effect itself is captured when captureTop is
+// set or it takes feedback.
+FrameCounts renderEffect(DocumentGl& gl, Effect& effect, const FrameInputs& inputs,
+                         bool captureTop = false);
 
 // Copies the back buffer (inputs' size, GL row order) into the effect's
 // output, made on first use. False when the output cannot be made: past the
 // document memory budget or not allocatable (reported once per run).
-bool captureEffect(Effect& effect, const FrameInputs& inputs);
+bool captureEffect(DocumentGl& gl, Effect& effect, const FrameInputs& inputs);
 
-// The effect of the demo's event at inputs.beat, drawn straight into the back
-// buffer; nothing when no event covers the beat or demo is null.
-FrameCounts renderCurrentEvent(const Demo* demo, const FrameInputs& inputs);
+// The effect of the event at inputs.beat in gl's document, drawn straight
+// into the back buffer; nothing when no event covers the beat or gl has no
+// document.
+FrameCounts renderCurrentEvent(DocumentGl& gl, const FrameInputs& inputs);
 
 // The start-up pass, one frame: every effect of the document in array order,
 // each drawn once; an effect that another reads is captured as it is drawn,
 // so afterwards every input and every feedback effect has its output.
-FrameCounts preparePass(const Demo* demo, const FrameInputs& inputs);
+FrameCounts preparePass(DocumentGl& gl, const FrameInputs& inputs);

@@ -1,8 +1,8 @@
-// The GL side of a shader program: reading sources from files, building the
-// two shader objects and the program, surfacing compile and link logs,
+// Shader programs: reading sources from files, building the two shader
+// objects and the program of a ProgramGl, surfacing compile and link logs,
 // finding the locations of the fixed inputs the renderer feeds ("beat",
-// "sound", "resolution", "tex".."tex15", "vp"), and the editor's rebuild,
-// reload and save.
+// "sound", "resolution", "tex".."tex15", "vp"), and the editor's reload and
+// save.
 //
 // Every link builds a new program object from the two shader objects and
 // swaps it in only when it links. GL keeps no usable program after a failed
@@ -26,6 +26,7 @@
 #include "document/ShaderProgram.h"
 #include "document/WritablePath.h"
 #include "render/ShaderToyUniforms.h"
+#include "render/DocumentGl.h"
 
 namespace {
 const char* const successText = "Compilation successful.";
@@ -69,7 +70,7 @@ void compileShader(GLuint shader, const std::string& source) {
 }
 
 // A new program from the two shaders, or 0 with the link log in log.
-GLuint buildProgram(GLuint vertexShader, GLuint fragmentShader, std::string* log) {
+GLuint linkNewProgram(GLuint vertexShader, GLuint fragmentShader, std::string* log) {
     const GLuint program = glCreateProgram();
     glAttachShader(program, vertexShader);
     glAttachShader(program, fragmentShader);
@@ -84,6 +85,35 @@ GLuint buildProgram(GLuint vertexShader, GLuint fragmentShader, std::string* log
     *log = text[0] != '\0' ? text : "Link failed.";
     glDeleteProgram(program);
     return 0;
+}
+
+// The shader's compile log, printed, or the text of a clean compile.
+std::string compileReport(GLuint shader) {
+    char log[1024];
+    GLsizei length = 0;
+    log[0] = '\0';
+    glGetShaderInfoLog(shader, sizeof log, &length, log);
+    log[sizeof log - 1] = '\0';
+    if (log[0] == '\0') return successText;
+    // Driver text: printed as data, never as a format.
+    std::printf("%s\n", log);
+    return log;
+}
+
+void findLocations(ProgramGl& gl) {
+    gl.beatLocation = glGetUniformLocation(gl.program, "beat");
+    gl.soundLocation = glGetUniformLocation(gl.program, "sound");
+    for (int n = 0; n < 16; ++n) {
+        char name[16];
+        if (n == 0)
+            std::snprintf(name, sizeof name, "tex");
+        else
+            std::snprintf(name, sizeof name, "tex%d", n);
+        gl.texLocations[n] = glGetUniformLocation(gl.program, name);
+    }
+    gl.resolutionLocation = glGetUniformLocation(gl.program, "resolution");
+    gl.vpLocation = glGetAttribLocation(gl.program, "vp");
+    gl.shaderToy = findShaderToyLocations(gl.program);
 }
 
 void addLine(std::string* lines, const std::string& line) {
@@ -124,17 +154,11 @@ ShaderProgram::ShaderProgram(const std::string& vertexFile, const std::string& f
     : vertexPath(vertexFile), fragmentPath(fragmentFile) {
     vertexSource = loadSource(vertexPath);
     fragmentSource = loadSource(fragmentPath);
-    createShaders();
-    compile();
-    link();
 }
 
 ShaderProgram::ShaderProgram(const std::string& vertexFile)
     : vertexPath(vertexFile), fragmentPath("resources\\untitled.frag") {
     vertexSource = loadSource(vertexPath);
-    createShaders();
-    compile();
-    link();
 }
 
 ShaderProgram::ShaderProgram(std::string vertexFile, std::string vertexText,
@@ -142,16 +166,7 @@ ShaderProgram::ShaderProgram(std::string vertexFile, std::string vertexText,
     : vertexSource(std::move(vertexText)),
       fragmentSource(std::move(fragmentText)),
       vertexPath(std::move(vertexFile)),
-      fragmentPath(std::move(fragmentFile)) {
-    createShaders();
-    compile();
-    link();
-}
-
-ShaderProgram::~ShaderProgram() {
-    destroyProgram();
-    destroyShaders();
-}
+      fragmentPath(std::move(fragmentFile)) {}
 
 std::string ShaderProgram::loadSource(const std::string& path) {
     std::string source;
@@ -159,81 +174,49 @@ std::string ShaderProgram::loadSource(const std::string& path) {
     return source;
 }
 
-void ShaderProgram::createShaders() {
-    vertexShaderId = glCreateShader(GL_VERTEX_SHADER);
-    fragmentShaderId = glCreateShader(GL_FRAGMENT_SHADER);
+void buildProgram(ProgramGl& gl, const ShaderProgram& shader) {
+    compileProgram(gl, shader);
+    linkProgram(gl);
 }
 
-void ShaderProgram::destroyShaders() {
-    if (vertexShaderId != 0) glDeleteShader(vertexShaderId);
-    if (fragmentShaderId != 0) glDeleteShader(fragmentShaderId);
-    vertexShaderId = 0;
-    fragmentShaderId = 0;
-}
-
-void ShaderProgram::compile() {
+void compileProgram(ProgramGl& gl, const ShaderProgram& shader) {
+    if (gl.vertexShader == 0) gl.vertexShader = glCreateShader(GL_VERTEX_SHADER);
+    if (gl.fragmentShader == 0) gl.fragmentShader = glCreateShader(GL_FRAGMENT_SHADER);
     // The fragment shader is reported last, so compileLog describes it; the
     // vertex shader's log reaches standard output only.
-    compileShader(vertexShaderId, vertexSource);
-    reportCompile(vertexShaderId);
-    compileShader(fragmentShaderId, fragmentSource);
-    reportCompile(fragmentShaderId);
+    compileShader(gl.vertexShader, shader.vertexSource);
+    gl.compileLog = compileReport(gl.vertexShader);
+    compileShader(gl.fragmentShader, shader.fragmentSource);
+    gl.compileLog = compileReport(gl.fragmentShader);
 }
 
-void ShaderProgram::reportCompile(uint32_t shader) {
-    char log[1024];
-    GLsizei length = 0;
-    log[0] = '\0';
-    glGetShaderInfoLog(shader, sizeof log, &length, log);
-    log[sizeof log - 1] = '\0';
-    if (log[0] != '\0') {
-        // Driver text: printed as data, never as a format.
-        std::printf("%s\n", log);
-        compileLog = log;
-    } else {
-        compileLog = successText;
-    }
-}
-
-void ShaderProgram::link() {
+void linkProgram(ProgramGl& gl) {
     std::string log;
-    const GLuint candidate = buildProgram(vertexShaderId, fragmentShaderId, &log);
+    const GLuint candidate = linkNewProgram(gl.vertexShader, gl.fragmentShader, &log);
     if (candidate == 0) {
         // The compile may have passed while the link did not (no main, an
         // input the vertex shader lacks): the link log says why nothing changed.
         std::printf("%s\n", log.c_str());
-        compileLog = compileLog == successText ? log : compileLog + "\n" + log;
+        gl.compileLog = gl.compileLog == successText ? log : gl.compileLog + "\n" + log;
         return;
     }
-    destroyProgram();
-    programId = candidate;
-    findLocations();
+    if (gl.program != 0) glDeleteProgram(gl.program);
+    gl.program = candidate;
+    findLocations(gl);
 }
 
-void ShaderProgram::destroyProgram() {
-    if (programId != 0) glDeleteProgram(programId);
-    programId = 0;
-}
-
-void ShaderProgram::findLocations() {
-    beatLocation = glGetUniformLocation(programId, "beat");
-    soundLocation = glGetUniformLocation(programId, "sound");
-    for (int n = 0; n < 16; ++n) {
-        char name[16];
-        if (n == 0)
-            std::snprintf(name, sizeof name, "tex");
-        else
-            std::snprintf(name, sizeof name, "tex%d", n);
-        texLocations[n] = glGetUniformLocation(programId, name);
-    }
-    resolutionLocation = glGetUniformLocation(programId, "resolution");
-    vpLocation = glGetAttribLocation(programId, "vp");
-    shaderToy = findShaderToyLocations(programId);
-}
-
-void ShaderProgram::recompile() {
-    compile();
-    link();
+void destroyProgram(ProgramGl& gl) {
+    // A program still in use is only flagged by glDeleteProgram, and its
+    // shaders with it: the last draw's program would outlive its document.
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    if (gl.program != 0 && GLuint(current) == gl.program) glUseProgram(0);
+    if (gl.program != 0) glDeleteProgram(gl.program);
+    if (gl.vertexShader != 0) glDeleteShader(gl.vertexShader);
+    if (gl.fragmentShader != 0) glDeleteShader(gl.fragmentShader);
+    gl.program = 0;
+    gl.vertexShader = 0;
+    gl.fragmentShader = 0;
 }
 
 bool ShaderProgram::reloadSources(std::string* problem) {

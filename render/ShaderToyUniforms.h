@@ -13,7 +13,7 @@
 #include "document/ShaderToyLocations.h"
 
 struct FrameInputs;
-struct ShaderProgram;
+struct ProgramGl;
 
 ShaderToyLocations findShaderToyLocations(uint32_t program);
 
@@ -27,4 +27,4 @@ void setShaderToyUniforms(const ShaderToyLocations& locations, const FrameInputs
 // The texture to bind on unit for the image input texture of program: the
 // ShaderToy-layout copy when the program samples that unit as an iChannel,
 // else texture.
-uint32_t imageForProgram(const ShaderProgram& program, unsigned unit, uint32_t texture);
+uint32_t imageForProgram(const ProgramGl& program, unsigned unit, uint32_t texture);

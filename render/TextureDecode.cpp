@@ -1,7 +1,7 @@
-// Image textures: a Texture keeps its image file byte for byte and derives its
-// GL texture and size from those bytes. A file that cannot be read, or bytes
-// that do not decode, leave a texture with id 0 and size 0 x 0 that is still
-// listed and saved like any other.
+// Image textures: a Texture keeps its image file byte for byte; its GL
+// texture and size are derived from those bytes here. Bytes that do not
+// decode leave GL name 0 and size 0 x 0, and the texture is still listed and
+// saved like any other.
 //
 // Decoders allocate the whole picture from the header before they look at
 // the pixels, so the size an image declares is read and checked first (the
@@ -21,6 +21,7 @@
 #include "document/ImageHeader.h"
 #include "document/MemoryBudget.h"
 #include "document/Texture.h"
+#include "render/DocumentGl.h"
 #include "render/GlTexture.h"
 
 namespace {
@@ -82,52 +83,31 @@ std::string refusalBeforeDecoding(const ByteBuffer& image, SDL_RWops* stream,
 }
 
 // The texture of a decoded image, holding its size of the budget.
-uint32_t uploadCounted(SDL_Surface* decoded, int32_t* width, int32_t* height) {
+uint32_t uploadCounted(SDL_Surface* decoded, int32_t* width, int32_t* height, size_t* charged) {
     const size_t bytes = rgbaBytes(decoded->w, decoded->h);
     documentMemory().reserve(bytes);
     const uint32_t name = textureFromSurface(decoded, width, height);
-    if (name == 0) documentMemory().release(bytes);
+    if (name == 0)
+        documentMemory().release(bytes);
+    else
+        *charged = bytes;
     return name;
 }
 
 }  // namespace
 
-Texture::Texture(const std::string& path) : name(path) {
-    uint32_t size = 0;
-    std::string reason;
-    void* block = readFileBytes(path, &size, &reason);
-    if (!block) {
-        std::printf("Cannot read file %s: %s\n", path.c_str(), reason.c_str());
-        image = new ByteBuffer(nullptr, 0);
-    } else {
-        image = new ByteBuffer(block, size);
-        std::free(block);
-    }
-    decode();
+void unloadTexture(TextureGl& gl) {
+    deleteTexture(gl.id);
+    documentMemory().release(gl.charged);
+    gl.id = 0;
+    gl.charged = 0;
 }
 
-Texture::Texture(std::string textureName, ByteBuffer* textureImage)
-    : image(textureImage), name(std::move(textureName)) {
-    decode();
-}
-
-Texture::~Texture() {
-    unload();
-    delete image;
-}
-
-void Texture::unload() {
-    if (id != 0) {
-        deleteTexture(id);
-        documentMemory().release(rgbaBytes(width, height));
-    }
-    id = 0;
-    width = 0;
-    height = 0;
-}
-
-void Texture::decode() {
-    unload();
+void decodeTexture(Texture& texture, TextureGl& gl) {
+    unloadTexture(gl);
+    texture.width = 0;
+    texture.height = 0;
+    const ByteBuffer* image = texture.image.get();
     // SDL refuses a memory stream of size 0; such an image simply does not decode.
     if (!image || image->size == 0 || image->size > uint32_t(INT32_MAX)) return;
     SDL_RWops* stream = SDL_RWFromConstMem(image->bytes, int(image->size));
@@ -141,8 +121,8 @@ void Texture::decode() {
         refusal = imageSizeRefusal(decoded->w, decoded->h, maxTextureSize(), budgetLeft());
     SDL_RWclose(stream);
     if (!refusal.empty())
-        refuse(name, refusal);
+        refuse(texture.name, refusal);
     else if (decoded)
-        id = uploadCounted(decoded, &width, &height);
+        gl.id = uploadCounted(decoded, &texture.width, &texture.height, &gl.charged);
     SDL_FreeSurface(decoded);
 }

@@ -8,11 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "render/DocumentGl.h"
+
 struct Demo;
 
 extern SDL_Window* testWindow;
-// The built-in production, built before any test runs.
+// The built-in production, built before any test runs, and its GL side.
 extern Demo* builtinDemo;
+extern DocumentGl* builtinGl;
+// The GL side of what the running test draws: made fresh for every test and
+// destroyed after it, so no test sees GL objects keyed by another's objects.
+DocumentGl& testGl();
 // "default" (what the program itself requests) or "core32".
 extern std::string testProfile;
 

@@ -6,6 +6,8 @@
 #include <vector>
 #include "document/ByteBuffer.h"
 #include "document/Texture.h"
+#include "render/DocumentGl.h"
+#include "tests/gl/GlTest.h"
 
 struct Pixel {
     uint8_t r, g, b, a;
@@ -36,7 +38,10 @@ inline std::vector<unsigned char> encodeImage(int width, int height,
     return file;
 }
 
+// Decoded at once, as a document's textures are when its GL side is built.
 inline std::unique_ptr<Texture> textureFromBytes(const std::vector<unsigned char>& bytes) {
-    return std::make_unique<Texture>("memory image",
-                                     new ByteBuffer(bytes.data(), uint32_t(bytes.size())));
+    auto texture = std::make_unique<Texture>("memory image",
+                                             new ByteBuffer(bytes.data(), uint32_t(bytes.size())));
+    testGl().texture(*texture);
+    return texture;
 }

@@ -24,9 +24,9 @@ inline FrameInputs frameAt(float beat = 0.0f, int sound = 0) {
 
 // One frame of the effect (inputs drawn and captured first), and a capture.
 inline FrameCounts render(Effect& effect, float beat = 0.0f) {
-    return renderEffect(effect, frameAt(beat));
+    return renderEffect(testGl(), effect, frameAt(beat));
 }
-inline bool capture(Effect& effect) { return captureEffect(effect, frameAt()); }
+inline bool capture(Effect& effect) { return captureEffect(testGl(), effect, frameAt()); }
 
 inline const char* const passThroughVertex =
     "#version 150\n"
@@ -38,9 +38,12 @@ inline std::string fragment(const std::string& body) {
     return "#version 150\nout vec4 colour;\n" + body;
 }
 
+// Built at once, as a document's programs are when its GL side is built.
 inline std::unique_ptr<ShaderProgram> makeProgram(const std::string& fragmentSource) {
-    return std::make_unique<ShaderProgram>("test.vert", passThroughVertex, "test.frag",
-                                           fragmentSource);
+    auto program = std::make_unique<ShaderProgram>("test.vert", passThroughVertex, "test.frag",
+                                                   fragmentSource);
+    testGl().program(*program);
+    return program;
 }
 
 // A fragment shader and a program that draw one solid colour.
@@ -62,13 +65,13 @@ inline std::unique_ptr<ShaderProgram> copyProgram() {
 }
 
 inline std::unique_ptr<Effect> makeEffect(ShaderProgram* program, bool feedback = false) {
-    return std::make_unique<Effect>("test effect", program, 0, nullptr, feedback);
+    return std::make_unique<Effect>("test effect", program, nullptr, nullptr, feedback);
 }
 
 inline bool isLinked(const ShaderProgram& program) {
-    if (program.programId == 0) return false;
+    if (testGl().program(program).program == 0) return false;
     GLint status = GL_FALSE;
-    glGetProgramiv(program.programId, GL_LINK_STATUS, &status);
+    glGetProgramiv(testGl().program(program).program, GL_LINK_STATUS, &status);
     return status == GL_TRUE;
 }
 

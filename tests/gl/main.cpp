@@ -8,14 +8,31 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sys/stat.h>
 #include "app/Builtin.h"
+#include "document/Demo.h"
 #include "app/ScreenSize.h"
 #include "app/State.h"
 #include "tests/gl/GlTest.h"
 
 SDL_Window* testWindow = nullptr;
 Demo* builtinDemo = nullptr;
+DocumentGl* builtinGl = nullptr;
+
+namespace {
+std::unique_ptr<DocumentGl> perTest;
+
+class FreshGlPerTest : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { perTest = std::make_unique<DocumentGl>(); }
+    void OnTestEnd(const ::testing::TestInfo&) override { perTest.reset(); }
+};
+}  // namespace
+
+DocumentGl& testGl() {
+    if (!perTest) perTest = std::make_unique<DocumentGl>();
+    return *perTest;
+}
 std::string testProfile = "default";
 
 Rgba readPixel(int x, int y) {
@@ -92,6 +109,13 @@ int main(int argc, char** argv) {
     std::printf("GL context (%s): %s\n", testProfile.c_str(), glGetString(GL_VERSION));
     glViewport(0, 0, screenSize->width, screenSize->height);
     glClearColor(0, 0, 0, 1);
-    builtinDemo = buildBuiltinProduction();
-    return RUN_ALL_TESTS();
+    // Its cards are the first textures of the context, as at start-up.
+    const std::unique_ptr<Demo> builtin = buildBuiltinProduction();
+    builtinDemo = builtin.get();
+    auto builtinSide = std::make_unique<DocumentGl>(*builtin);
+    builtinGl = builtinSide.get();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshGlPerTest);
+    const int status = RUN_ALL_TESTS();
+    builtinSide.reset();
+    return status;
 }

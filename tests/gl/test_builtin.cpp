@@ -10,7 +10,7 @@
 namespace {
 bool linked(const ShaderProgram* program) {
     GLint status = GL_FALSE;
-    glGetProgramiv(program->programId, GL_LINK_STATUS, &status);
+    glGetProgramiv((*builtinGl).program(*program).program, GL_LINK_STATUS, &status);
     return status == GL_TRUE;
 }
 
@@ -28,14 +28,19 @@ TEST(Builtin, StructureOfTheProduction) {
     ASSERT_EQ(builtinDemo->shaders.size(), 8u);
     ASSERT_EQ(builtinDemo->effects.size(), 9u);
     ASSERT_EQ(builtinDemo->events.size(), 7u);
-    EXPECT_TRUE(builtinDemo->textures.empty());
+    // The cards, by the names a saved production stores them under.
+    ASSERT_EQ(builtinDemo->textures.size(), 2u);
+    EXPECT_EQ(builtinDemo->textures[0]->name, "resources\\intro.png");
+    EXPECT_EQ(builtinDemo->textures[1]->name, "resources\\outro.png");
     EXPECT_EQ(builtinDemo->music, nullptr);
     const char* names[] = {"intro", "bol",      "scroller",  "stars",   "fancy",
                            "outro", "gol_back", "gol_front", "gol_post"};
     for (size_t i = 0; i < 9; ++i) EXPECT_EQ(builtinDemo->effects[i]->name, names[i]);
-    std::vector<Effect*>& fx = builtinDemo->effects;
-    EXPECT_EQ(fx[0]->textureInputs, std::list<uint32_t>{introTexture});
-    EXPECT_EQ(fx[5]->textureInputs, std::list<uint32_t>{outroTexture});
+    const std::vector<Effect*> fx = builtinDemo->effects.pointers();
+    EXPECT_EQ(fx[0]->textureInputs,
+              std::list<TextureInput>{TextureInput::of(builtinDemo->textures[0])});
+    EXPECT_EQ(fx[5]->textureInputs,
+              std::list<TextureInput>{TextureInput::of(builtinDemo->textures[1])});
     EXPECT_EQ(fx[0]->shader, builtinDemo->shaders[7]);
     EXPECT_EQ(fx[5]->shader, builtinDemo->shaders[7]);
     EXPECT_TRUE(fx[6]->feedback);
@@ -47,9 +52,9 @@ TEST(Builtin, StructureOfTheProduction) {
 
 TEST(Builtin, EveryProgramCompilesAndLinks) {
     for (const ShaderProgram* program : builtinDemo->shaders) {
-        EXPECT_TRUE(linked(program)) << program->fragmentPath << ": " << program->compileLog;
+        EXPECT_TRUE(linked(program)) << program->fragmentPath << ": " << (*builtinGl).program(*program).compileLog;
         // Only an empty log or warnings are acceptable for shipped shaders.
-        std::string log = program->compileLog;
+        std::string log = (*builtinGl).program(*program).compileLog;
         std::transform(log.begin(), log.end(), log.begin(), ::tolower);
         EXPECT_EQ(log.find("error"), std::string::npos) << program->fragmentPath << ": " << log;
         EXPECT_EQ(program->vertexPath, "resources\\default.vert");
@@ -57,9 +62,11 @@ TEST(Builtin, EveryProgramCompilesAndLinks) {
 }
 
 TEST(Builtin, CardsAreTheFirstTexturesAndFullSize) {
-    EXPECT_EQ(introTexture, 1u);
-    EXPECT_EQ(outroTexture, 2u);
-    for (uint32_t card : {introTexture, outroTexture}) {
+    const uint32_t intro = builtinGl->texture(*builtinDemo->textures[0]).id;
+    const uint32_t outro = builtinGl->texture(*builtinDemo->textures[1]).id;
+    EXPECT_EQ(intro, 1u);
+    EXPECT_EQ(outro, 2u);
+    for (uint32_t card : {intro, outro}) {
         EXPECT_EQ(levelSize(card, GL_TEXTURE_WIDTH), 1920);
         EXPECT_EQ(levelSize(card, GL_TEXTURE_HEIGHT), 1080);
     }
@@ -86,7 +93,7 @@ TEST(Builtin, GameOfLifeChainEvolves) {
     std::vector<std::vector<uint8_t>> frames;
     for (int frame = 0; frame < 6; ++frame) {
         glClear(GL_COLOR_BUFFER_BIT);
-        render(*post, 420.0f + frame * 0.02f);
+        renderEffect(*builtinGl, *post, frameAt(420.0f + frame * 0.02f));
         frames.push_back(readBackBuffer());
     }
     for (size_t i = 1; i < frames.size(); ++i) {

@@ -22,7 +22,7 @@ TEST(Capture, InputOutputIsInGlOrientation) {
         "}\n"));
     auto copy = copyProgram();
     auto pattern = makeEffect(patternProgram.get());
-    auto parent = std::make_unique<Effect>("parent", copy.get(), 0, pattern.get(), false);
+    auto parent = std::make_unique<Effect>("parent", copy.get(), nullptr, pattern.get(), false);
 
     render(*pattern);
     const std::vector<uint8_t> drawn = readBackBuffer();
@@ -30,13 +30,13 @@ TEST(Capture, InputOutputIsInGlOrientation) {
     render(*parent);
     const std::vector<uint8_t> seen = readBackBuffer();
 
-    ASSERT_NE(pattern->readback, nullptr);
-    ASSERT_EQ(size_t(pattern->readback->size), drawn.size());
+    ASSERT_NE(testGl().effect(*pattern).readback, nullptr);
+    ASSERT_EQ(size_t(testGl().effect(*pattern).readback->size), drawn.size());
     size_t mismatches = 0, readbackMismatches = 0;
     for (size_t i = 0; i < drawn.size(); ++i) {
         if (i % 4 == 3) continue;  // the back buffer's alpha is not defined here
         if (drawn[i] != seen[i]) ++mismatches;
-        if (drawn[i] != pattern->readback->pixels[i]) ++readbackMismatches;
+        if (drawn[i] != testGl().effect(*pattern).readback->pixels[i]) ++readbackMismatches;
     }
     EXPECT_EQ(mismatches, 0u);
     EXPECT_EQ(readbackMismatches, 0u);
@@ -102,7 +102,7 @@ TEST(Capture, FeedbackChainAdvancesOneGenerationPerFrame) {
         "    float self = cell(vec2(0, 0));\n"
         "    colour = vec4(vec3(n == 3.0 || (self == 1.0 && n == 2.0) ? 1.0 : 0.0), 1.0);\n"
         "}\n"));
-    ASSERT_TRUE(isLinked(*backProgram)) << backProgram->compileLog;
+    ASSERT_TRUE(isLinked(*backProgram)) << testGl().program(*backProgram).compileLog;
     auto frontProgram = copyProgram();
     auto postProgram = copyProgram();
     Effect back("gol_back", backProgram.get(), 0, nullptr, true);

@@ -28,7 +28,7 @@ TEST(DamagedEffects, CycleIsNotDescendedInto) {
     EXPECT_EQ(counts.rendered, 2u);
     EXPECT_EQ(counts.captured, 1u);
     EXPECT_TRUE(near(centre(), green)) << describe(centre());
-    EXPECT_NE(b.outputTexture, 0u);
+    EXPECT_NE(testGl().effect(b).outputTexture, 0u);
     // The next frame starts afresh: the cycle is walked the same way again.
     EXPECT_EQ(render(a).rendered, 2u);
 
@@ -61,11 +61,11 @@ TEST(DamagedEffects, EffectWithoutAProgramThatLinkedClearsAndDrawsNothing) {
 
         // As an event's effect, drawn after an effect whose program is still in use.
         Demo demo;
-        Event event("empty", &empty, 0.0f, 10.0f);
-        demo.events.push_back(&event);
+        demo.events.push_back(new Event("empty", &empty, 0.0f, 10.0f));
+        DocumentGl gl(demo);
         render(*red);
         glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
-        const FrameCounts counts = renderCurrentEvent(&demo, frameAt(5.0f));
+        const FrameCounts counts = renderCurrentEvent(gl, frameAt(5.0f));
         EXPECT_EQ(counts.rendered, 1u);
         EXPECT_EQ(counts.captured, 0u);
         EXPECT_TRUE(near(centre(), clearColourSeen, 1)) << describe(centre());
@@ -76,12 +76,11 @@ TEST(DamagedEffects, EffectWithoutAProgramThatLinkedClearsAndDrawsNothing) {
         Effect parent("parent", copy.get(), 0, &empty, false);
         render(*red);
         render(parent);
-        EXPECT_NE(empty.outputTexture, 0u);
+        EXPECT_NE(testGl().effect(empty).outputTexture, 0u);
         EXPECT_TRUE(near(centre(), clearColourSeen, 1)) << describe(centre());
         EXPECT_EQ(boundTexture(0), 0u);
         glClearColor(0, 0, 0, 1);
-        destroyOutput(empty);
-        destroyQuad(empty);
+        testGl().forget(empty);
     }
 }
 
@@ -113,8 +112,8 @@ TEST(RenderPaths, CurrentEventDrawsItsEffectOrNothing) {
     auto solid = solidProgram(0, 1, 0);
     auto effect = makeEffect(solid.get());
     Demo demo;
-    Event event("green", effect.get(), 10.0f, 20.0f);
-    demo.events.push_back(&event);
+    demo.events.push_back(new Event("green", effect.get(), 10.0f, 20.0f));
+    DocumentGl gl(demo);
 
     struct Case {
         float beat;
@@ -123,14 +122,15 @@ TEST(RenderPaths, CurrentEventDrawsItsEffectOrNothing) {
     for (const Case& c : {Case{10.0f, green}, Case{19.5f, green}, Case{20.0f, {0, 0, 255, 255}},
                           Case{-1.0f, {0, 0, 255, 255}}}) {
         clearTo(0, 0, 1);
-        renderCurrentEvent(&demo, frameAt(c.beat));
+        renderCurrentEvent(gl, frameAt(c.beat));
         EXPECT_TRUE(near(centre(), c.want)) << "beat " << c.beat << ": " << describe(centre());
     }
     // The event's effect itself is drawn straight into the window, not captured.
-    EXPECT_EQ(effect->outputTexture, 0u);
+    EXPECT_EQ(gl.effect(*effect).outputTexture, 0u);
 
     // No document: nothing to draw, no crash.
-    EXPECT_EQ(renderCurrentEvent(nullptr, frameAt(10.0f)).rendered, 0u);
+    DocumentGl none;
+    EXPECT_EQ(renderCurrentEvent(none, frameAt(10.0f)).rendered, 0u);
 }
 
 TEST(RenderPaths, PreparePassGivesInputsAndFeedbackEffectsTheirOutputs) {
@@ -141,19 +141,19 @@ TEST(RenderPaths, PreparePassGivesInputsAndFeedbackEffectsTheirOutputs) {
     demo.effects.push_back(new Effect("gol_back", copy.get(), 0, nullptr, true));
     demo.effects.push_back(new Effect("gol_front", front.get(), 0, demo.effects[0], false));
     demo.effects.push_back(new Effect("gol_post", post.get(), 0, demo.effects[1], false));
-    demo.effects.push_back(new Effect("untitled effect", nullptr, 0, nullptr, false));
-    const FrameCounts counts = preparePass(&demo, frameAt());
+    demo.effects.push_back(new Effect("untitled effect", nullptr, nullptr, nullptr, false));
+    DocumentGl gl(demo);
+    const FrameCounts counts = preparePass(gl, frameAt());
     EXPECT_EQ(counts.rendered, 4u);
     EXPECT_EQ(counts.captured, 2u);
     for (int i : {0, 1}) {
-        EXPECT_NE(demo.effects[i]->readback, nullptr) << i;
-        EXPECT_NE(demo.effects[i]->outputTexture, 0u) << i;
+        EXPECT_NE(gl.effect(*demo.effects[i]).readback, nullptr) << i;
+        EXPECT_NE(gl.effect(*demo.effects[i]).outputTexture, 0u) << i;
     }
     for (int i : {2, 3}) {
-        EXPECT_EQ(demo.effects[i]->readback, nullptr) << i;
-        EXPECT_EQ(demo.effects[i]->outputTexture, 0u) << i;
+        EXPECT_EQ(gl.effect(*demo.effects[i]).readback, nullptr) << i;
+        EXPECT_EQ(gl.effect(*demo.effects[i]).outputTexture, 0u) << i;
     }
-    for (Effect* effect : demo.effects) delete effect;
 }
 
 }  // namespace

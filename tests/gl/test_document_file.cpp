@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 #include "app/Builtin.h"
+#include "app/EmbeddedAssets.h"
 #include "document/Demo.h"
 #include "document/DocumentFile.h"
 #include "document/Encoding.h"
@@ -39,13 +40,13 @@ private:
     SDL_GLContext context_;
 };
 
-Demo* readBytes(const Bytes& bytes, std::string* reason = nullptr) {
+LoadedDocument readBytes(const Bytes& bytes, std::string* reason = nullptr) {
     FILE* file = std::tmpfile();
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::rewind(file);
-    Demo* demo = readDocument(file, "test.demo", reason);
+    LoadedDocument loaded = readDocument(file, "test.demo", reason);
     std::fclose(file);
-    return demo;
+    return loaded;
 }
 
 // A small PNG file, made by SDL_image.
@@ -108,63 +109,67 @@ TEST(DocumentFile, WriteReadWriteGivesTheSameBytes) {
     demo.shaders.push_back(new ShaderProgram("resources\\default.vert", passThroughVertex,
                                              "missing\\red.frag", solidFragment(1, 0, 0)));
     demo.shaders.push_back(new ShaderProgram("v", passThroughVertex, "broken.frag", "not glsl"));
-    Effect* removed = new Effect("removed", demo.shaders[0], 0, nullptr, false);
-    Effect* red = new Effect("red", demo.shaders[0], 42, removed, true);
-    Effect* bare = new Effect("bare", nullptr, 0, red, false);
+    Effect* removed =
+        demo.removedEffects.push_back(new Effect("removed", demo.shaders[0], nullptr, nullptr, false));
+    Effect* red = demo.effects.push_back(new Effect("red", demo.shaders[0], nullptr, removed, true));
+    red->textureInputs.push_back(TextureInput::bare(42));
+    Effect* bare = demo.effects.push_back(new Effect("bare", nullptr, nullptr, red, false));
     red->effectInputs.push_back(bare);  // a later effect, and a cycle a file may hold
-    Effect* broken = new Effect("broken", demo.shaders[1], 7, nullptr, false);
-    broken->textureInputs.push_back(7);
-    demo.effects = {red, bare, broken};
-    demo.events = {new Event("intro", red, 0.0f, 16.0f), new Event("gone", removed, 16, 32),
-                   new Event("empty", nullptr, 32, 48), new Event("bare", bare, -1, 1e9f)};
+    Effect* broken =
+        demo.effects.push_back(new Effect("broken", demo.shaders[1], nullptr, nullptr, false));
+    broken->textureInputs = {TextureInput::bare(7), TextureInput::bare(7)};
+    for (Event* event : {new Event("intro", red, 0.0f, 16.0f), new Event("gone", removed, 16, 32),
+                         new Event("empty", nullptr, 32, 48), new Event("bare", bare, -1, 1e9f)})
+        demo.events.push_back(event);
     const Bytes png = pngFile(3, 2);
     demo.textures.push_back(
         new Texture("resources\\green.png", new ByteBuffer(png.data(), uint32_t(png.size()))));
     demo.textures.push_back(new Texture("junk.png", new ByteBuffer("not an image", 12)));
-    demo.music = new ByteBuffer("ID3 and so on", 13);
+    demo.music = std::make_shared<ByteBuffer>("ID3 and so on", 13);
+    DocumentGl writing(demo);
 
     const Bytes first = written(demo);
-    Demo* read = readBytes(first);
-    ASSERT_NE(read, nullptr);
+    const LoadedDocument loaded = readBytes(first);
+    ASSERT_TRUE(loaded);
+    Demo* read = loaded.demo.get();
+    DocumentGl& gl = *loaded.gl;
     const Bytes second = written(*read);
     EXPECT_EQ(second, first);
 
     // What reading built: compiled programs from the stored text, quads only
     // for effects with a shader, decoded textures, references restored.
     ASSERT_EQ(read->shaders.size(), 2u);
-    EXPECT_NE(read->shaders[0]->programId, 0u);
+    EXPECT_NE(gl.program(*read->shaders[0]).program, 0u);
     EXPECT_EQ(read->shaders[0]->fragmentSource, solidFragment(1, 0, 0));
     EXPECT_EQ(read->shaders[0]->fragmentPath, "missing\\red.frag");
-    EXPECT_FALSE(read->shaders[1]->compileLog.empty());
+    EXPECT_FALSE(gl.program(*read->shaders[1]).compileLog.empty());
     ASSERT_EQ(read->effects.size(), 3u);
     Effect* r = read->effects[0];
     Effect* b = read->effects[1];
     EXPECT_EQ(r->shader, read->shaders[0]);
-    EXPECT_NE(r->quadVertexArrayId, 0u);
     EXPECT_EQ(b->shader, nullptr);
-    EXPECT_EQ(b->quadVertexArrayId, 0u);
-    EXPECT_EQ(b->quadBufferId, 0u);
     EXPECT_EQ(r->effectInputs, (std::list<Effect*>{nullptr, b}));
     EXPECT_EQ(b->effectInputs, std::list<Effect*>{r});
-    EXPECT_EQ(r->textureInputs, std::list<uint32_t>{42});
+    // 42 names no texture of the document and keeps its meaning.
+    EXPECT_EQ(r->textureInputs, std::list<TextureInput>{TextureInput::bare(42)});
     EXPECT_TRUE(r->feedback);
-    EXPECT_EQ(r->readback, nullptr);
-    EXPECT_EQ(r->outputTexture, 0u);
+    EXPECT_EQ(gl.effect(*r).readback, nullptr);
+    EXPECT_EQ(gl.effect(*r).outputTexture, 0u);
     EXPECT_EQ(read->events[0]->effect, r);
     EXPECT_EQ(read->events[1]->effect, nullptr);
     EXPECT_EQ(read->events[3]->effect, b);
     ASSERT_EQ(read->textures.size(), 2u);
-    EXPECT_NE(read->textures[0]->id, 0u);
+    EXPECT_NE(gl.texture(*read->textures[0]).id, 0u);
     EXPECT_EQ(read->textures[0]->width, 3);
     EXPECT_EQ(read->textures[0]->height, 2);
-    EXPECT_EQ(read->textures[1]->id, 0u);
+    EXPECT_EQ(gl.texture(*read->textures[1]).id, 0u);
     EXPECT_EQ(read->textures[1]->image->size, 12u);
     ASSERT_NE(read->music, nullptr);
     EXPECT_EQ(read->music->size, 13u);
 
     // The effect read from the file draws with its stored program.
     glClearColor(0, 0, 0, 1);
-    render(*r);
+    renderEffect(gl, *r, frameAt());
     EXPECT_TRUE(near(readPixel(5, 5), Rgba{255, 0, 0, 255})) << describe(readPixel(5, 5));
 }
 
@@ -187,19 +192,19 @@ TEST(DocumentFile, FreeKeysAreWrittenBackAsOneTwoThree) {
     d.shaders.push_back({0xFFFFFFFF, "v", passThroughVertex, "f", solidFragment(0, 1, 0)});
     const Bytes file = encodeDocument(d);
 
-    Demo* read = readBytes(file);
-    ASSERT_NE(read, nullptr);
-    const Bytes rewritten = written(*read);
+    const LoadedDocument read = readBytes(file);
+    ASSERT_TRUE(read);
+    const Bytes rewritten = written(*read.demo);
     EXPECT_EQ(rewritten, encodeDocument(withWriterKeys(parsed(file))));
     EXPECT_NE(rewritten, file);
 }
 
 TEST(DocumentFile, BuiltinProductionSavesWithTheCardNames) {
-    const uint32_t savedIntro = introTexture, savedOutro = outroTexture;
     {
         FreshContext context;
         ASSERT_TRUE(context.ok()) << SDL_GetError();
-        Demo* builtin = buildBuiltinProduction();
+        const std::unique_ptr<Demo> builtin = buildBuiltinProduction();
+        const DocumentGl gl(*builtin);
         const ParsedDocument d = parsed(written(*builtin));
         ASSERT_EQ(d.shaders.size(), 8u);
         for (size_t i = 0; i < 8; ++i) {
@@ -211,7 +216,12 @@ TEST(DocumentFile, BuiltinProductionSavesWithTheCardNames) {
         }
         ASSERT_EQ(d.effects.size(), 9u);
         ASSERT_EQ(d.events.size(), 7u);
-        EXPECT_TRUE(d.textures.empty());
+        // The cards are stored, so a restart from the file shows them.
+        ASSERT_EQ(d.textures.size(), 2u);
+        EXPECT_EQ(d.textures[0].name, "resources\\intro.png");
+        EXPECT_EQ(d.textures[1].name, "resources\\outro.png");
+        EXPECT_EQ(d.textures[0].image, Bytes(introImage, introImage + introImageLength));
+        EXPECT_EQ(d.textures[1].image, Bytes(outroImage, outroImage + outroImageLength));
         EXPECT_TRUE(d.music.empty());
         EXPECT_EQ(d.effects[0].name, "intro");
         EXPECT_EQ(d.effects[0].textureInputs, std::vector<uint32_t>{1});
@@ -220,8 +230,6 @@ TEST(DocumentFile, BuiltinProductionSavesWithTheCardNames) {
         EXPECT_EQ(d.effects[8].effectInputs, std::vector<size_t>{7});
         EXPECT_EQ(d.events[5].effect, 8u);
     }
-    introTexture = savedIntro;
-    outroTexture = savedOutro;
 }
 
 TEST(DocumentFile, TextureReadAtStartUpKeepsItsName) {
@@ -233,20 +241,23 @@ TEST(DocumentFile, TextureReadAtStartUpKeepsItsName) {
         FreshContext context;
         ASSERT_TRUE(context.ok()) << SDL_GetError();
         Demo demo;
-        demo.textures.push_back(
+        Texture* card = demo.textures.push_back(
             new Texture("resources\\card.png", new ByteBuffer(png.data(), uint32_t(png.size()))));
-        writtenId = demo.textures[0]->id;
-        demo.effects.push_back(new Effect("card", nullptr, writtenId, nullptr, false));
+        DocumentGl gl(demo);
+        writtenId = gl.texture(*card).id;
+        demo.effects.push_back(new Effect("card", nullptr, card, nullptr, false));
         file = written(demo);
     }
     ASSERT_NE(writtenId, 0u);
     {
         // A new process reads it before making any other texture.
         FreshContext context;
-        Demo* read = readBytes(file);
-        ASSERT_NE(read, nullptr);
-        EXPECT_EQ(read->textures[0]->id, writtenId);
-        EXPECT_EQ(read->effects[0]->textureInputs, std::list<uint32_t>{writtenId});
+        const LoadedDocument read = readBytes(file);
+        ASSERT_TRUE(read);
+        Texture* card = read.demo->textures[0];
+        EXPECT_EQ(read.gl->texture(*card).id, writtenId);
+        EXPECT_EQ(read.demo->effects[0]->textureInputs,
+                  std::list<TextureInput>{TextureInput::of(card)});
     }
 }
 
@@ -265,9 +276,9 @@ TEST(DocumentFile, DamagedFileMakesNoGlObject) {
     FreshContext context;
     std::string reason;
     testing::internal::CaptureStdout();
-    Demo* read = readBytes(file, &reason);
+    const LoadedDocument read = readBytes(file, &reason);
     const std::string output = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(read, nullptr);
+    EXPECT_FALSE(read);
     EXPECT_EQ(output, "Cannot read test.demo: " + reason + "\n");
     // Had the shader or the texture been built, these names would be taken.
     GLuint texture = 0;

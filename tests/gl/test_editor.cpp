@@ -27,6 +27,7 @@
 #include "tests/gl/GuiTest.h"
 #include "tests/gl/RenderTest.h"
 #include "tests/gl/WorkingDirectory.h"
+#include "tests/SessionDocument.h"
 
 namespace {
 
@@ -51,23 +52,21 @@ std::string contents(const std::string& path) {
 class Editor : public testing::Test {
 protected:
     void SetUp() override {
-        saved = {currentDemo, currentBeat, paused, startTicks, showViewport, showShaderEditor,
+        saved = {currentBeat, paused, startTicks, showViewport, showShaderEditor,
                  showEffectManager, showTextureManager, showGuiDemoWindow};
-        std::memcpy(savedName, documentFileName, sizeof savedName);
+        std::memcpy(savedName, session.fileName, sizeof savedName);
         showViewport = showShaderEditor = showEffectManager = showTextureManager = false;
         paused = true;  // the clock is not running here; the slider and Space move it
         currentBeat = 10.0f;
-        red = solidProgram(1, 0, 0);
-        demo.shaders.push_back(red.get());
-        effect = std::make_unique<Effect>("red", red.get(), 0, nullptr, false);
-        demo.effects.push_back(effect.get());
-        event = std::make_unique<Event>("red event", effect.get(), 0.0f, 100.0f);
-        demo.events.push_back(event.get());
-        currentDemo = &demo;
+        document = std::make_unique<SessionDocument>();
+        demo = document->demo;
+        red = demo->shaders.push_back(solidProgram(1, 0, 0));
+        effect = demo->effects.push_back(new Effect("red", red, nullptr, nullptr, false));
+        event = demo->events.push_back(new Event("red event", effect, 0.0f, 100.0f));
         dir = tempDir();
     }
     void TearDown() override {
-        currentDemo = saved.demo;
+        document.reset();
         currentBeat = saved.beat;
         paused = saved.paused;
         startTicks = saved.startTicks;
@@ -76,10 +75,7 @@ protected:
         showEffectManager = saved.effectManager;
         showTextureManager = saved.textureManager;
         showGuiDemoWindow = saved.demoWindow;
-        std::memcpy(documentFileName, savedName, sizeof savedName);
-        demo.shaders.clear();
-        demo.effects.clear();
-        demo.events.clear();
+        std::memcpy(session.fileName, savedName, sizeof savedName);
     }
 
     static void body() {
@@ -100,7 +96,7 @@ protected:
     static ImVec2 emptyPartOfMainWindow() { return ImVec2(mainPos.x + 600, mainPos.y + 480); }
 
     void useFile(const std::string& name) {
-        std::snprintf(documentFileName, sizeof documentFileName, "%s", (dir + "/" + name).c_str());
+        std::snprintf(session.fileName, sizeof session.fileName, "%s", (dir + "/" + name).c_str());
     }
 
     static std::set<std::string> shownRootWindows() {
@@ -124,7 +120,6 @@ protected:
     }
 
     struct Saved {
-        Demo* demo;
         float beat;
         bool paused;
         uint32_t startTicks;
@@ -132,10 +127,11 @@ protected:
     } saved;
     char savedName[260];
     GuiContext gui;
-    Demo demo;
-    std::unique_ptr<ShaderProgram> red;
-    std::unique_ptr<Effect> effect;
-    std::unique_ptr<Event> event;
+    std::unique_ptr<SessionDocument> document;
+    Demo* demo = nullptr;
+    ShaderProgram* red = nullptr;
+    Effect* effect = nullptr;
+    Event* event = nullptr;
     std::string dir;
 };
 
@@ -150,11 +146,11 @@ TEST_F(Editor, FirstShownWithOnlyTheMainWindowAndTheMenuBar) {
     frames(1);
     for (const char* title : {mainTitle, "Viewport", "Shader Editor", "Texture Manager"})
         ImGui::SetWindowCollapsed(title, true);
-    ASSERT_EQ(effect->outputTexture, 0u);
+    ASSERT_EQ(session.gl()->effect(*effect).outputTexture, 0u);
     currentBeat = 10.0f;
     frames(2);
     EXPECT_TRUE(shownRootWindows().count("##MainMenuBar"));
-    EXPECT_NE(effect->outputTexture, 0u) << "a collapsed viewport still captures";
+    EXPECT_NE(session.gl()->effect(*effect).outputTexture, 0u) << "a collapsed viewport still captures";
 }
 
 TEST_F(Editor, SwitchesOpenWindowsAndCloseBoxesClearThem) {
@@ -191,12 +187,12 @@ TEST_F(Editor, SwitchesOpenWindowsAndCloseBoxesClearThem) {
 TEST_F(Editor, ViewportShowsTheCurrentEffectSixteenByNineAndFlipped) {
     showViewport = true;
     frames(2);
-    ASSERT_NE(effect->outputTexture, 0u);
-    const auto commands = commandsWith("Viewport", effect->outputTexture);
+    ASSERT_NE(session.gl()->effect(*effect).outputTexture, 0u);
+    const auto commands = commandsWith("Viewport", session.gl()->effect(*effect).outputTexture);
     ASSERT_EQ(commands.size(), 1u);
     // The captured picture is the effect's.
     std::vector<Rgba> pixels(size_t(screenSize->width) * screenSize->height);
-    glBindTexture(GL_TEXTURE_2D, effect->outputTexture);
+    glBindTexture(GL_TEXTURE_2D, session.gl()->effect(*effect).outputTexture);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     EXPECT_TRUE(near(opaque(pixels[pixels.size() / 2]), Rgba{255, 0, 0, 255}))
         << describe(pixels[pixels.size() / 2]);
@@ -220,22 +216,22 @@ TEST_F(Editor, ViewportShowsTheCurrentEffectSixteenByNineAndFlipped) {
     // No event at the beat: nothing in the window.
     currentBeat = 200.0f;
     frames(1);
-    EXPECT_TRUE(commandsWith("Viewport", effect->outputTexture).empty());
+    EXPECT_TRUE(commandsWith("Viewport", session.gl()->effect(*effect).outputTexture).empty());
 }
 
 TEST_F(Editor, SaveThenLoadBringsTheSameDocumentBackInTheSameFrame) {
     useFile("round.demo");
     frames(2);
     click(saveButton());
-    EXPECT_EQ(fileStatus().text, "Saved " + std::string(documentFileName));
+    EXPECT_EQ(fileStatus().text, "Saved " + std::string(session.fileName));
     EXPECT_FALSE(fileStatus().failed);
     std::string reason;
-    FILE* file = std::fopen(documentFileName, "rb");
-    Demo* written = readDocument(file, documentFileName, &reason);
+    FILE* file = std::fopen(session.fileName, "rb");
+    const LoadedDocument written = readDocument(file, session.fileName, &reason);
     std::fclose(file);
-    ASSERT_NE(written, nullptr) << reason;
-    ASSERT_EQ(written->events.size(), 1u);
-    EXPECT_EQ(written->events[0]->name, "red event");
+    ASSERT_TRUE(written) << reason;
+    ASSERT_EQ(written.demo->events.size(), 1u);
+    EXPECT_EQ(written.demo->events[0]->name, "red event");
 
     // Load with the viewport open: the loaded document's effect is rendered
     // in the frame of the click.
@@ -249,16 +245,16 @@ TEST_F(Editor, SaveThenLoadBringsTheSameDocumentBackInTheSameFrame) {
     gui.frame(body);
     ImGui::GetIO().MouseDown[0] = false;
     gui.frame(body);  // the button fires on release
-    ASSERT_NE(currentDemo, &demo);
-    ASSERT_EQ(currentDemo->events.size(), 1u);
-    EXPECT_EQ(currentDemo->events[0]->name, "red event");
-    EXPECT_NE(currentDemo->events[0]->effect->outputTexture, 0u);
-    EXPECT_EQ(commandsWith("Viewport", currentDemo->events[0]->effect->outputTexture).size(), 1u);
-    EXPECT_EQ(event->name, "changed after saving") << "the old document is kept as it was";
+    ASSERT_NE(session.demo(), demo);
+    ASSERT_EQ(session.demo()->events.size(), 1u);
+    EXPECT_EQ(session.demo()->events[0]->name, "red event");
+    const uint32_t output = session.gl()->effect(*session.demo()->events[0]->effect).outputTexture;
+    EXPECT_NE(output, 0u);
+    EXPECT_EQ(commandsWith("Viewport", output).size(), 1u);
     EXPECT_EQ(currentBeat, beat);
     EXPECT_EQ(startTicks, ticks);
     EXPECT_TRUE(paused);
-    EXPECT_EQ(fileStatus().text, "Loaded " + std::string(documentFileName));
+    EXPECT_EQ(fileStatus().text, "Loaded " + std::string(session.fileName));
 }
 
 TEST_F(Editor, FailedLoadsKeepTheDocumentAndShowTheReason) {
@@ -278,12 +274,12 @@ TEST_F(Editor, FailedLoadsKeepTheDocumentAndShowTheReason) {
         testing::internal::CaptureStdout();
         click(loadButton());
         const std::string output = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(currentDemo, &demo) << c.name;
+        EXPECT_EQ(session.demo(), demo) << c.name;
         EXPECT_TRUE(fileStatus().failed) << c.name;
         EXPECT_EQ(fileStatus().text.rfind("Load failed: " + c.reasonStart, 0), 0u)
             << c.name << ": " << fileStatus().text;
         const std::string reason = fileStatus().text.substr(std::strlen("Load failed: "));
-        EXPECT_EQ(output, "Cannot read " + std::string(documentFileName) + ": " + reason + "\n");
+        EXPECT_EQ(output, "Cannot read " + std::string(session.fileName) + ": " + reason + "\n");
     }
     // A successful Save replaces the failure.
     useFile("good.demo");
@@ -302,7 +298,7 @@ TEST_F(Editor, FailedSaveLeavesEveryFileAsItWas) {
     EXPECT_EQ(contents(existing), "previous bytes");
     EXPECT_TRUE(fileStatus().failed);
     EXPECT_EQ(fileStatus().text, "Save failed: Not a directory");
-    EXPECT_EQ(output, "Cannot write " + std::string(documentFileName) + ": Not a directory\n");
+    EXPECT_EQ(output, "Cannot write " + std::string(session.fileName) + ": Not a directory\n");
 }
 
 // Space is typed into text fields too: it toggles only while the main window
@@ -382,7 +378,7 @@ TEST_F(Editor, TheBeatSliderSeeksOnlyWhenItsValueChanges) {
 // that fits is saved under exactly its name.
 TEST_F(Editor, AFileNameThatDoesNotFitIsRefusedNotCut) {
     TemporaryWorkingDirectory directory;
-    std::strcpy(documentFileName, "before.demo");
+    std::strcpy(session.fileName, "before.demo");
     frames(2);
     const auto typeName = [&](const std::string& name) {
         click(fileField());
@@ -392,7 +388,7 @@ TEST_F(Editor, AFileNameThatDoesNotFitIsRefusedNotCut) {
     };
     const std::string tooLong = std::string(291, 'n') + ".demo";
     typeName(tooLong);
-    EXPECT_EQ(std::string(documentFileName), "before.demo");
+    EXPECT_EQ(std::string(session.fileName), "before.demo");
     for (ImVec2 button : {saveButton(), loadButton()}) {
         testing::internal::CaptureStdout();
         click(button);
@@ -403,7 +399,7 @@ TEST_F(Editor, AFileNameThatDoesNotFitIsRefusedNotCut) {
             << fileStatus().text;
         EXPECT_EQ(output, fileStatus().text + "\n");
     }
-    EXPECT_EQ(currentDemo, &demo);
+    EXPECT_EQ(session.demo(), demo);
     size_t entries = 0;
     for (const auto& entry : std::filesystem::directory_iterator(".")) {
         EXPECT_EQ(entry.path().filename(), "resources");
@@ -413,7 +409,7 @@ TEST_F(Editor, AFileNameThatDoesNotFitIsRefusedNotCut) {
 
     const std::string fits = std::string(249, 'f') + ".demo";
     typeName(fits);
-    EXPECT_EQ(std::string(documentFileName), fits);
+    EXPECT_EQ(std::string(session.fileName), fits);
     click(saveButton());
     EXPECT_FALSE(fileStatus().failed) << fileStatus().text;
     EXPECT_TRUE(std::filesystem::exists(fits));

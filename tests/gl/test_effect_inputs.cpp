@@ -34,7 +34,7 @@ TEST(EffectUnits, FeedbackThenTexturesThenInputEffects) {
     const Rgba own{255, 0, 255, 255}, five{255, 0, 0, 255}, nine{0, 0, 255, 255},
         inputColour{0, 255, 0, 255}, none{0, 0, 0, 255};
     auto bands = bandProgram(4);
-    ASSERT_TRUE(isLinked(*bands)) << bands->compileLog;
+    ASSERT_TRUE(isLinked(*bands)) << testGl().program(*bands).compileLog;
     auto green = solidProgram(0, 1, 0);
     auto input = makeEffect(green.get());
     const GLuint textureFive = solidTexture(five), textureNine = solidTexture(nine);
@@ -46,8 +46,8 @@ TEST(EffectUnits, FeedbackThenTexturesThenInputEffects) {
     for (const Case& c : {Case{true, {own, five, nine, inputColour}},
                           Case{false, {five, nine, inputColour, none}}}) {
         SCOPED_TRACE(c.feedback ? "with feedback" : "without feedback");
-        Effect effect("units", bands.get(), textureFive, input.get(), c.feedback);
-        effect.textureInputs.push_back(textureNine);
+        Effect effect("units", bands.get(), nullptr, input.get(), c.feedback);
+        effect.textureInputs = {TextureInput::bare(textureFive), TextureInput::bare(textureNine)};
         // The own output holds a known frame before the draw.
         clearTo(1, 0, 1);
         capture(effect);
@@ -66,8 +66,8 @@ TEST(EffectUnits, FeedbackThenTexturesThenInputEffects) {
 
 TEST(EffectUnits, EighteenInputsReachTheSixteenSamplersAndAreAllUnbound) {
     auto bands = bandProgram(16);
-    ASSERT_TRUE(isLinked(*bands)) << bands->compileLog;
-    for (int n = 0; n < 16; ++n) EXPECT_EQ(bands->texLocations[n] != -1, true) << n;
+    ASSERT_TRUE(isLinked(*bands)) << testGl().program(*bands).compileLog;
+    for (int n = 0; n < 16; ++n) EXPECT_EQ(testGl().program(*bands).texLocations[n] != -1, true) << n;
 
     std::vector<GLuint> textures;
     std::vector<Rgba> colours;
@@ -75,7 +75,7 @@ TEST(EffectUnits, EighteenInputsReachTheSixteenSamplersAndAreAllUnbound) {
     for (int n = 0; n < 18; ++n) {
         colours.push_back(Rgba{uint8_t(12 * (n + 1)), uint8_t(250 - 10 * n), 100, 255});
         textures.push_back(solidTexture(colours.back()));
-        effect->textureInputs.push_back(textures.back());
+        effect->textureInputs.push_back(TextureInput::bare(textures.back()));
     }
     render(*effect);
     for (int n = 0; n < 16; ++n)
@@ -101,10 +101,10 @@ TEST(EffectUniforms, BeatSoundAndResolutionReachTheShader) {
         "    colour = vec4(beat == wantBeat ? 1.0 : 0.0, sound == wantSound ? 1.0 : 0.0,\n"
         "                  resolution == wantResolution ? 1.0 : 0.0, 1.0);\n"
         "}\n"));
-    ASSERT_TRUE(isLinked(*program)) << program->compileLog;
-    EXPECT_NE(program->beatLocation, -1);
-    EXPECT_NE(program->soundLocation, -1);
-    EXPECT_NE(program->resolutionLocation, -1);
+    ASSERT_TRUE(isLinked(*program)) << testGl().program(*program).compileLog;
+    EXPECT_NE(testGl().program(*program).beatLocation, -1);
+    EXPECT_NE(testGl().program(*program).soundLocation, -1);
+    EXPECT_NE(testGl().program(*program).resolutionLocation, -1);
     auto effect = makeEffect(program.get());
 
     const ScreenSize window = *screenSize;
@@ -120,18 +120,18 @@ TEST(EffectUniforms, BeatSoundAndResolutionReachTheShader) {
         FrameInputs inputs = frameAt(c.beat, c.sound);
         inputs.width = c.screen.width;
         inputs.height = c.screen.height;
-        glUseProgram(program->programId);
-        glUniform1f(glGetUniformLocation(program->programId, "wantBeat"), c.beat);
-        glUniform1i(glGetUniformLocation(program->programId, "wantSound"), c.sound);
-        glUniform2f(glGetUniformLocation(program->programId, "wantResolution"),
+        glUseProgram(testGl().program(*program).program);
+        glUniform1f(glGetUniformLocation(testGl().program(*program).program, "wantBeat"), c.beat);
+        glUniform1i(glGetUniformLocation(testGl().program(*program).program, "wantSound"), c.sound);
+        glUniform2f(glGetUniformLocation(testGl().program(*program).program, "wantResolution"),
                     float(c.screen.width), float(c.screen.height));
-        renderEffect(*effect, inputs);
+        renderEffect(testGl(), *effect, inputs);
         const Rgba matching = opaque(readPixel(10, 10));
 
         // And a value that differs is seen as different.
-        glUseProgram(program->programId);
-        glUniform1f(glGetUniformLocation(program->programId, "wantBeat"), c.beat + 1.0f);
-        renderEffect(*effect, inputs);
+        glUseProgram(testGl().program(*program).program);
+        glUniform1f(glGetUniformLocation(testGl().program(*program).program, "wantBeat"), c.beat + 1.0f);
+        renderEffect(testGl(), *effect, inputs);
         EXPECT_TRUE(near(matching, Rgba{255, 255, 255, 255})) << describe(matching);
         EXPECT_TRUE(near(opaque(readPixel(10, 10)), Rgba{0, 255, 255, 255}))
             << describe(readPixel(10, 10));
@@ -140,12 +140,12 @@ TEST(EffectUniforms, BeatSoundAndResolutionReachTheShader) {
 
 TEST(EffectUniforms, ShaderUsingNoneOfThemLinksAndDraws) {
     auto program = makeProgram(fragment("void main() { colour = vec4(0.2, 0.4, 0.6, 1.0); }\n"));
-    ASSERT_TRUE(isLinked(*program)) << program->compileLog;
-    EXPECT_EQ(program->beatLocation, -1);
-    EXPECT_EQ(program->soundLocation, -1);
-    EXPECT_EQ(program->resolutionLocation, -1);
-    for (int n = 0; n < 16; ++n) EXPECT_EQ(program->texLocations[n], -1) << n;
-    EXPECT_NE(program->vpLocation, -1);
+    ASSERT_TRUE(isLinked(*program)) << testGl().program(*program).compileLog;
+    EXPECT_EQ(testGl().program(*program).beatLocation, -1);
+    EXPECT_EQ(testGl().program(*program).soundLocation, -1);
+    EXPECT_EQ(testGl().program(*program).resolutionLocation, -1);
+    for (int n = 0; n < 16; ++n) EXPECT_EQ(testGl().program(*program).texLocations[n], -1) << n;
+    EXPECT_NE(testGl().program(*program).vpLocation, -1);
 
     clearTo(1, 1, 1);
     render(*makeEffect(program.get()));
@@ -160,9 +160,9 @@ TEST(EffectUniforms, OnlyTheSamplersAShaderUsesHaveLocations) {
         "uniform sampler2D tex;\n"
         "uniform sampler2D tex3;\n"
         "void main() { colour = texture(tex, vec2(0.5)) + texture(tex3, vec2(0.5)); }\n"));
-    ASSERT_TRUE(isLinked(*program)) << program->compileLog;
+    ASSERT_TRUE(isLinked(*program)) << testGl().program(*program).compileLog;
     for (int n = 0; n < 16; ++n)
-        EXPECT_EQ(program->texLocations[n] != -1, n == 0 || n == 3) << n;
+        EXPECT_EQ(testGl().program(*program).texLocations[n] != -1, n == 0 || n == 3) << n;
 }
 
 }  // namespace

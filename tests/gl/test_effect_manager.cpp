@@ -13,6 +13,8 @@
 #include "editor/EffectManager.h"
 #include "tests/gl/GuiLocate.h"
 #include "tests/gl/RenderTest.h"
+#include "tests/SessionDocument.h"
+#include "editor/EditorReset.h"
 
 namespace {
 
@@ -22,27 +24,23 @@ IdPath inputRow(int position) { return IdPath{position, "effectInputs"}; }
 
 // The effect manager over a document of its own.
 struct EffectManagerTest : ::testing::Test {
-    Demo* demo = new Demo;
+    SessionDocument document;
+    Demo* demo = document.demo;
     std::unique_ptr<GuiWindow> window;
 
     Effect* addEffect(const std::string& name, ShaderProgram* shader = nullptr) {
-        demo->effects.push_back(new Effect(name, shader, 0, nullptr, false));
+        demo->effects.push_back(new Effect(name, shader, nullptr, nullptr, false));
         return demo->effects.back();
     }
     ShaderProgram* addShader(std::unique_ptr<ShaderProgram> program) {
         demo->shaders.push_back(program.release());
         return demo->shaders.back();
     }
-    // The selection outlives windows and documents; removing a throwaway
-    // effect clears one left by an earlier test.
+    // The selection outlives windows; a replaced document clears it, as the
+    // session's notification does.
     void open() {
-        Demo* throwaway = new Demo;
-        throwaway->effects.push_back(new Effect("throwaway", nullptr, 0, nullptr, false));
-        currentDemo = throwaway;
+        resetEditorWindows();
         window = std::make_unique<GuiWindow>("Effect Manager", drawEffectManager);
-        ASSERT_TRUE(window->click(list(), "throwaway", row(0)));
-        ASSERT_TRUE(window->click(inspector(), "Remove effect"));
-        currentDemo = demo;
         window->frames(1);
     }
     ImGuiWindow* list() { return window->child("Selectables"); }
@@ -99,11 +97,10 @@ TEST_F(EffectManagerTest, NewEffectWiredThroughTheWindowDrawsWhatItsShadersSay) 
     ASSERT_TRUE(window->click(inspector(), "Shader"));
     ASSERT_TRUE(window->click(combo(), "test.frag", row(0)));
     EXPECT_EQ(picture->shader, halves);
-    EXPECT_NE(picture->quadVertexArrayId, 0u);
 
     ASSERT_TRUE(window->typeInto(inspector(), "##texture", std::to_string(image)));
     ASSERT_TRUE(window->click(inspector(), "Add##texture"));
-    EXPECT_EQ(picture->textureInputs, std::list<uint32_t>{image});
+    EXPECT_EQ(picture->textureInputs, std::list<TextureInput>{TextureInput::bare(image)});
 
     EXPECT_FALSE(window->drawn(inspector(), "Add##effect"));
     ASSERT_TRUE(window->click(inspector(), "##effect"));
@@ -178,15 +175,15 @@ TEST_F(EffectManagerTest, AddEffectComboLeavesOutExactlyTheEffectsThatCloseACycl
 TEST_F(EffectManagerTest, RemoveEffectDetachesItAndEventsStillDrawIt) {
     auto blue = solidProgram(0, 0, 1);
     auto copy = copyProgram();
-    Effect* played = addEffect("played", blue.release());
-    Effect* parent = addEffect("parent", copy.release());
+    Effect* played = addEffect("played", addShader(std::move(blue)));
+    Effect* parent = addEffect("parent", addShader(std::move(copy)));
     parent->effectInputs.push_back(played);
     demo->events.push_back(new Event("event", played, 0.0f, 100.0f));
     open();
 
     select(0);
     ASSERT_TRUE(window->click(inspector(), "Remove effect"));
-    EXPECT_EQ(demo->effects, std::vector<Effect*>{parent});
+    EXPECT_EQ(demo->effects.pointers(), std::vector<Effect*>{parent});
     EXPECT_FALSE(window->drawn(inspector(), "Remove effect")) << "the inspector is empty";
     EXPECT_EQ(demo->effectAt(10.0f), played);
     EXPECT_EQ(parent->effectInputs, std::list<Effect*>{played});
@@ -203,7 +200,7 @@ TEST_F(EffectManagerTest, RemoveEffectDetachesItAndEventsStillDrawIt) {
     EXPECT_TRUE(window->typeInto(inspector(), "Name", "detached"));
     EXPECT_EQ(played->name, "detached");
     ASSERT_TRUE(window->click(inspector(), "Remove effect"));
-    EXPECT_EQ(demo->effects, std::vector<Effect*>{parent});
+    EXPECT_EQ(demo->effects.pointers(), std::vector<Effect*>{parent});
     EXPECT_TRUE(window->drawn(inspector(), "Remove effect"));
 }
 
@@ -211,7 +208,8 @@ TEST_F(EffectManagerTest, InputRowsActOnTheirOwnEntry) {
     Effect* effect = addEffect("wired");
     Effect* x = addEffect("x");
     Effect* y = addEffect("y");
-    effect->textureInputs = {5, 7, 5, 0};
+    effect->textureInputs = {TextureInput::bare(5), TextureInput::bare(7), TextureInput::bare(5),
+                             TextureInput::bare(0)};
     effect->effectInputs = {x, nullptr, y, x};
     open();
     select(0);
@@ -223,13 +221,13 @@ TEST_F(EffectManagerTest, InputRowsActOnTheirOwnEntry) {
     EXPECT_FALSE(window->drawn(inspector(), "v", textureRow(3)));
 
     ASSERT_TRUE(window->click(inspector(), "v", textureRow(0)));
-    EXPECT_EQ(effect->textureInputs, (std::list<uint32_t>{7, 5, 5, 0}));
+    EXPECT_EQ(effect->textureInputs, (std::list<TextureInput>{TextureInput::bare(7), TextureInput::bare(5), TextureInput::bare(5), TextureInput::bare(0)}));
     ASSERT_TRUE(window->click(inspector(), "^", textureRow(3)));
-    EXPECT_EQ(effect->textureInputs, (std::list<uint32_t>{7, 5, 0, 5}));
+    EXPECT_EQ(effect->textureInputs, (std::list<TextureInput>{TextureInput::bare(7), TextureInput::bare(5), TextureInput::bare(0), TextureInput::bare(5)}));
     ASSERT_TRUE(window->click(inspector(), "-", textureRow(1)));
-    EXPECT_EQ(effect->textureInputs, (std::list<uint32_t>{7, 0})) << "removal is by value";
+    EXPECT_EQ(effect->textureInputs, (std::list<TextureInput>{TextureInput::bare(7), TextureInput::bare(0)})) << "removal is by value";
     ASSERT_TRUE(window->click(inspector(), "-", textureRow(1)));
-    EXPECT_EQ(effect->textureInputs, std::list<uint32_t>{7}) << "an entry 0 can be removed";
+    EXPECT_EQ(effect->textureInputs, std::list<TextureInput>{TextureInput::bare(7)}) << "an entry 0 can be removed";
 
     // The same effect twice and a none entry from a file.
     ASSERT_TRUE(window->click(inspector(), "v", inputRow(2)));

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 #include "app/State.h"
+#include "tests/SessionDocument.h"
 #include "document/Demo.h"
 #include "document/DocumentFile.h"
 #include "render/DocumentBuild.h"
@@ -30,25 +31,18 @@ void panelWindow() {
 class EventTools : public ::testing::Test {
 protected:
     GuiContext gui;
-    Demo demo;
+    SessionDocument document;
+    Demo& demo = *document.demo;
 
-    EventTools() : savedDemo_(currentDemo), savedBeat_(currentBeat) {
-        currentDemo = &demo;
-        gui.frames(2, panelWindow);
-    }
-    ~EventTools() override {
-        currentDemo = savedDemo_;
-        currentBeat = savedBeat_;
-        for (Event* e : demo.events) delete e;
-        for (Effect* e : demo.effects) delete e;
-    }
+    EventTools() : savedBeat_(currentBeat) { gui.frames(2, panelWindow); }
+    ~EventTools() override { currentBeat = savedBeat_; }
 
     Event* addEvent(const std::string& name, float start, float end, Effect* effect = nullptr) {
         demo.events.push_back(new Event(name, effect, start, end));
         return demo.events.back();
     }
     Effect* addEffect(const std::string& name) {
-        demo.effects.push_back(new Effect(name, nullptr, 0, nullptr, false));
+        demo.effects.push_back(new Effect(name, nullptr, nullptr, nullptr, false));
         return demo.effects.back();
     }
 
@@ -117,7 +111,6 @@ protected:
     }
 
 private:
-    Demo* savedDemo_;
     float savedBeat_;
 };
 
@@ -165,9 +158,8 @@ TEST_F(EventTools, DeleteRemovesTheClickedEventAmongEqualNames) {
         rightClickRow(victim);
         clickPopupLine(2);
         const std::vector<Event*> left = {twins[1 - victim], other};
-        EXPECT_EQ(demo.events, left) << "victim " << victim;
+        EXPECT_EQ(demo.events.pointers(), left) << "victim " << victim;
         EXPECT_EQ(topPopup(), nullptr) << "the popup stayed open after Delete";
-        for (Event* e : demo.events) delete e;
         demo.events.clear();
     }
 }
@@ -223,15 +215,13 @@ TEST_F(EventTools, TheNameFieldRenamesThatEventOnlyAndHolds254Characters) {
 TEST_F(EventTools, ThePopupClosesWhenItsEventLeavesTheDocument) {
     addEvent("mine", 0.0f, 16.0f);
     rightClickRow(0);
-    Demo loaded;  // what Load would make current
-    Event* theirs = new Event("theirs", nullptr, 0.0f, 16.0f);
-    loaded.events.push_back(theirs);
-    currentDemo = &loaded;
-    frames();
-    EXPECT_EQ(topPopup(), nullptr);
-    currentDemo = &demo;
-    EXPECT_EQ(loaded.events, std::vector<Event*>{theirs});
-    delete theirs;
+    {
+        SessionDocument loaded;  // what Load would make current
+        Event* theirs = loaded.demo->events.push_back(new Event("theirs", nullptr, 0.0f, 16.0f));
+        frames();
+        EXPECT_EQ(topPopup(), nullptr);
+        EXPECT_EQ(loaded.demo->events.pointers(), std::vector<Event*>{theirs});
+    }
 }
 
 TEST_F(EventTools, ANewEventSurvivesTheDocumentFile) {
@@ -244,13 +234,14 @@ TEST_F(EventTools, ANewEventSurvivesTheDocumentFile) {
     ASSERT_EQ(demo.events[0]->effect, effect);
 
     const std::string path = ::testing::TempDir() + "event-round-trip.demo";
-    ASSERT_TRUE(writeDocument(&demo, path.c_str()));
+    ASSERT_TRUE(writeDocument(demo, path.c_str()));
     FILE* file = std::fopen(path.c_str(), "rb");
     ASSERT_NE(file, nullptr);
     std::string reason;
-    Demo* read = readDocument(file, path.c_str(), &reason);
+    const LoadedDocument loaded = readDocument(file, path.c_str(), &reason);
     std::fclose(file);
-    ASSERT_NE(read, nullptr) << reason;
+    ASSERT_TRUE(loaded) << reason;
+    const Demo* read = loaded.demo.get();
     ASSERT_EQ(read->events.size(), 1u);
     ASSERT_EQ(read->effects.size(), 1u);
     const Event* event = read->events[0];

@@ -16,27 +16,22 @@
 namespace {
 
 // effects[i] reads effects[i - 1]; all draw with one program.
+// The document lists them in chain order, or reversed.
 struct Chain {
-    Chain(ShaderProgram* program, size_t length) {
-        effects.reserve(length);
-        for (size_t i = 0; i < length; ++i)
-            effects.push_back(std::make_unique<Effect>(
-                "link", program, 0, i ? effects.back().get() : nullptr, false));
-    }
-    ~Chain() {
-        for (auto& effect : effects) {
-            destroyOutput(*effect);
-            destroyQuad(*effect);
+    Chain(ShaderProgram* program, size_t length, bool reversed = false) {
+        std::vector<std::unique_ptr<Effect>> made;
+        for (size_t i = 0; i < length; ++i) {
+            made.push_back(std::make_unique<Effect>("link", program, nullptr,
+                                                    i ? made.back().get() : nullptr, false));
+            effects.push_back(made.back().get());
         }
-    }
-    Demo demo() const {
-        Demo d;
-        for (const auto& effect : effects) d.effects.push_back(effect.get());
-        return d;
+        if (reversed) std::reverse(made.begin(), made.end());
+        for (auto& effect : made) demo.effects.push_back(std::move(effect));
     }
     Effect& last() { return *effects.back(); }
 
-    std::vector<std::unique_ptr<Effect>> effects;
+    Demo demo;
+    std::vector<Effect*> effects;
 };
 
 // The deepest stack address seen by the stop check, which runs right before
@@ -52,7 +47,7 @@ bool noteStackDepth() {
 FrameCounts renderNotingStackDepth(Effect& top, FrameInputs inputs, uintptr_t& deepest) {
     inputs.stopRequested = noteStackDepth;
     deepestStop = 0;
-    const FrameCounts counts = renderEffect(top, inputs);
+    const FrameCounts counts = renderEffect(testGl(), top, inputs);
     deepest = deepestStop;
     return counts;
 }
@@ -76,21 +71,20 @@ TEST(FrameWalk, LongChainRendersWithTheStackDepthOfAShortOne) {
 
 TEST(FrameWalk, PreparePassStartsAChainInOneDrawPerEffect) {
     auto copy = copyProgram();
-    Chain chain(copy.get(), 100);
     // In array order every effect's input comes first, and in reverse order the
     // first effect pulls in all the others: both are one draw per effect.
     for (bool reversed : {false, true}) {
         SCOPED_TRACE(reversed ? "last effect first" : "first effect first");
-        Demo demo = chain.demo();
-        if (reversed) std::reverse(demo.effects.begin(), demo.effects.end());
-        const FrameCounts counts = preparePass(&demo, frameAt());
+        Chain listed(copy.get(), 100, reversed);
+        DocumentGl gl(listed.demo);
+        const FrameCounts counts = preparePass(gl, frameAt());
         EXPECT_EQ(counts.rendered, 100u);
         EXPECT_EQ(counts.captured, 99u);
+        // Every effect read by another has its output; the last one needs none.
+        for (size_t i = 0; i + 1 < listed.effects.size(); ++i)
+            ASSERT_NE(gl.effect(*listed.effects[i]).outputTexture, 0u) << i;
+        EXPECT_EQ(gl.effect(listed.last()).outputTexture, 0u);
     }
-    // Every effect read by another has its output; the last one needs none.
-    for (size_t i = 0; i + 1 < chain.effects.size(); ++i)
-        ASSERT_NE(chain.effects[i]->outputTexture, 0u) << i;
-    EXPECT_EQ(chain.last().outputTexture, 0u);
 }
 
 int stopsLeft = 0;
@@ -103,19 +97,19 @@ TEST(FrameWalk, StopCheckEndsTheFrameAtTheNextEffect) {
     inputs.stopRequested = stopAfterSomeEffects;
 
     stopsLeft = 10;
-    FrameCounts counts = renderEffect(chain.last(), inputs);
+    FrameCounts counts = renderEffect(testGl(), chain.last(), inputs);
     EXPECT_TRUE(counts.stopped);
     EXPECT_EQ(counts.rendered, 10u);
 
     stopsLeft = 7;
-    const Demo demo = chain.demo();
-    counts = preparePass(&demo, inputs);
+    DocumentGl gl(chain.demo);
+    counts = preparePass(gl, inputs);
     EXPECT_TRUE(counts.stopped);
     EXPECT_EQ(counts.rendered, 7u);
 
     // Asked once per effect, and a frame it never stops is whole.
     stopsLeft = 50;
-    counts = renderEffect(chain.last(), inputs);
+    counts = renderEffect(testGl(), chain.last(), inputs);
     EXPECT_FALSE(counts.stopped);
     EXPECT_EQ(counts.rendered, 50u);
 }
@@ -137,8 +131,8 @@ TEST(FrameWalk, OutputsPastTheMemoryBudgetAreRefusedAndBindNothing) {
         const FrameCounts counts = render(parent);
         EXPECT_EQ(counts.rendered, 2u);
         EXPECT_EQ(counts.captured, 0u);
-        EXPECT_EQ(input.outputTexture, 0u);
-        EXPECT_EQ(input.readback, nullptr);
+        EXPECT_EQ(testGl().effect(input).outputTexture, 0u);
+        EXPECT_EQ(testGl().effect(input).readback, nullptr);
         // Unit 0 holds texture 0, which samples black.
         const Rgba seen = opaque(readPixel(160, 90));
         EXPECT_TRUE(near(seen, Rgba{0, 0, 0, 255})) << describe(seen);
@@ -156,10 +150,10 @@ TEST(FrameWalk, OutputsPastTheMemoryBudgetAreRefusedAndBindNothing) {
     EXPECT_EQ(budget.used(), before + 2 * frame);
     const Rgba seen = opaque(readPixel(160, 90));
     EXPECT_TRUE(near(seen, Rgba{0, 255, 0, 255})) << describe(seen);
-    destroyOutput(input);
+    destroyOutput(testGl().effect(input));
     EXPECT_EQ(budget.used(), before);
-    EXPECT_EQ(input.outputTexture, 0u);
-    EXPECT_EQ(input.readback, nullptr);
+    EXPECT_EQ(testGl().effect(input).outputTexture, 0u);
+    EXPECT_EQ(testGl().effect(input).readback, nullptr);
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include "app/Session.h"
 #include "app/State.h"
+#include "editor/EditorReset.h"
 #include "document/Demo.h"
 #include "editor/ShaderEditor.h"
 #include "editor/ShaderText.h"
@@ -33,34 +35,37 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
-// A document of programs built from text, made current. Documents are never
-// destroyed in the program, and the editor remembers which one it last showed
-// by address, so tests keep theirs alive too.
+// A document of programs built from text, made current in place of the one
+// before, which is destroyed; the editor windows hear of it as from a Load.
 Demo* documentOf(const std::vector<std::string>& fragments) {
-    Demo* demo = new Demo();
+    LoadedDocument made;
+    made.demo = std::make_unique<Demo>();
     for (size_t i = 0; i < fragments.size(); ++i)
-        demo->shaders.push_back(new ShaderProgram("resources\\default.vert", passThroughVertex,
-                                                  "resources\\p" + std::to_string(i) + ".frag",
-                                                  fragments[i]));
-    currentDemo = demo;
+        made.demo->shaders.push_back(new ShaderProgram(
+            "resources\\default.vert", passThroughVertex,
+            "resources\\p" + std::to_string(i) + ".frag", fragments[i]));
+    made.gl = std::make_unique<DocumentGl>(*made.demo);
+    Demo* demo = made.demo.get();
+    session.replace(std::move(made));
+    resetEditorWindows();
     return demo;
 }
 
 // The one place the tests draw an effect, at the screen's middle.
 Rgba drawnBy(Effect& effect, float beat = 0.0f) {
-    renderEffect(effect, frameAt(beat));
+    renderEffect(*session.gl(), effect, frameAt(beat));
     return opaque(readPixel(160, 90));
 }
 
 class ShaderEditorTest : public testing::Test {
 protected:
     void SetUp() override {
-        previousDemo_ = currentDemo;
+        previous_ = session.exchange(LoadedDocument{});
         ImGuiIO& io = ImGui::GetIO();
         io.KeyMap[ImGuiKey_Home] = 10;
         io.KeyMap[ImGuiKey_End] = 11;
     }
-    void TearDown() override { currentDemo = previousDemo_; }
+    void TearDown() override { session.replace(std::move(previous_)); }
 
     static void window() {
         ImGui::SetNextWindowPos(ImVec2(0, 0));
@@ -127,7 +132,7 @@ protected:
         frame();  // a popup settles its size and place in its second frame
         ImGuiWindow* popup = ImGui::FindWindowByName("##Combo_00");
         ASSERT_NE(popup, nullptr);
-        const std::string& label = currentDemo->shaders[size_t(index)]->fragmentPath;
+        const std::string& label = session.demo()->shaders[size_t(index)]->fragmentPath;
         const ImGuiID row =
             ImHashStr(label.c_str(), 0, ImHashData(&index, sizeof index, popup->ID));
         click(locateId("##Combo_00", row));
@@ -148,7 +153,7 @@ protected:
     GuiContext gui;
 
 private:
-    Demo* previousDemo_ = nullptr;
+    LoadedDocument previous_;
 };
 
 const std::string red = solidFragment(1, 0, 0);
@@ -166,7 +171,7 @@ TEST_F(ShaderEditorTest, TypingRebuildsTheSelectedProgramAndTheEffectDrawsIt) {
 
     replaceSource(blue);
     EXPECT_EQ(demo->shaders[1]->fragmentSource, blue);
-    EXPECT_EQ(demo->shaders[1]->compileLog, "Compilation successful.");
+    EXPECT_EQ(session.gl()->program(*demo->shaders[1]).compileLog, "Compilation successful.");
     EXPECT_TRUE(near(drawnBy(*second), bluePixel)) << describe(readPixel(160, 90));
     EXPECT_EQ(demo->shaders[0]->fragmentSource, red);
     EXPECT_TRUE(near(drawnBy(*first), redPixel));
@@ -181,14 +186,14 @@ TEST_F(ShaderEditorTest, TypoShowsTheLogAndKeepsTheLastGoodPictureUntilTheNextGo
     pick(0);
 
     replaceSource(fragment("void main() { colour = vec4(0.0, 0.0, 1.0, 1.0) }\n"));
-    EXPECT_NE(program->compileLog.find("error"), std::string::npos) << program->compileLog;
-    EXPECT_NE(shownText().find(program->compileLog.substr(0, 20)), std::string::npos)
+    EXPECT_NE((*session.gl()).program(*program).compileLog.find("error"), std::string::npos) << (*session.gl()).program(*program).compileLog;
+    EXPECT_NE(shownText().find((*session.gl()).program(*program).compileLog.substr(0, 20)), std::string::npos)
         << "the log is shown under Errors";
     drawnBy(*other);
     EXPECT_TRUE(near(drawnBy(*edited), redPixel)) << describe(readPixel(160, 90));
 
     replaceSource(blue);
-    EXPECT_EQ(program->compileLog, "Compilation successful.");
+    EXPECT_EQ((*session.gl()).program(*program).compileLog, "Compilation successful.");
     EXPECT_TRUE(near(drawnBy(*edited), bluePixel)) << describe(readPixel(160, 90));
 }
 
@@ -201,14 +206,14 @@ TEST_F(ShaderEditorTest, NewAppendsAnUntitledProgramAndSelectsIt) {
     ShaderProgram* added = demo->shaders[1];
     EXPECT_EQ(added->fragmentPath, "resources\\untitled.frag");
     EXPECT_EQ(added->vertexPath, "resources\\default.vert");
-    EXPECT_FALSE(added->linked());
+    EXPECT_FALSE((*session.gl()).program(*added).linked());
     EXPECT_NE(shownText().find("resources\\untitled.frag"), std::string::npos);
 
     // The field was emptied: typing gives the new program exactly the text.
     focusSource();
     gui.type(green, window);
     EXPECT_EQ(added->fragmentSource, green);
-    EXPECT_TRUE(added->linked());
+    EXPECT_TRUE((*session.gl()).program(*added).linked());
     EXPECT_EQ(demo->shaders[0]->fragmentSource, red);
 }
 
@@ -310,16 +315,16 @@ TEST_F(ShaderEditorTest, ShaderToyHeaderLetsAShaderToyShaderDrawWithItsChannels)
     // Solid images as an image texture stores them: alpha, blue, green, red.
     const GLuint redImage = solidTexture(Rgba{255, 0, 0, 255});
     const GLuint greenImage = solidTexture(Rgba{255, 0, 255, 0});
-    Effect effect("shadertoy", program, redImage, nullptr, false);
-    effect.textureInputs.push_back(greenImage);
+    Effect effect("shadertoy", program, nullptr, nullptr, false);
+    effect.textureInputs = {TextureInput::bare(redImage), TextureInput::bare(greenImage)};
     frame();
 
     // With "Auto recompile" the header rebuilds at once; a second press
     // leaves the text alone.
     pick(1);
-    const std::string before = demo->shaders[1]->compileLog;
+    const std::string before = session.gl()->program(*demo->shaders[1]).compileLog;
     press("Add ShaderToy header");
-    EXPECT_NE(demo->shaders[1]->compileLog, before) << "rebuilt: the error moved down a line";
+    EXPECT_NE(session.gl()->program(*demo->shaders[1]).compileLog, before) << "rebuilt: the error moved down a line";
     press("Add ShaderToy header");
     EXPECT_EQ(demo->shaders[1]->fragmentSource, std::string(shaderToyHeader) + "x");
 
@@ -328,11 +333,11 @@ TEST_F(ShaderEditorTest, ShaderToyHeaderLetsAShaderToyShaderDrawWithItsChannels)
     press("Auto recompile");
     press("Add ShaderToy header");
     EXPECT_EQ(program->fragmentSource, shaderToyHeader + shaderToy);
-    EXPECT_FALSE(program->linked());
+    EXPECT_FALSE(session.gl()->program(*program).linked());
     press("Compile");
     press("Auto recompile");
-    EXPECT_EQ(program->compileLog, "Compilation successful.");
-    ASSERT_TRUE(program->linked());
+    EXPECT_EQ((*session.gl()).program(*program).compileLog, "Compilation successful.");
+    ASSERT_TRUE((*session.gl()).program(*program).linked());
 
     drawnBy(effect, 5.0f);
     const Rgba at80 = opaque(readPixel(80, 90));
@@ -358,8 +363,6 @@ TEST_F(ShaderEditorTest, KeystrokeAfterAnotherDocumentLoadsReachesOnlyTheNewDocu
     gui.type("\n", window);
     EXPECT_EQ(after->shaders[0]->fragmentSource, newText + "\n");
     EXPECT_TRUE(near(drawnBy(*effect), Rgba{255, 255, 0, 255})) << describe(readPixel(160, 90));
-    EXPECT_EQ(before->shaders[0]->fragmentSource, red);
-    EXPECT_EQ(before->shaders[1]->fragmentSource, blue);
 }
 
 TEST_F(ShaderEditorTest, EmptyDocumentShowsOnlyNew) {

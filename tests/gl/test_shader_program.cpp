@@ -78,18 +78,18 @@ TEST(ShaderCompile, WarningsAreALogAndLongLogsAreCut) {
     auto program = makeProgram(manyWarnings);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(isLinked(*program));
-    EXPECT_NE(program->compileLog, "Compilation successful.");
-    EXPECT_NE(program->compileLog.find("GL_TARVIK_missing_extension_0"), std::string::npos)
-        << program->compileLog;
-    EXPECT_LE(program->compileLog.size(), 1023u);
-    EXPECT_GE(program->compileLog.size(), 1000u);
-    EXPECT_NE(out.find(program->compileLog + "\n"), std::string::npos) << out;
+    EXPECT_NE(testGl().program(*program).compileLog, "Compilation successful.");
+    EXPECT_NE(testGl().program(*program).compileLog.find("GL_TARVIK_missing_extension_0"), std::string::npos)
+        << testGl().program(*program).compileLog;
+    EXPECT_LE(testGl().program(*program).compileLog.size(), 1023u);
+    EXPECT_GE(testGl().program(*program).compileLog.size(), 1000u);
+    EXPECT_NE(out.find(testGl().program(*program).compileLog + "\n"), std::string::npos) << out;
 }
 
 TEST(ShaderCompile, LogWithFormatDirectivesIsPrintedVerbatim) {
     // A driver log quoting "%s %n" must not be used as a format.
     auto program = makeProgram(fragment("void main() { colour = vec4(1.0); } %s %n %x\n"));
-    EXPECT_FALSE(program->compileLog.empty());
+    EXPECT_FALSE(testGl().program(*program).compileLog.empty());
     EXPECT_FALSE(isLinked(*program));
 }
 
@@ -97,15 +97,16 @@ TEST(ShaderCompile, VertexErrorWithCleanFragmentShowsTheLinkLogAndDoesNotLink) {
     testing::internal::CaptureStdout();
     ShaderProgram program("bad.vert", "#version 150\nin vec3 vp;\nvoid main() { gl_Position = vp; }\n",
                           "good.frag", greenFragment);
+    testGl().program(program);
     const std::string out = testing::internal::GetCapturedStdout();
     // The fragment shader compiled cleanly, so the link says why nothing draws.
-    EXPECT_NE(program.compileLog, "Compilation successful.");
-    EXPECT_FALSE(program.compileLog.empty());
-    EXPECT_NE(out.find(program.compileLog + "\n"), std::string::npos) << out;
-    EXPECT_FALSE(program.linked());
-    EXPECT_EQ(program.programId, 0u);
-    EXPECT_EQ(program.vpLocation, -1);
-    EXPECT_EQ(program.resolutionLocation, -1);
+    EXPECT_NE(testGl().program(program).compileLog, "Compilation successful.");
+    EXPECT_FALSE(testGl().program(program).compileLog.empty());
+    EXPECT_NE(out.find(testGl().program(program).compileLog + "\n"), std::string::npos) << out;
+    EXPECT_FALSE(testGl().program(program).linked());
+    EXPECT_EQ(testGl().program(program).program, 0u);
+    EXPECT_EQ(testGl().program(program).vpLocation, -1);
+    EXPECT_EQ(testGl().program(program).resolutionLocation, -1);
 }
 
 TEST(ShaderProgramFiles, UntitledProgramReadsOnlyItsVertexFile) {
@@ -118,7 +119,7 @@ TEST(ShaderProgramFiles, UntitledProgramReadsOnlyItsVertexFile) {
     EXPECT_EQ(program.vertexSource, passThroughVertex);
     EXPECT_EQ(program.fragmentPath, "resources\\untitled.frag");
     EXPECT_EQ(program.fragmentSource, "");
-    EXPECT_FALSE(program.compileLog.empty());
+    EXPECT_FALSE(testGl().program(program).compileLog.empty());
     EXPECT_FALSE(isLinked(program));
 }
 
@@ -130,7 +131,7 @@ TEST(ShaderProgramFiles, RebuildsReachEveryEffectOnlyThroughRecompile) {
     const std::string out = testing::internal::GetCapturedStdout();
     // The vertex file is read first.
     EXPECT_LT(out.find("rebuild.vert"), out.find("rebuild.frag")) << out;
-    EXPECT_EQ(program.compileLog, "Compilation successful.");
+    EXPECT_EQ(testGl().program(program).compileLog, "Compilation successful.");
     auto first = makeEffect(&program);
     auto second = makeEffect(&program);
     const Rgba red{255, 0, 0, 255}, green{0, 255, 0, 255};
@@ -147,13 +148,13 @@ TEST(ShaderProgramFiles, RebuildsReachEveryEffectOnlyThroughRecompile) {
     EXPECT_EQ(program.fragmentSource, greenFragment);
     EXPECT_TRUE(near(draws(*first), red)) << "reload alone";
 
-    program.compile();
+    testGl().compileOnly(program);
     EXPECT_TRUE(near(draws(*first), red)) << "compile alone";
     EXPECT_TRUE(near(draws(*second), red)) << "compile alone";
 
-    const GLuint replaced = program.programId;
-    program.recompile();
-    EXPECT_NE(program.programId, replaced);
+    const GLuint replaced = testGl().program(program).program;
+    testGl().rebuild(program);
+    EXPECT_NE(testGl().program(program).program, replaced);
     EXPECT_TRUE(near(draws(*first), green)) << describe(readPixel(160, 90));
     EXPECT_TRUE(near(draws(*second), green)) << describe(readPixel(160, 90));
     // Deleted once it is no longer the current program.
@@ -163,13 +164,13 @@ TEST(ShaderProgramFiles, RebuildsReachEveryEffectOnlyThroughRecompile) {
 TEST(ShaderProgramFiles, EffectGivenAnUntitledProgramDrawsOnceItIsWrittenAndRebuilt) {
     const std::string vertexPath = writeTempShader("default.vert", passThroughVertex);
     ShaderProgram program(vertexPath);
-    ASSERT_EQ(program.vpLocation, -1);
-    Effect effect("untitled effect", nullptr, 0, nullptr, false);
+    ASSERT_EQ(testGl().program(program).vpLocation, -1);
+    Effect effect("untitled effect", nullptr, nullptr, nullptr, false);
     effect.shader = &program;
-    setupQuad(effect);
+    setupQuad(testGl().effect(effect), testGl().program(*effect.shader));
 
     program.fragmentSource = greenFragment;
-    program.recompile();
+    testGl().rebuild(program);
     ASSERT_TRUE(isLinked(program));
     clearTo(1, 0, 0);
     render(effect);
@@ -183,28 +184,28 @@ TEST(ShaderRebuild, FailedRebuildKeepsDrawingTheLastProgramThatLinked) {
     auto other = makeProgram(greenFragment);
     auto editedEffect = makeEffect(edited.get());
     auto otherEffect = makeEffect(other.get());
-    const GLuint lastLinked = edited->programId;
-    const int32_t lastVp = edited->vpLocation;
+    const GLuint lastLinked = testGl().program(*edited).program;
+    const int32_t lastVp = testGl().program(*edited).vpLocation;
 
     edited->fragmentSource = fragment("void main() { colour = vec4(0.0, 0.0, 1.0, 1.0) }\n");
     testing::internal::CaptureStdout();
-    edited->recompile();
+    testGl().rebuild(*edited);
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(edited->programId, lastLinked);
-    EXPECT_EQ(edited->vpLocation, lastVp);
-    EXPECT_NE(edited->compileLog.find("error"), std::string::npos) << edited->compileLog;
-    EXPECT_NE(out.find(edited->compileLog), std::string::npos) << out;
+    EXPECT_EQ(testGl().program(*edited).program, lastLinked);
+    EXPECT_EQ(testGl().program(*edited).vpLocation, lastVp);
+    EXPECT_NE(testGl().program(*edited).compileLog.find("error"), std::string::npos) << testGl().program(*edited).compileLog;
+    EXPECT_NE(out.find(testGl().program(*edited).compileLog), std::string::npos) << out;
     // Another effect's program is current when the edited effect draws.
-    renderEffect(*otherEffect, frameAt());
-    renderEffect(*editedEffect, frameAt());
+    renderEffect(testGl(), *otherEffect, frameAt());
+    renderEffect(testGl(), *editedEffect, frameAt());
     EXPECT_TRUE(near(opaque(readPixel(160, 90)), Rgba{255, 0, 0, 255}))
         << describe(readPixel(160, 90));
 
     edited->fragmentSource = fragment("void main() { colour = vec4(0.0, 0.0, 1.0, 1.0); }\n");
-    edited->recompile();
-    EXPECT_EQ(edited->compileLog, "Compilation successful.");
-    EXPECT_NE(edited->programId, lastLinked);
-    renderEffect(*editedEffect, frameAt());
+    testGl().rebuild(*edited);
+    EXPECT_EQ(testGl().program(*edited).compileLog, "Compilation successful.");
+    EXPECT_NE(testGl().program(*edited).program, lastLinked);
+    renderEffect(testGl(), *editedEffect, frameAt());
     EXPECT_TRUE(near(opaque(readPixel(160, 90)), Rgba{0, 0, 255, 255}))
         << describe(readPixel(160, 90));
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
@@ -214,12 +215,12 @@ TEST(ShaderRebuild, ProgramThatNeverLinkedDrawsLikeAnEffectWithoutAShader) {
     drainGlErrors();
     auto green = makeProgram(greenFragment);
     auto broken = makeProgram(fragment("void main() { colour = }\n"));
-    ASSERT_FALSE(broken->linked());
+    ASSERT_FALSE(testGl().program(*broken).linked());
     auto greenEffect = makeEffect(green.get());
     auto brokenEffect = makeEffect(broken.get());
-    renderEffect(*greenEffect, frameAt());
+    renderEffect(testGl(), *greenEffect, frameAt());
     glClearColor(0, 0, 1, 1);
-    renderEffect(*brokenEffect, frameAt());
+    renderEffect(testGl(), *brokenEffect, frameAt());
     glClearColor(0, 0, 0, 1);
     EXPECT_TRUE(near(opaque(readPixel(160, 90)), Rgba{0, 0, 255, 255}))
         << describe(readPixel(160, 90));

@@ -31,7 +31,7 @@ FrameInputs shaderToyFrame() {
 }
 
 Rgba drawnAt(Effect& effect, const FrameInputs& inputs, int x, int y) {
-    renderEffect(effect, inputs);
+    renderEffect(testGl(), effect, inputs);
     return opaque(readPixel(x, y));
 }
 
@@ -45,7 +45,7 @@ std::unique_ptr<Texture> quadrantImage() {
 struct StyleCase {
     const char* what;
     std::string source;
-    std::vector<uint32_t> channels;
+    std::vector<TextureInput> channels;
     Rgba want;  // at window pixel (80, 45)
 };
 
@@ -53,8 +53,8 @@ TEST(ShaderToyShader, EachStyleCompilesWithTheHeaderAndReadsItsInputs) {
     auto solid = textureFromBytes(encodeImage(4, 4, std::vector<Pixel>(16, {200, 100, 50, 255}),
                                               true));
     auto wide = textureFromBytes(encodeImage(3, 2, std::vector<Pixel>(6, {9, 9, 9, 255}), true));
-    ASSERT_NE(solid->id, 0u);
-    ASSERT_NE(wide->id, 0u);
+    ASSERT_NE(testGl().texture(*solid).id, 0u);
+    ASSERT_NE(testGl().texture(*wide).id, 0u);
     const std::vector<StyleCase> cases = {
         {"renamed parameters",
          "void mainImage(out vec4 O, in vec2 I) { O = vec4(I / iResolution.xy, 0.0, 1.0); }\n",
@@ -78,11 +78,11 @@ TEST(ShaderToyShader, EachStyleCompilesWithTheHeaderAndReadsItsInputs) {
          "    vec3 r = iChannelResolution[1];\n"
          "    f = vec4(r.x / 4., r.y / 4., r.z - iChannelResolution[2].z, 1.);\n"
          "}\n",
-         {solid->id, wide->id},
+         {TextureInput::of(solid.get()), TextureInput::of(wide.get())},
          {191, 128, 255, 255}},
         {"textureLod on a channel",
          "void mainImage(out vec4 f, in vec2 u) { f = textureLod(iChannel0, vec2(.5), 2.); }\n",
-         {solid->id},
+         {TextureInput::of(solid.get())},
          {200, 100, 50, 255}},
         {"iTime and iChannelTime in seconds, beat kept",
          "void mainImage(out vec4 f, in vec2 u) {\n"
@@ -107,7 +107,7 @@ TEST(ShaderToyShader, EachStyleCompilesWithTheHeaderAndReadsItsInputs) {
     for (const StyleCase& c : cases) {
         SCOPED_TRACE(c.what);
         auto program = shaderToyProgram(c.source);
-        ASSERT_TRUE(isLinked(*program)) << program->compileLog;
+        ASSERT_TRUE(isLinked(*program)) << testGl().program(*program).compileLog;
         auto effect = makeEffect(program.get());
         effect->textureInputs.assign(c.channels.begin(), c.channels.end());
         const Rgba got = drawnAt(*effect, inputs, 80, 45);
@@ -121,7 +121,7 @@ TEST(ShaderToyShader, FrameZeroSetsUpAFeedbackEffectThatReadsItselfOnChannelZero
         "    if (iFrame == 0) { f = vec4(1., 0., 0., 1.); return; }\n"
         "    f = texture(iChannel0, u / iResolution.xy) + vec4(0., .25, 0., 0.);\n"
         "}\n");
-    ASSERT_TRUE(isLinked(*program)) << program->compileLog;
+    ASSERT_TRUE(isLinked(*program)) << testGl().program(*program).compileLog;
     auto effect = makeEffect(program.get(), true);
     FrameInputs inputs = frameAt();
     const int frames[] = {0, 1, 2, 0, 1};
@@ -130,14 +130,14 @@ TEST(ShaderToyShader, FrameZeroSetsUpAFeedbackEffectThatReadsItselfOnChannelZero
     for (int i = 0; i < 5; ++i) {
         inputs.frame = frames[i];
         const Rgba got = drawnAt(*effect, inputs, 300, 170);
-        ASSERT_TRUE(captureEffect(*effect, inputs));
+        ASSERT_TRUE(captureEffect(testGl(), *effect, inputs));
         EXPECT_TRUE(near(got, wants[i], 3)) << "step " << i << ": " << describe(got);
     }
 }
 
 TEST(ShaderToyShader, ImagesReadUprightInRgbaOnChannelsAndAsStoredOnTex) {
     auto image = quadrantImage();
-    ASSERT_NE(image->id, 0u);
+    ASSERT_NE(testGl().texture(*image).id, 0u);
     const Rgba green{0, 255, 0, 255}, red{255, 0, 0, 255}, blue{0, 0, 255, 255},
         yellow{255, 255, 0, 255};
     struct Spot {
@@ -148,7 +148,7 @@ TEST(ShaderToyShader, ImagesReadUprightInRgbaOnChannelsAndAsStoredOnTex) {
     // Without the header: the stored layout (v.abgr, top row at t = 0).
     auto plain = copyProgram();
     auto plainEffect = makeEffect(plain.get());
-    plainEffect->textureInputs = {image->id};
+    plainEffect->textureInputs = {TextureInput::of(image.get())};
     const size_t before = documentMemory().used();
     for (const Spot& s : {Spot{80, 45, {255, 0, 255, 255}}, Spot{80, 135, {255, 255, 0, 255}}}) {
         const Rgba got = drawnAt(*plainEffect, frameAt(), s.x, s.y);
@@ -163,9 +163,9 @@ TEST(ShaderToyShader, ImagesReadUprightInRgbaOnChannelsAndAsStoredOnTex) {
         "    f = u.x < 1. ? texelFetch(iChannel0, textureSize(iChannel0, 0) - ivec2(2, 1), 0)\n"
         "                 : texture(iChannel0, u / iResolution.xy);\n"
         "}\n");
-    ASSERT_TRUE(isLinked(*shaderToy)) << shaderToy->compileLog;
+    ASSERT_TRUE(isLinked(*shaderToy)) << testGl().program(*shaderToy).compileLog;
     auto shaderToyEffect = makeEffect(shaderToy.get());
-    shaderToyEffect->textureInputs = {image->id};
+    shaderToyEffect->textureInputs = {TextureInput::of(image.get())};
     for (const Spot& s : {Spot{80, 135, green}, Spot{240, 135, red}, Spot{80, 45, blue},
                           Spot{240, 45, yellow}, Spot{0, 10, green}}) {
         const Rgba got = drawnAt(*shaderToyEffect, frameAt(), s.x, s.y);
@@ -175,6 +175,7 @@ TEST(ShaderToyShader, ImagesReadUprightInRgbaOnChannelsAndAsStoredOnTex) {
 
     // The program without the header still reads the stored texture.
     EXPECT_TRUE(near(drawnAt(*plainEffect, frameAt(), 80, 45), Rgba{255, 0, 255, 255}));
+    testGl().forget(*image);
     image.reset();
     EXPECT_EQ(documentMemory().used(), before - 16) << "the copy goes with its image";
 }
@@ -189,9 +190,9 @@ TEST(ShaderToyShader, EffectOutputsReachChannelsAsDrawnAndUnsampledImagesAreNotC
     auto image = quadrantImage();
     auto reader = shaderToyProgram(
         "void mainImage(out vec4 f, in vec2 u) { f = texture(iChannel1, u / iResolution.xy); }\n");
-    ASSERT_TRUE(isLinked(*reader)) << reader->compileLog;
+    ASSERT_TRUE(isLinked(*reader)) << testGl().program(*reader).compileLog;
     auto effect = makeEffect(reader.get());
-    effect->textureInputs = {image->id};
+    effect->textureInputs = {TextureInput::of(image.get())};
     effect->effectInputs.push_back(input.get());
     const size_t before = documentMemory().used();
     EXPECT_TRUE(near(drawnAt(*effect, frameAt(), 80, 45), Rgba{255, 255, 0, 255}));
@@ -224,7 +225,7 @@ TEST(ShaderToyShader, EarlierHeadersStillRunWithTimeInBeats) {
         "}\n";
     for (const std::string& header : earlierHeaders) {
         auto program = makeProgram(header + body);
-        ASSERT_TRUE(isLinked(*program)) << program->compileLog;
+        ASSERT_TRUE(isLinked(*program)) << testGl().program(*program).compileLog;
         EXPECT_EQ(withShaderToyHeader((header + body).c_str()), header + body);
         auto effect = makeEffect(program.get());
         FrameInputs inputs = shaderToyFrame();

@@ -24,11 +24,11 @@ Bytes pngBytes() {
     return out;
 }
 
-Demo* readBack(const Bytes& bytes) {
+LoadedDocument readBack(const Bytes& bytes) {
     FILE* file = std::tmpfile();
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::rewind(file);
-    Demo* demo = readDocument(file, "test.demo", nullptr);
+    LoadedDocument demo = readDocument(file, "test.demo", nullptr);
     std::fclose(file);
     return demo;
 }
@@ -39,24 +39,27 @@ TEST(StoredTextureIds, LoadIntoARunningProgramKeepsWhatInputsShow) {
     const Bytes png = pngBytes();
     Demo demo;
     demo.textures.push_back(new Texture("junk.png", new ByteBuffer("not an image", 12)));
-    demo.textures.push_back(
+    Texture* red = demo.textures.push_back(
         new Texture("resources\\red.png", new ByteBuffer(png.data(), uint32_t(png.size()))));
-    const uint32_t image = demo.textures[1]->id;
+    DocumentGl gl(demo);
+    const uint32_t image = gl.texture(*red).id;
     // The built-in cards hold the first names of this context.
     ASSERT_GT(image, 2u);
     const uint32_t foreign = image + 1000;
-    demo.effects.push_back(new Effect("wired", nullptr, image, nullptr, false));
-    demo.effects[0]->textureInputs.push_back(foreign);
+    demo.effects.push_back(new Effect("wired", nullptr, red, nullptr, false));
+    demo.effects[0]->textureInputs.push_back(TextureInput::bare(foreign));
 
     const Bytes file = written(demo);
     // Stored as the image's name in a process started from the file.
     EXPECT_EQ(parsed(file).effects[0].textureInputs, (std::vector<uint32_t>{1, foreign}));
 
-    Demo* loaded = readBack(file);
-    ASSERT_NE(loaded, nullptr);
-    const uint32_t reloaded = loaded->textures[1]->id;
+    const LoadedDocument loaded = readBack(file);
+    ASSERT_TRUE(loaded);
+    Texture* reread = loaded.demo->textures[1];
+    const uint32_t reloaded = loaded.gl->texture(*reread).id;
     ASSERT_NE(reloaded, 0u);
     EXPECT_NE(reloaded, image);
-    EXPECT_EQ(loaded->effects[0]->textureInputs, (std::list<uint32_t>{reloaded, foreign}));
-    EXPECT_EQ(written(*loaded), file);
+    EXPECT_EQ(loaded.demo->effects[0]->textureInputs,
+              (std::list<TextureInput>{TextureInput::of(reread), TextureInput::bare(foreign)}));
+    EXPECT_EQ(written(*loaded.demo), file);
 }

@@ -19,6 +19,8 @@
 #include "editor/TextureManager.h"
 #include "tests/gl/GuiLocate.h"
 #include "tests/gl/GlTest.h"
+#include "tests/SessionDocument.h"
+#include "editor/EditorReset.h"
 
 namespace {
 
@@ -55,7 +57,8 @@ std::vector<uintptr_t> drawnTextures() {
 // The texture manager over a document of its own, run in a working directory
 // of its own whose `resources` holds a 3 x 2 PNG, a shader and a name with "%".
 struct TextureManagerTest : ::testing::Test {
-    Demo* demo = new Demo;
+    SessionDocument document;
+    Demo* demo = document.demo;
     std::unique_ptr<GuiWindow> window;
     std::string home;
     std::string workdir;
@@ -83,13 +86,11 @@ struct TextureManagerTest : ::testing::Test {
         demo->textures.back()->name = name;
         return demo->textures.back();
     }
-    // The pick outlives windows and documents; a Delete over an empty
-    // document clears one left by an earlier test.
+    // The pick outlives windows; a replaced document clears it, as the
+    // session's notification does.
     void open() {
-        currentDemo = new Demo;
+        resetEditorWindows();
         window = std::make_unique<GuiWindow>("Texture Manager", drawTextureManager);
-        ASSERT_TRUE(window->click(root(), "Delete"));
-        currentDemo = demo;
         window->frames(1);
         // The font atlas draws with a name of its own, so an image drawn
         // with name 0 would show in drawnTextures.
@@ -110,8 +111,8 @@ struct TextureManagerTest : ::testing::Test {
         ASSERT_TRUE(window->click(picker(), button));
         ASSERT_FALSE(window->drawn(picker(), "Filename")) << "the dialog closes";
     }
-    std::string info(const Texture& texture) {
-        return "ID: " + std::to_string(texture.id) + "    Dimensions: " +
+    std::string info(Texture& texture) {
+        return "ID: " + std::to_string((*session.gl()).texture(texture).id) + "    Dimensions: " +
                std::to_string(texture.width) + " x " + std::to_string(texture.height);
     }
 };
@@ -145,24 +146,24 @@ TEST_F(TextureManagerTest, PickerAppendsATextureFromResourcesWithItsSize) {
     open();
     loadImage("a.png", "OK");
     ASSERT_EQ(demo->textures.size(), 1u);
-    const Texture& image = *demo->textures[0];
+    Texture& image = *demo->textures[0];
     EXPECT_EQ(image.name, "resources\\a.png");
     EXPECT_EQ(image.width, 3);
     EXPECT_EQ(image.height, 2);
-    EXPECT_TRUE(isTexture(image.id));
+    EXPECT_TRUE(isTexture((*session.gl()).texture(image).id));
     // Picked at once, as the list was empty: the inspector shows it.
     const std::string shown = window->text();
     EXPECT_TRUE(contains(shown, "resources\\a.png\n" + info(image))) << shown;
     const auto drawn = drawnTextures();
-    EXPECT_NE(std::find(drawn.begin(), drawn.end(), image.id), drawn.end()) << "preview";
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), (*session.gl()).texture(image).id), drawn.end()) << "preview";
 
     // A file that is no image is still appended, with ID 0 and 0 x 0, and
     // its preview draws nothing.
     loadImage("b.frag", "OK");
     ASSERT_EQ(demo->textures.size(), 2u);
-    const Texture& junk = *demo->textures[1];
+    Texture& junk = *demo->textures[1];
     EXPECT_EQ(junk.name, "resources\\b.frag");
-    EXPECT_EQ(junk.id, 0u);
+    EXPECT_EQ((*session.gl()).texture(junk).id, 0u);
     pick(1);
     EXPECT_TRUE(contains(window->text(), "resources\\b.frag\nID: 0    Dimensions: 0 x 0"));
     const auto drawnForJunk = drawnTextures();
@@ -172,7 +173,7 @@ TEST_F(TextureManagerTest, PickerAppendsATextureFromResourcesWithItsSize) {
     loadImage(nullptr, "OK");
     ASSERT_EQ(demo->textures.size(), 3u);
     EXPECT_EQ(demo->textures[2]->name, "resources\\");
-    EXPECT_EQ(demo->textures[2]->id, 0u);
+    EXPECT_EQ(session.gl()->texture(*demo->textures[2]).id, 0u);
     loadImage("sub/none.png", "Cancel");
     EXPECT_EQ(demo->textures.size(), 3u);
     loadImage(nullptr, "OK");
@@ -185,16 +186,16 @@ TEST_F(TextureManagerTest, DeleteDestroysThePickedTextureOnly) {
     Texture* first = addTexture("");
     Texture* second = addTexture("");
     Texture* third = addTexture("third");
-    const uint32_t secondId = second->id;
+    const uint32_t secondId = (*session.gl()).texture(*second).id;
     open();
     EXPECT_TRUE(contains(window->text(), info(*first))) << "the first is picked without a click";
 
     pick(1);
     ASSERT_TRUE(window->click(root(), "Delete"));
-    EXPECT_EQ(demo->textures, (std::vector<Texture*>{first, third}));
+    EXPECT_EQ(demo->textures.pointers(), (std::vector<Texture*>{first, third}));
     EXPECT_FALSE(isTexture(secondId));
-    EXPECT_TRUE(isTexture(first->id));
-    EXPECT_TRUE(isTexture(third->id));
+    EXPECT_TRUE(isTexture((*session.gl()).texture(*first).id));
+    EXPECT_TRUE(isTexture((*session.gl()).texture(*third).id));
     EXPECT_TRUE(contains(window->text(), info(*first))) << "the new first is picked";
 
     for (int i = 0; i < 2; ++i) ASSERT_TRUE(window->click(root(), "Delete"));
@@ -211,15 +212,15 @@ TEST_F(TextureManagerTest, DeleteWithAStalePickDestroysNothing) {
     open();
     pick(1);
 
-    Demo* loaded = new Demo;
-    loaded->textures.push_back(new Texture("resources\\a.png"));
-    Texture* kept = loaded->textures[0];
-    currentDemo = loaded;
-    ASSERT_TRUE(window->click(root(), "Delete"));
-    EXPECT_EQ(loaded->textures, std::vector<Texture*>{kept});
-    EXPECT_TRUE(isTexture(kept->id));
-    EXPECT_TRUE(isTexture(oldPick->id));
-    EXPECT_EQ(demo->textures.size(), 2u);
-    // The pick was cleared: the list picks the new document's first texture.
-    EXPECT_TRUE(contains(window->text(), "resources\\a.png\n" + info(*kept)));
+    {
+        // Made current without the notification the session gives.
+        SessionDocument loaded;
+        Texture* kept = loaded.demo->textures.push_back(new Texture("resources\\a.png"));
+        ASSERT_TRUE(window->click(root(), "Delete"));
+        EXPECT_EQ(loaded.demo->textures.pointers(), std::vector<Texture*>{kept});
+        EXPECT_TRUE(isTexture(session.gl()->texture(*kept).id));
+        // The pick was cleared: the list picks the new document's first texture.
+        EXPECT_TRUE(contains(window->text(), "resources\\a.png\n" + info(*kept)));
+    }
+    EXPECT_EQ(demo->textures.pointers(), (std::vector<Texture*>{demo->textures[0], oldPick}));
 }

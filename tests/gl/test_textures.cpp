@@ -33,13 +33,14 @@ protected:
             "    colour = gl_FragCoord.x < resolution.x * 0.5 ? vec4(v.rgb, 1.0)\n"
             "                                                 : vec4(v.aaa, 1.0);\n"
             "}\n"));
-        ASSERT_TRUE(isLinked(*probe)) << probe->compileLog;
+        ASSERT_TRUE(isLinked(*probe)) << testGl().program(*probe).compileLog;
     }
 
     Rgba sample(uint32_t texture, float s, float t) {
-        auto effect = std::make_unique<Effect>("probe", probe.get(), texture, nullptr, false);
-        glUseProgram(probe->programId);
-        glUniform2f(glGetUniformLocation(probe->programId, "probe"), s, t);
+        auto effect = std::make_unique<Effect>("probe", probe.get(), nullptr, nullptr, false);
+        effect->textureInputs.push_back(TextureInput::bare(texture));
+        glUseProgram(testGl().program(*probe).program);
+        glUniform2f(glGetUniformLocation(testGl().program(*probe).program, "probe"), s, t);
         render(*effect);
         const Rgba colour = readPixel(4, 4);
         const Rgba alpha = readPixel(screenSize->width - 4, 4);
@@ -85,11 +86,11 @@ TEST_F(ImageSampling, ChannelAndRowOrderFilteringAndAlpha) {
     for (const ImageCase& c : cases) {
         SCOPED_TRACE(c.what);
         auto texture = textureFromBytes(encodeImage(c.width, c.height, c.pixels, c.png));
-        ASSERT_NE(texture->id, 0u);
+        ASSERT_NE(testGl().texture(*texture).id, 0u);
         EXPECT_EQ(texture->width, c.width);
         EXPECT_EQ(texture->height, c.height);
         for (const Probe& p : c.probes) {
-            const Rgba got = sample(texture->id, p.s, p.t);
+            const Rgba got = sample(testGl().texture(*texture).id, p.s, p.t);
             EXPECT_TRUE(near(got, p.want)) << "at (" << p.s << ", " << p.t << ") got "
                                            << describe(got) << " want " << describe(p.want);
         }
@@ -101,7 +102,7 @@ TEST(ImageTexture, BytesThatAreNotAnImageKeepTheirBytesAndDecodeToNothing) {
     testing::internal::CaptureStdout();
     auto texture = textureFromBytes(std::vector<unsigned char>(junk.begin(), junk.end()));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "no image, so nothing to report";
-    EXPECT_EQ(texture->id, 0u);
+    EXPECT_EQ(testGl().texture(*texture).id, 0u);
     EXPECT_EQ(texture->width, 0);
     EXPECT_EQ(texture->height, 0);
     ASSERT_EQ(texture->image->size, junk.size());
@@ -118,7 +119,7 @@ TEST(ImageTexture, FromAFileKeepsItsPathAndBytes) {
     }
     Texture texture("build\\gl-test-shaders\\image.png");
     EXPECT_EQ(texture.name, "build\\gl-test-shaders\\image.png");
-    EXPECT_NE(texture.id, 0u);
+    EXPECT_NE(testGl().texture(texture).id, 0u);
     EXPECT_EQ(texture.width, 3);
     EXPECT_EQ(texture.height, 2);
     ASSERT_EQ(texture.image->size, png.size());
@@ -129,7 +130,7 @@ TEST(ImageTexture, MissingFileGivesAnEmptyTextureAndOneLine) {
     testing::internal::CaptureStdout();
     Texture texture("build\\gl-test-shaders\\no such image.png");
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(texture.id, 0u);
+    EXPECT_EQ(testGl().texture(texture).id, 0u);
     EXPECT_EQ(texture.width, 0);
     EXPECT_EQ(texture.height, 0);
     ASSERT_NE(texture.image, nullptr);
@@ -138,13 +139,11 @@ TEST(ImageTexture, MissingFileGivesAnEmptyTextureAndOneLine) {
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
 }
 
-TEST(ImageTexture, DestructorDeletesTheGlTexture) {
-    GLuint id = 0;
-    {
-        auto texture = textureFromBytes(encodeImage(1, 1, {{1, 2, 3, 255}}, true));
-        id = texture->id;
-        ASSERT_TRUE(glIsTexture(id));
-    }
+TEST(ImageTexture, ForgettingATextureDeletesItsGlTexture) {
+    auto texture = textureFromBytes(encodeImage(1, 1, {{1, 2, 3, 255}}, true));
+    const GLuint id = testGl().texture(*texture).id;
+    ASSERT_TRUE(glIsTexture(id));
+    testGl().forget(*texture);
     EXPECT_FALSE(glIsTexture(id));
 }
 
@@ -184,10 +183,11 @@ TEST(ImageTexture, EachFormatWhoseSizeIsReadFirstStillDecodes) {
         const size_t before = documentMemory().used();
         {
             Texture texture(std::string("tests\\gl\\images\\three-by-two.") + extension);
-            EXPECT_NE(texture.id, 0u);
+            EXPECT_NE(testGl().texture(texture).id, 0u);
             EXPECT_EQ(texture.width, 3);
             EXPECT_EQ(texture.height, 2);
             EXPECT_EQ(documentMemory().used(), before + rgbaBytes(3, 2));
+            testGl().forget(texture);
         }
         EXPECT_EQ(documentMemory().used(), before);
     }
@@ -202,7 +202,7 @@ TEST(ImageTexture, SizesPastTheLargestTextureAreRefusedBeforeDecoding) {
     EXPECT_EQ(out, "Cannot decode image memory image: it declares 40000 x 40000 pixels, more than "
                    "the largest texture (" + std::to_string(largest) + " x " +
                    std::to_string(largest) + " pixels)\n");
-    EXPECT_EQ(texture->id, 0u);
+    EXPECT_EQ(testGl().texture(*texture).id, 0u);
     EXPECT_EQ(texture->width, 0);
     EXPECT_EQ(texture->height, 0);
     EXPECT_EQ(documentMemory().used(), before);
@@ -221,18 +221,19 @@ TEST(ImageTexture, DecodedImagesAreChargedToTheBudgetAndRefusedPastIt) {
     budget.release(filler);
     EXPECT_EQ(out, "Cannot decode image memory image: it declares 64 x 32 pixels (8192 bytes), "
                    "more than the 8191 bytes left of the document memory budget\n");
-    EXPECT_EQ(refused->id, 0u);
+    EXPECT_EQ(testGl().texture(*refused).id, 0u);
     EXPECT_EQ(budget.used(), before);
 
     auto texture = textureFromBytes(png);
-    EXPECT_NE(texture->id, 0u);
+    const GLuint id = testGl().texture(*texture).id;
+    EXPECT_NE(id, 0u);
     EXPECT_EQ(budget.used(), before + size);
-    texture->unload();
-    EXPECT_EQ(texture->id, 0u);
+    testGl().forget(*texture);
+    EXPECT_FALSE(glIsTexture(id));
     EXPECT_EQ(budget.used(), before);
-    texture->decode();
+    testGl().texture(*texture);
     EXPECT_EQ(budget.used(), before + size);
-    texture->decode();  // decoding again replaces, never charges twice
+    testGl().texture(*texture);  // decoding again replaces, never charges twice
     EXPECT_EQ(budget.used(), before + size);
 }
 
@@ -243,7 +244,7 @@ TEST(ImageTexture, AFormatWhoseSizeCannotBeReadFirstIsNotDecoded) {
     const std::string out =
         decodingOutput(&texture, std::vector<unsigned char>(xpm.begin(), xpm.end()));
     EXPECT_EQ(out, "Cannot decode image memory image: its size cannot be read before decoding\n");
-    EXPECT_EQ(texture->id, 0u);
+    EXPECT_EQ(testGl().texture(*texture).id, 0u);
 }
 
 TEST(ImageTexture, ANameThatIsNotARegularFileIsRefusedOnOneLine) {
@@ -253,7 +254,7 @@ TEST(ImageTexture, ANameThatIsNotARegularFileIsRefusedOnOneLine) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Cannot read file build\\gl-test-shaders\\folder.png: a directory, not a regular "
               "file\n");
-    EXPECT_EQ(texture.id, 0u);
+    EXPECT_EQ(testGl().texture(texture).id, 0u);
     EXPECT_EQ(texture.image->size, 0u);
 }
 

@@ -95,12 +95,6 @@ size_t sectionOffset(int section) {
     return encodeDocument(d).size() - 4 * size_t(5 - section);
 }
 
-// A Demo has no virtual destructor and nothing derives from it.
-void discard(Demo* demo) {
-    delete demo->music;
-    demo->~Demo();
-    ::operator delete(demo);
-}
 }  // namespace
 
 TEST(DocumentWriter, NewDocumentIsTwentyZeroBytesAndReadsBackEmpty) {
@@ -115,20 +109,17 @@ TEST(DocumentWriter, NewDocumentIsTwentyZeroBytesAndReadsBackEmpty) {
     EXPECT_EQ(back.documentSize, 20u);
 
     // Building needs no GL for a document without shaders or textures.
-    Demo* read = buildDocument(back);
+    const std::unique_ptr<Demo> read = buildDocument(back);
     ASSERT_NE(read->music, nullptr);
     EXPECT_EQ(read->music->size, 0u);
     EXPECT_TRUE(read->events.empty() && read->effects.empty() && read->shaders.empty() &&
                 read->textures.empty());
-    discard(read);
 }
 
 TEST(DocumentWriter, EventRecordOfTwentyFiveBytes) {
     Demo demo;
-    Effect effect("fx", nullptr, 0, nullptr, false);
-    Event intro("intro", &effect, 0.0f, 16.0f);
-    demo.events.push_back(&intro);
-    demo.effects.push_back(&effect);
+    Effect* effect = demo.effects.push_back(new Effect("fx", nullptr, nullptr, nullptr, false));
+    demo.events.push_back(new Event("intro", effect, 0.0f, 16.0f));
     const Bytes bytes = written(demo);
 
     const Bytes want = {
@@ -146,15 +137,18 @@ TEST(DocumentWriter, EventRecordOfTwentyFiveBytes) {
 
 TEST(DocumentWriter, EffectRecordAndReferencesToObjectsNotWritten) {
     Demo demo;
-    Effect removed("removed", nullptr, 0, nullptr, false);
-    Effect first("first", nullptr, 7, &removed, true);
-    Effect second("second", nullptr, 0, &first, false);
+    // Owned by the document but not written.
+    Effect* removed =
+        demo.removedEffects.push_back(new Effect("removed", nullptr, nullptr, nullptr, false));
+    Effect& first = *demo.effects.push_back(new Effect("first", nullptr, nullptr, removed, true));
+    first.textureInputs.push_back(TextureInput::bare(7));
+    Effect& second =
+        *demo.effects.push_back(new Effect("second", nullptr, nullptr, &first, false));
     second.effectInputs.push_back(&second);
-    second.textureInputs = {3, 3, 0xFFFFFFFFu};
-    Event a("a", &removed, 1.0f, 2.0f);
-    Event b("b", &second, 2.0f, 3.0f);
-    demo.events = {&a, &b};
-    demo.effects = {&first, &second};
+    second.textureInputs = {TextureInput::bare(3), TextureInput::bare(3),
+                            TextureInput::bare(0xFFFFFFFFu)};
+    demo.events.push_back(new Event("a", removed, 1.0f, 2.0f));
+    Event& b = *demo.events.push_back(new Event("b", &second, 2.0f, 3.0f));
 
     // Keys run 1, 2 for the events and 3, 4 for the effects.
     Bytes want;
@@ -174,33 +168,34 @@ TEST(DocumentWriter, EffectRecordAndReferencesToObjectsNotWritten) {
 
     // A record is written with the keys of a document in hand, and names its
     // effect by that document's numbering.
-    Demo other;
-    other.effects = {&second};
-    struct Case {
-        const Demo* keysOf;
-        uint32_t effectKey;
+    const auto recordWithKeysOf = [&](const Demo& keysOf) {
+        const DocumentKeys keys(keysOf);
+        return writtenBy([&](FILE* f) { b.write(f, keys); });
     };
-    for (const Case& c : {Case{&demo, 4}, Case{&other, 1}}) {
-        const DocumentKeys keys(*c.keysOf);
+    const auto eventRecord = [](uint32_t effectKey) {
         Bytes alone;
-        appendU32(alone, c.effectKey), appendF32(alone, 2.0f), appendF32(alone, 3.0f);
+        appendU32(alone, effectKey), appendF32(alone, 2.0f), appendF32(alone, 3.0f);
         appendString(alone, "b");
-        EXPECT_EQ(writtenBy([&](FILE* f) { b.write(f, keys); }), alone) << c.effectKey;
-    }
+        return alone;
+    };
+    EXPECT_EQ(recordWithKeysOf(demo), eventRecord(4));
+    Demo other;
+    other.effects.push_back(demo.effects.release(demo.effects.begin() + 1));
+    EXPECT_EQ(recordWithKeysOf(other), eventRecord(1));
 }
 
 TEST(DocumentKeys, NumbersEventsThenEffectsAndIgnoresOthers) {
     Demo demo;
-    Effect e1("e1", nullptr, 0, nullptr, false), e2("e2", nullptr, 0, nullptr, false);
-    Effect outside("outside", nullptr, 0, nullptr, false);
-    Event v1("v1", nullptr, 0, 1), v2("v2", nullptr, 0, 1);
-    demo.events = {&v1, &v2};
-    demo.effects = {&e1, &e2, &e1};
+    Effect* e1 = demo.effects.push_back(new Effect("e1", nullptr, nullptr, nullptr, false));
+    Effect* e2 = demo.effects.push_back(new Effect("e2", nullptr, nullptr, nullptr, false));
+    Effect outside("outside", nullptr, nullptr, nullptr, false);
+    Event* v1 = demo.events.push_back(new Event("v1", nullptr, 0, 1));
+    Event* v2 = demo.events.push_back(new Event("v2", nullptr, 0, 1));
     DocumentKeys keys(demo);
-    EXPECT_EQ(keys.keyOf(&v1), 1u);
-    EXPECT_EQ(keys.keyOf(&v2), 2u);
-    EXPECT_EQ(keys.keyOf(&e1), 3u);
-    EXPECT_EQ(keys.keyOf(&e2), 4u);
+    EXPECT_EQ(keys.keyOf(v1), 1u);
+    EXPECT_EQ(keys.keyOf(v2), 2u);
+    EXPECT_EQ(keys.keyOf(e1), 3u);
+    EXPECT_EQ(keys.keyOf(e2), 4u);
     EXPECT_EQ(keys.keyOf(&outside), 0u);
     EXPECT_EQ(keys.keyOf(nullptr), 0u);
 }
@@ -376,7 +371,7 @@ TEST(DocumentWriter, UnwritableFileIsReportedOnOneLine) {
     Demo demo;
     std::string reason;
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(writeDocument(&demo, "no-such-directory/out.demo", &reason));
+    EXPECT_FALSE(writeDocument(demo, "no-such-directory/out.demo", &reason));
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_FALSE(reason.empty());
     EXPECT_EQ(output, "Cannot write no-such-directory/out.demo: " + reason + "\n");

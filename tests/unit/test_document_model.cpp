@@ -8,23 +8,23 @@
 namespace {
 struct Timeline {
     Demo demo;
-    Effect a{"a", nullptr, 0, nullptr, false};
-    Effect b{"b", nullptr, 0, nullptr, false};
-    Effect c{"c", nullptr, 0, nullptr, false};
+    Effect a{"a", nullptr, nullptr, nullptr, false};
+    Effect b{"b", nullptr, nullptr, nullptr, false};
+    Effect c{"c", nullptr, nullptr, nullptr, false};
 };
 }  // namespace
 
 TEST(EffectAt, TableOfCases) {
     Timeline t;
-    Event events[] = {
-        {"a", &t.a, 0.0f, 16.0f},
-        {"overlap", &t.b, 8.0f, 24.0f},   // masked by "a" up to 16
-        {"empty", nullptr, 30.0f, 40.0f},  // masks "c" over 30..40
-        {"c", &t.c, 30.0f, 50.0f},
-        {"backwards", &t.a, 60.0f, 55.0f},
-        {"zero", &t.a, 70.0f, 70.0f},
-    };
-    for (Event& e : events) t.demo.events.push_back(&e);
+    for (Event* e : {
+             new Event("a", &t.a, 0.0f, 16.0f),
+             new Event("overlap", &t.b, 8.0f, 24.0f),   // masked by "a" up to 16
+             new Event("empty", nullptr, 30.0f, 40.0f),  // masks "c" over 30..40
+             new Event("c", &t.c, 30.0f, 50.0f),
+             new Event("backwards", &t.a, 60.0f, 55.0f),
+             new Event("zero", &t.a, 70.0f, 70.0f),
+         })
+        t.demo.events.push_back(e);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const struct {
         float beat;
@@ -45,16 +45,13 @@ TEST(EffectAt, EmptyTimelineHasNoEffect) {
 }
 
 TEST(Effect, BuiltFromValuesWithoutShader) {
-    Effect bare("bare", nullptr, 0, nullptr, false);
+    Effect bare("bare", nullptr, nullptr, nullptr, false);
     EXPECT_TRUE(bare.textureInputs.empty());
     EXPECT_TRUE(bare.effectInputs.empty());
-    EXPECT_EQ(bare.quadBufferId, 0u);
-    EXPECT_EQ(bare.quadVertexArrayId, 0u);
-    EXPECT_EQ(bare.readback, nullptr);
-    EXPECT_EQ(bare.outputTexture, 0u);
 
-    Effect wired("wired", nullptr, 7, &bare, true);
-    EXPECT_EQ(wired.textureInputs, std::list<uint32_t>{7});
+    Texture image("image.png", new ByteBuffer("", 0));
+    Effect wired("wired", nullptr, &image, &bare, true);
+    EXPECT_EQ(wired.textureInputs, std::list<TextureInput>{TextureInput::of(&image)});
     EXPECT_EQ(wired.effectInputs, std::list<Effect*>{&bare});
     EXPECT_TRUE(wired.feedback);
     EXPECT_EQ(wired.name, "wired");

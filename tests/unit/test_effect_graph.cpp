@@ -29,7 +29,7 @@ struct Graph {
     Effect* get(char name) {
         auto& slot = effects[name];
         if (!slot)
-            slot = std::make_unique<Effect>(std::string(1, name), nullptr, 0, nullptr, false);
+            slot = std::make_unique<Effect>(std::string(1, name), nullptr, nullptr, nullptr, false);
         return slot.get();
     }
     std::vector<Effect*> all() {
@@ -108,7 +108,7 @@ TEST(EffectGraph, NoneEffectsCloseNothing) {
 TEST(EffectGraph, LongChainWithoutDeepRecursion) {
     std::vector<std::unique_ptr<Effect>> chain;
     for (int i = 0; i < 200000; ++i) {
-        chain.push_back(std::make_unique<Effect>("link", nullptr, 0, nullptr, false));
+        chain.push_back(std::make_unique<Effect>("link", nullptr, nullptr, nullptr, false));
         if (i > 0) chain[i - 1]->effectInputs.push_back(chain[i].get());
     }
     EXPECT_TRUE(closesCycle(chain.back().get(), chain.front().get()));

@@ -30,13 +30,12 @@ TEST(NewEvent, StartsOnTheBeatAndEndsOnTheScale) {
 
 TEST(NewEvent, AppendedUntitledWithNoEffect) {
     Demo demo;
-    Effect effect("e", nullptr, 0, nullptr, false);
-    Event first("first", &effect, 0.0f, 8.0f);
-    demo.events.push_back(&first);
+    Effect effect("e", nullptr, nullptr, nullptr, false);
+    Event* first = demo.events.push_back(new Event("first", &effect, 0.0f, 8.0f));
 
     Event* added = addNewEvent(demo, 4.5f);
     ASSERT_EQ(demo.events.size(), 2u);
-    EXPECT_EQ(demo.events[0], &first);
+    EXPECT_EQ(demo.events[0], first);
     EXPECT_EQ(demo.events[1], added);
     EXPECT_EQ(added->name, "untitled event");
     EXPECT_EQ(added->effect, nullptr);
@@ -57,7 +56,6 @@ TEST(DeleteEvent, ByIdentityAmongEqualNames) {
         ASSERT_EQ(demo.events.size(), 2u);
         for (size_t i = 0; i < 3; ++i)
             EXPECT_EQ(containsEvent(demo, twins[i]), i != victim) << "victim " << victim;
-        for (Event* e : demo.events) delete e;
     }
 }
 
@@ -67,9 +65,7 @@ TEST(DeleteEvent, AnEventOfAnotherDocumentIsLeftAlone) {
     Event* stale = addNewEvent(replaced, 0.0f);
     EXPECT_FALSE(deleteEvent(current, stale));
     EXPECT_FALSE(deleteEvent(current, nullptr));
-    EXPECT_EQ(current.events, std::vector<Event*>{mine});
-    EXPECT_EQ(replaced.events, std::vector<Event*>{stale});
+    EXPECT_EQ(current.events.pointers(), std::vector<Event*>{mine});
+    EXPECT_EQ(replaced.events.pointers(), std::vector<Event*>{stale});
     EXPECT_EQ(stale->name, "untitled event");  // not destroyed
-    delete mine;
-    delete stale;
 }

@@ -166,11 +166,11 @@ TEST(DocumentFileReading, RefusesWhatIsNotARegularFileOnOneLine) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::string reason;
     testing::internal::CaptureStdout();
-    Demo* demo =
-        withoutBlocking<Demo*>(fifo, [&] { return readDocumentFile(fifo.c_str(), &reason); });
+    const bool read = withoutBlocking<bool>(
+        fifo, [&] { return bool(readDocumentFile(fifo.c_str(), &reason)); });
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Cannot read " + fifo + ": a FIFO, not a regular file\n");
-    EXPECT_EQ(demo, nullptr);
+    EXPECT_FALSE(read);
     EXPECT_EQ(reason, "a FIFO, not a regular file");
 }
 
@@ -178,11 +178,11 @@ TEST(DocumentFileReading, AMissingFileIsReportedUnlessQuiet) {
     const std::string missing = tempDir() + "/none.demo";
     std::string reason;
     testing::internal::CaptureStdout();
-    EXPECT_EQ(readDocumentFile(missing.c_str(), &reason, UnopenedFile::Quiet), nullptr);
+    EXPECT_FALSE(readDocumentFile(missing.c_str(), &reason, UnopenedFile::Quiet));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(reason, "No such file or directory");
     testing::internal::CaptureStdout();
-    EXPECT_EQ(readDocumentFile(missing.c_str(), &reason), nullptr);
+    EXPECT_FALSE(readDocumentFile(missing.c_str(), &reason));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Cannot read " + missing + ": No such file or directory\n");
 }
@@ -191,11 +191,8 @@ TEST(DocumentFileReading, ARegularFileIsReadWhole) {
     const std::string path = tempDir() + "/empty.demo";
     const unsigned char emptyDocument[20] = {};
     ASSERT_TRUE(writeFileBytes(path, emptyDocument, sizeof emptyDocument));
-    Demo* demo = readDocumentFile(path.c_str());
-    ASSERT_NE(demo, nullptr);
+    const LoadedDocument loaded = readDocumentFile(path.c_str());
+    ASSERT_TRUE(loaded);
+    const Demo* demo = loaded.demo.get();
     EXPECT_TRUE(demo->events.empty() && demo->effects.empty() && demo->textures.empty());
-    // A Demo has no virtual destructor and nothing derives from it.
-    delete demo->music;
-    demo->~Demo();
-    ::operator delete(demo);
 }

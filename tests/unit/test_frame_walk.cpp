@@ -47,7 +47,7 @@ std::vector<std::unique_ptr<Effect>> chain(size_t length) {
     std::vector<std::unique_ptr<Effect>> effects;
     effects.reserve(length);
     for (size_t i = 0; i < length; ++i)
-        effects.push_back(std::make_unique<Effect>(std::to_string(i), nullptr, 0,
+        effects.push_back(std::make_unique<Effect>(std::to_string(i), nullptr, nullptr,
                                                    i ? effects.back().get() : nullptr, false));
     return effects;
 }
@@ -62,9 +62,9 @@ Recorder walkFrom(Effect& top, bool captureTop = false) {
 }
 
 TEST(FrameWalk, InputsComeFirstAndTheTopIsNotCaptured) {
-    Effect a("a", nullptr, 0, nullptr, false), b("b", nullptr, 0, nullptr, false);
-    Effect c("c", nullptr, 0, nullptr, false);
-    Effect top("top", nullptr, 0, &a, false);
+    Effect a("a", nullptr, nullptr, nullptr, false), b("b", nullptr, nullptr, nullptr, false);
+    Effect c("c", nullptr, nullptr, nullptr, false);
+    Effect top("top", nullptr, nullptr, &a, false);
     top.effectInputs.push_back(&b);
     a.effectInputs.push_back(&c);
     Recorder steps = walkFrom(top);
@@ -75,16 +75,16 @@ TEST(FrameWalk, InputsComeFirstAndTheTopIsNotCaptured) {
 
 TEST(FrameWalk, EffectReachedTwiceIsDrawnAndCapturedOnce) {
     // Listed twice; and a diamond (a reads b and c, both read d).
-    Effect shared("shared", nullptr, 0, nullptr, true);
-    Effect parent("parent", nullptr, 0, &shared, false);
+    Effect shared("shared", nullptr, nullptr, nullptr, true);
+    Effect parent("parent", nullptr, nullptr, &shared, false);
     parent.effectInputs.push_back(&shared);
     Recorder twice = walkFrom(parent);
     EXPECT_EQ(twice.drawn, (Names{"shared", "parent"}));
     EXPECT_EQ(twice.captured, (Names{"shared"}));
 
-    Effect d("d", nullptr, 0, nullptr, true);
-    Effect b("b", nullptr, 0, &d, false), c("c", nullptr, 0, &d, false);
-    Effect a("a", nullptr, 0, &b, false);
+    Effect d("d", nullptr, nullptr, nullptr, true);
+    Effect b("b", nullptr, nullptr, &d, false), c("c", nullptr, nullptr, &d, false);
+    Effect a("a", nullptr, nullptr, &b, false);
     a.effectInputs.push_back(&c);
     Recorder diamond = walkFrom(a);
     EXPECT_EQ(diamond.drawn, (Names{"d", "b", "c", "a"}));
@@ -103,22 +103,22 @@ TEST(FrameWalk, SharedInputsCostOneDrawPerEffectNotOnePerPath) {
 
 TEST(FrameWalk, CyclesNoneEntriesAndEffectsThatOnlyClear) {
     // a -> b -> a: b is drawn and keeps a's last output; a draws after it.
-    Effect a("a", nullptr, 0, nullptr, false), b("b", nullptr, 0, &a, false);
+    Effect a("a", nullptr, nullptr, nullptr, false), b("b", nullptr, nullptr, &a, false);
     a.effectInputs.push_back(&b);
     EXPECT_EQ(walkFrom(a).drawn, (Names{"b", "a"}));
 
-    Effect self("self", nullptr, 0, nullptr, false);
+    Effect self("self", nullptr, nullptr, nullptr, false);
     self.effectInputs.push_back(&self);
     EXPECT_EQ(walkFrom(self).drawn, (Names{"self"}));
 
-    Effect input("input", nullptr, 0, nullptr, false);
-    Effect holes("holes", nullptr, 0, nullptr, false);
+    Effect input("input", nullptr, nullptr, nullptr, false);
+    Effect holes("holes", nullptr, nullptr, nullptr, false);
     holes.effectInputs = {nullptr, &input, nullptr};
     EXPECT_EQ(walkFrom(holes).drawn, (Names{"input", "holes"}));
 
     // An effect that only clears reads nothing, so its inputs are not drawn.
-    Effect clears("clears", nullptr, 0, &input, false);
-    Effect parent("parent", nullptr, 0, &clears, false);
+    Effect clears("clears", nullptr, nullptr, &input, false);
+    Effect parent("parent", nullptr, nullptr, &clears, false);
     Recorder steps = walkFrom(parent);
     EXPECT_EQ(steps.drawn, (Names{"clears", "parent"}));
     EXPECT_EQ(steps.captured, (Names{"clears"}));
@@ -135,24 +135,23 @@ TEST(FrameWalk, StopEndsTheFrameBeforeTheNextDraw) {
 
     // A stopped walk draws nothing more, in the prepare pass either.
     Demo demo;
-    for (auto& effect : effects) demo.effects.push_back(effect.get());
+    for (auto& effect : effects) demo.effects.push_back(effect.release());
     walk.prepare(demo);
     EXPECT_EQ(steps.drawn.size(), 4u);
 }
 
 TEST(FrameWalk, PrepareDrawsEveryEffectOnceAndCapturesWhatOthersRead) {
-    auto effects = chain(300);
-    Effect loose("loose", nullptr, 0, nullptr, false);
     struct Case {
         const char* order;
         bool reversed;
     };
     for (const Case& c : {Case{"inputs first", false}, Case{"readers first", true}}) {
         SCOPED_TRACE(c.order);
+        auto effects = chain(300);
+        if (c.reversed) std::reverse(effects.begin(), effects.end());
         Demo demo;
-        for (auto& effect : effects) demo.effects.push_back(effect.get());
-        if (c.reversed) std::reverse(demo.effects.begin(), demo.effects.end());
-        demo.effects.push_back(&loose);
+        for (auto& effect : effects) demo.effects.push_back(std::move(effect));
+        demo.effects.push_back(new Effect("loose", nullptr, nullptr, nullptr, false));
         demo.effects.push_back(nullptr);
         Recorder steps;
         FrameWalk walk(steps);
@@ -168,11 +167,11 @@ TEST(FrameWalk, PrepareDrawsEveryEffectOnceAndCapturesWhatOthersRead) {
 
 TEST(FrameWalk, InputReadOnlyThroughAnEffectOutsideTheDocumentIsCapturedOnce) {
     // "removed" was taken out of the document but "reader" still plays it.
-    Effect input("input", nullptr, 0, nullptr, true);
-    Effect removed("removed", nullptr, 0, &input, false);
-    Effect reader("reader", nullptr, 0, &removed, false);
     Demo demo;
-    demo.effects = {&input, &reader};
+    Effect* input = demo.effects.push_back(new Effect("input", nullptr, nullptr, nullptr, true));
+    Effect* removed = demo.effects.push_back(new Effect("removed", nullptr, nullptr, input, false));
+    demo.effects.push_back(new Effect("reader", nullptr, nullptr, removed, false));
+    demo.removeEffect(removed);
     Recorder steps;
     FrameWalk walk(steps);
     walk.prepare(demo);

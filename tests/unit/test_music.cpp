@@ -18,13 +18,14 @@
 #include "document/ByteBuffer.h"
 #include "document/Demo.h"
 #include "document/Files.h"
+#include "tests/SessionDocument.h"
 
 // The program frees a music object only once another has replaced it in the
 // mixer, so the last one lives until exit; in a sanitizer build that is the
 // leak of this choice. The mixer's libraries have no frame pointers, so
-// stacks are unwound fully to reach startMusic or playTrackFrom.
+// stacks are unwound fully to reach startTrack or playTrackFrom.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:startMusic\nleak:playTrackFrom\n";
+    return "leak:startTrack\nleak:playTrackFrom\n";
 }
 extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
 
@@ -137,8 +138,8 @@ TEST_F(Music, ImportOfAFileThatDoesNotDecodeLeavesSilenceAndKeepsTheBytes) {
     const std::string dir = mkdtemp(pattern);
     char* previous = getcwd(nullptr, 0);
     ASSERT_EQ(chdir(dir.c_str()), 0);
-    Demo demo;
-    currentDemo = &demo;
+    SessionDocument document;
+    Demo& demo = *document.demo;
 
     const std::vector<unsigned char> wav = zeroChannelWav();
     ASSERT_TRUE(writeFileBytes("music.mp3", wav.data(), uint32_t(wav.size())));
@@ -151,7 +152,7 @@ TEST_F(Music, ImportOfAFileThatDoesNotDecodeLeavesSilenceAndKeepsTheBytes) {
               wav);
 
     // A music.mp3 that is not a regular file changes nothing.
-    ByteBuffer* kept = demo.music;
+    const std::shared_ptr<ByteBuffer> kept = demo.music;
     ASSERT_EQ(unlink("music.mp3"), 0);
     ASSERT_EQ(mkfifo("music.mp3", 0600), 0);
     playEmbeddedTrack();
@@ -161,8 +162,6 @@ TEST_F(Music, ImportOfAFileThatDoesNotDecodeLeavesSilenceAndKeepsTheBytes) {
     EXPECT_EQ(Mix_PlayingMusic(), 1);
     EXPECT_EQ(demo.music, kept);
 
-    currentDemo = nullptr;
-    delete kept;
     ASSERT_EQ(chdir(previous), 0);
     std::free(previous);
 }
@@ -192,8 +191,7 @@ TEST_F(Music, AnImportWhilePausedWaitsAtItsStartWithThePicture) {
     const std::string dir = mkdtemp(pattern);
     char* previous = getcwd(nullptr, 0);
     ASSERT_EQ(chdir(dir.c_str()), 0);
-    Demo demo;
-    currentDemo = &demo;
+    SessionDocument document;
     ASSERT_TRUE(writeFileBytes("music.mp3", embeddedMusic, uint32_t(embeddedMusicLength)));
 
     playEmbeddedTrack();
@@ -207,10 +205,7 @@ TEST_F(Music, AnImportWhilePausedWaitsAtItsStartWithThePicture) {
     togglePause();
     EXPECT_EQ(Mix_PausedMusic(), 0);
 
-    currentDemo = nullptr;
-    ByteBuffer* imported = demo.music;
     playEmbeddedTrack();  // the mixer no longer reads the imported bytes
-    delete imported;
     ASSERT_EQ(unlink("music.mp3"), 0);
     ASSERT_EQ(chdir(previous), 0);
     std::free(previous);

@@ -1,37 +1,76 @@
-// The numbers a file stores for texture inputs: an input naming one of the
-// document's own textures is stored as the name that texture gets in a
-// process started from the file (the k-th that decodes is k), and read back
-// as the name it got in this process; every other number passes unchanged.
+// The numbers a file stores for texture inputs: an input referring to one of
+// the document's textures is stored as its position among the textures that
+// decode (the GL name it gets in a process started from the file), and read
+// back as a reference to that texture; every other number passes unchanged.
 #include <gtest/gtest.h>
 #include <cstdint>
 #include <vector>
+#include "document/Demo.h"
 #include "document/StoredTextureIds.h"
 
+namespace {
+// A texture as decoding left it: decoded when it has a size.
+Texture* texture(Demo& demo, int32_t side) {
+    Texture* made = demo.textures.push_back(new Texture("t", new ByteBuffer("", 0)));
+    made->width = made->height = side;
+    return made;
+}
+}  // namespace
+
 TEST(StoredTextureIds, WrittenAndReadAsATable) {
-    // A running program: its cards and font came first, the document's
-    // textures got 5, 0 (did not decode) and 9.
-    const StoredTextureIds writing(std::vector<uint32_t>{5, 0, 9});
-    const struct {
-        uint32_t id, stored;
-    } written[] = {{5, 1}, {9, 2}, {0, 0}, {1, 1}, {2, 2}, {7, 7}, {4000000000u, 4000000000u}};
-    for (const auto& c : written) EXPECT_EQ(writing.stored(c.id), c.stored) << c.id;
+    Demo demo;
+    Texture* first = texture(demo, 4);
+    Texture* broken = texture(demo, 0);
+    Texture* second = texture(demo, 2);
+    Texture stranger("elsewhere", new ByteBuffer("", 0));
+    stranger.width = stranger.height = 1;
+    const StoredTextureIds ids(demo.textures.pointers());
 
-    // Read at start-up the same textures are names 1 and 2: nothing moves.
-    const StoredTextureIds startUp(std::vector<uint32_t>{1, 0, 2});
-    for (uint32_t n : {0u, 1u, 2u, 3u, 7u}) EXPECT_EQ(startUp.loaded(n), n) << n;
-
-    // Loaded into a running program they got 12 and 13.
-    const StoredTextureIds loadedLater(std::vector<uint32_t>{12, 0, 13});
     const struct {
-        uint32_t stored, loaded;
-    } read[] = {{1, 12}, {2, 13}, {0, 0}, {3, 3}, {7, 7}, {0xFFFFFFFFu, 0xFFFFFFFFu}};
-    for (const auto& c : read) EXPECT_EQ(loadedLater.loaded(c.stored), c.loaded) << c.stored;
+        TextureInput input;
+        uint32_t stored;
+    } written[] = {{TextureInput::of(first), 1},     {TextureInput::of(second), 2},
+                   {TextureInput::of(broken), 0},    {TextureInput::of(&stranger), 0},
+                   {TextureInput::bare(0), 0},       {TextureInput::bare(2), 2},
+                   {TextureInput::bare(7), 7},       {TextureInput::bare(4000000000u), 4000000000u}};
+    for (const auto& c : written) EXPECT_EQ(ids.stored(c.input), c.stored) << c.stored;
+
+    const struct {
+        uint32_t stored;
+        TextureInput input;
+    } read[] = {{1, TextureInput::of(first)}, {2, TextureInput::of(second)},
+                {0, TextureInput::bare(0)},   {3, TextureInput::bare(3)},
+                {0xFFFFFFFFu, TextureInput::bare(0xFFFFFFFFu)}};
+    for (const auto& c : read) EXPECT_EQ(ids.loaded(c.stored), c.input) << c.stored;
 }
 
-TEST(StoredTextureIds, DocumentWithoutDecodedTexturesChangesNothing) {
-    const StoredTextureIds none(std::vector<uint32_t>{0, 0});
-    for (uint32_t n : {0u, 1u, 2u, 99u}) {
-        EXPECT_EQ(none.stored(n), n);
-        EXPECT_EQ(none.loaded(n), n);
-    }
+TEST(StoredTextureIds, LoadingResolvesNumbersOnceAndKeepsTheRest) {
+    Demo demo;
+    texture(demo, 0);
+    Texture* image = texture(demo, 8);
+    Effect* effect = demo.effects.push_back(new Effect("e", nullptr, nullptr, nullptr, false));
+    effect->textureInputs = {TextureInput::bare(1), TextureInput::bare(2),
+                             TextureInput::bare(0)};
+    loadTextureInputs(demo);
+    EXPECT_EQ(effect->textureInputs,
+              (std::list<TextureInput>{TextureInput::of(image), TextureInput::bare(2),
+                                       TextureInput::bare(0)}));
+}
+
+TEST(Demo, DeletingATextureRemovesItFromEveryEffectThatTakesIt) {
+    Demo demo;
+    Texture* kept = texture(demo, 1);
+    Texture* gone = texture(demo, 1);
+    Effect* listed = demo.effects.push_back(new Effect("a", nullptr, gone, nullptr, false));
+    listed->textureInputs.push_back(TextureInput::of(kept));
+    listed->textureInputs.push_back(TextureInput::of(gone));
+    Effect* removed = demo.effects.push_back(new Effect("b", nullptr, gone, nullptr, false));
+    ASSERT_TRUE(demo.removeEffect(removed));
+
+    EXPECT_TRUE(demo.deleteTexture(gone));
+    EXPECT_EQ(listed->textureInputs, std::list<TextureInput>{TextureInput::of(kept)});
+    EXPECT_TRUE(removed->textureInputs.empty());
+    EXPECT_EQ(demo.textures.pointers(), std::vector<Texture*>{kept});
+    Texture stranger("elsewhere", new ByteBuffer("", 0));
+    EXPECT_FALSE(demo.deleteTexture(&stranger));
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 #include "app/State.h"
+#include "tests/SessionDocument.h"
 #include "document/Demo.h"
 #include "editor/EventPopup.h"
 #include "editor/Timeline.h"
@@ -87,16 +88,11 @@ const float maxBeat = 528.0f;
 class TimelinePanel : public testing::Test {
 protected:
     void SetUp() override {
-        previousDemo = currentDemo;
-        currentDemo = &demo;
         currentBeat = 100.0f;
     }
-    void TearDown() override { currentDemo = previousDemo; }
 
     Event* add(const std::string& name, float start, float end) {
-        owned.emplace_back(name, nullptr, start, end);
-        demo.events.push_back(&owned.back());
-        return demo.events.back();
+        return demo.events.push_back(new Event(name, nullptr, start, end));
     }
 
     // Dear ImGui floors the mouse position, so drags move by whole pixels:
@@ -167,9 +163,8 @@ protected:
     }
 
     GuiContext gui;
-    Demo demo;
-    std::deque<Event> owned;
-    Demo* previousDemo = nullptr;
+    SessionDocument document;
+    Demo& demo = *document.demo;
 };
 
 }  // namespace

@@ -1,0 +1,36 @@
+// The session: the current document with its GL side, the file name Save and
+// Load use, and the "document replaced" notification. Replacing the document
+// (start-up, Load) puts the new one in place, tells every listener (the
+// editor windows drop their selections and pending picks), and only then
+// destroys the old document and its GL objects.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+#include "render/DocumentBuild.h"
+
+class Session {
+public:
+    Session() = default;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // None before the first document is in place.
+    Demo* demo() const { return current_.demo.get(); }
+    DocumentGl* gl() const { return current_.gl.get(); }
+
+    // Makes next the current document and destroys the old one.
+    void replace(LoadedDocument next);
+    // Makes next the current document and hands the old one back.
+    LoadedDocument exchange(LoadedDocument next);
+
+    // Called after every replacement, with the new document in place.
+    void onReplaced(std::function<void()> listener);
+
+    // Edited in place by the editor's file name field.
+    char fileName[260] = "untitled.demo";
+
+private:
+    LoadedDocument current_;
+    std::vector<std::function<void()>> listeners_;
+};

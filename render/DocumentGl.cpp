@@ -1,0 +1,73 @@
+// DocumentGl: the maps from document objects to their GL objects, made on
+// first use and deleted together.
+#include "render/DocumentGl.h"
+#include "document/Demo.h"
+#include "render/EffectDraw.h"
+
+DocumentGl::DocumentGl(Demo& demo) : demo_(&demo) {
+    for (Texture* texture : demo.textures) this->texture(*texture);
+    for (ShaderProgram* shader : demo.shaders) program(*shader);
+}
+
+DocumentGl::~DocumentGl() {
+    for (auto& entry : effects_) {
+        destroyQuad(entry.second);
+        destroyOutput(entry.second);
+    }
+    for (auto& entry : programs_) destroyProgram(entry.second);
+    for (auto& entry : textures_) unloadTexture(entry.second);
+}
+
+ProgramGl& DocumentGl::program(const ShaderProgram& shader) {
+    const auto found = programs_.find(&shader);
+    if (found != programs_.end()) return found->second;
+    ProgramGl& gl = programs_[&shader];
+    buildProgram(gl, shader);
+    return gl;
+}
+
+void DocumentGl::rebuild(const ShaderProgram& shader) {
+    ProgramGl& gl = program(shader);
+    compileProgram(gl, shader);
+    linkProgram(gl);
+}
+
+void DocumentGl::compileOnly(const ShaderProgram& shader) {
+    compileProgram(program(shader), shader);
+}
+
+EffectGl& DocumentGl::effect(const Effect& effect) { return effects_[&effect]; }
+
+TextureGl& DocumentGl::texture(Texture& texture) {
+    const auto found = textures_.find(&texture);
+    if (found != textures_.end()) return found->second;
+    TextureGl& gl = textures_[&texture];
+    decodeTexture(texture, gl);
+    return gl;
+}
+
+uint32_t DocumentGl::textureName(const TextureInput& input) {
+    return input.texture ? texture(*input.texture).id : input.name;
+}
+
+Texture* DocumentGl::textureNamed(uint32_t name) const {
+    if (name == 0) return nullptr;
+    for (const auto& entry : textures_)
+        if (entry.second.id == name) return entry.first;
+    return nullptr;
+}
+
+void DocumentGl::forget(const Texture& texture) {
+    const auto found = textures_.find(const_cast<Texture*>(&texture));
+    if (found == textures_.end()) return;
+    unloadTexture(found->second);
+    textures_.erase(found);
+}
+
+void DocumentGl::forget(const Effect& effect) {
+    const auto found = effects_.find(&effect);
+    if (found == effects_.end()) return;
+    destroyQuad(found->second);
+    destroyOutput(found->second);
+    effects_.erase(found);
+}

@@ -1,0 +1,119 @@
+// The GL side of one document: every GL object made for its shader programs
+// (shader objects, the linked program and its locations), its effects (the
+// quad and the output) and its textures, keyed by the document object they
+// serve, and deleted together in one destructor with their memory given
+// back to the document memory budget.
+//
+// Objects are made on first use, so a program, effect or texture the editor
+// adds to the document gets its GL side the first time it is drawn or
+// shown. Built from a Demo, the document's textures are decoded first, in
+// document order, then its programs are built: in a process started from a
+// file the textures that decode are GL names 1, 2, 3 ... (see
+// document/StoredTextureIds.h).
+//
+// The document must outlive its DocumentGl; an object taken out of the
+// document and destroyed while the document lives (a deleted texture) is
+// forgotten here first. The destructor never reads the document objects.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include "document/Buffer.h"
+#include "document/ShaderToyLocations.h"
+#include "document/TextureInput.h"
+
+struct Demo;
+struct Effect;
+struct ShaderProgram;
+struct Texture;
+
+// A shader program's GL objects. program names the last program that linked
+// and stays 0 until a link succeeds: a rebuild that fails leaves the running
+// program in place, and a program that never linked draws like an effect
+// without a shader.
+struct ProgramGl {
+    uint32_t vertexShader = 0;
+    uint32_t fragmentShader = 0;
+    uint32_t program = 0;
+    int32_t beatLocation = -1;
+    int32_t soundLocation = -1;
+    int32_t texLocations[16] = {-1, -1, -1, -1, -1, -1, -1, -1,
+                                -1, -1, -1, -1, -1, -1, -1, -1};
+    int32_t resolutionLocation = -1;
+    int32_t vpLocation = -1;
+    ShaderToyLocations shaderToy;
+    // Result of the last compile and link, as the shader editor shows it.
+    std::string compileLog;
+
+    bool linked() const { return program != 0; }
+};
+
+// An effect's full-window quad and its output: a read-back block and a
+// texture of the target size, zero-filled when made.
+struct EffectGl {
+    uint32_t quadBuffer = 0;
+    uint32_t quadVertexArray = 0;
+    // The "vp" location the quad's vertex array feeds; the quad is set up
+    // again when a rebuild has moved the program's.
+    int32_t quadVpLocation = -1;
+    std::unique_ptr<Buffer> readback;
+    uint32_t outputTexture = 0;
+};
+
+// An image texture's GL name and the bytes of the budget it holds.
+struct TextureGl {
+    uint32_t id = 0;
+    size_t charged = 0;
+};
+
+class DocumentGl {
+public:
+    // Owns nothing yet; objects get their GL side when first asked for.
+    DocumentGl() = default;
+    // Decodes every texture of demo (in order), then builds every program.
+    explicit DocumentGl(Demo& demo);
+    ~DocumentGl();
+    DocumentGl(const DocumentGl&) = delete;
+    DocumentGl& operator=(const DocumentGl&) = delete;
+
+    // The document it was built from; none for an empty owner.
+    Demo* demo() const { return demo_; }
+
+    // Compiled and linked on first use.
+    ProgramGl& program(const ShaderProgram& shader);
+    // Compiles both sources and links; the program last linked keeps
+    // drawing when the link fails.
+    void rebuild(const ShaderProgram& shader);
+    // Compiles both sources for their log only; the program is not relinked.
+    void compileOnly(const ShaderProgram& shader);
+
+    EffectGl& effect(const Effect& effect);
+
+    // Decoded on first use, which also sets the texture's width and height.
+    TextureGl& texture(Texture& texture);
+    // The GL name an input binds: its texture's, or the bare name.
+    uint32_t textureName(const TextureInput& input);
+    // The document texture whose GL name is name, or none.
+    Texture* textureNamed(uint32_t name) const;
+
+    // Deletes the object's GL side now (before the object is destroyed).
+    void forget(const Texture& texture);
+    void forget(const Effect& effect);
+
+private:
+    Demo* demo_ = nullptr;
+    std::unordered_map<const ShaderProgram*, ProgramGl> programs_;
+    std::unordered_map<const Effect*, EffectGl> effects_;
+    std::unordered_map<Texture*, TextureGl> textures_;
+};
+
+// The GL pairs behind DocumentGl, for the renderer's own use.
+void buildProgram(ProgramGl& gl, const ShaderProgram& shader);
+void compileProgram(ProgramGl& gl, const ShaderProgram& shader);
+void linkProgram(ProgramGl& gl);
+void destroyProgram(ProgramGl& gl);
+// Decodes texture.image into gl (and texture's size); refusals print one line.
+void decodeTexture(Texture& texture, TextureGl& gl);
+void unloadTexture(TextureGl& gl);
