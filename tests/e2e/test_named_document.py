@@ -45,11 +45,12 @@ def unreadable_named_document_fails(files, env, reason):
 
 
 def content_past_the_budget_is_refused():
+    # The budget still holds the built-in production, whose cards it charges.
     big = docfile.single_shader_document(docfile.constant_colour_shader(1, 0, 0),
-                                         music=bytes(2 << 20))
-    with Session(content=big, env={"TARVIK_MEMORY_BUDGET_MB": "1"}) as s:
+                                         music=bytes(49 << 20))
+    with Session(content=big, env={"TARVIK_MEMORY_BUDGET_MB": "48"}) as s:
         line = s.wait_for_line(lambda l: l.startswith("Cannot read content.dat"))
-        check("more than the memory budget of 1048576 bytes" in line, f"line {line!r}")
+        check("more than the memory budget of 50331648 bytes" in line, f"line {line!r}")
         s.wait_window()
         wait_for_intro(s, scaled_card(s.width, s.height))
         s.key("Escape")
