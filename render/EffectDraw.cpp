@@ -7,7 +7,8 @@
 //
 // Texture units per draw, from 0: the own previous output when feedback is
 // set, then textureInputs, then the outputs of effectInputs, all in list
-// order; everything bound is unbound again after the draw. A none entry in
+// order; the units after them bind nothing, and everything bound is unbound
+// again after the draw. A none entry in
 // effectInputs keeps its unit, bound to 0, and so does an input whose output
 // was refused by the memory budget. An image on a unit that a ShaderToy
 // program samples as an iChannel is bound in ShaderToy's layout
@@ -32,6 +33,9 @@
 #include "render/ShaderToyUniforms.h"
 
 namespace {
+
+// "tex" to "tex15"; the ShaderToy channels are the first four of them.
+constexpr unsigned samplerUnits = 16;
 
 // Two triangles covering the clip square, z = 0.
 const float quadVertices[18] = {
@@ -62,7 +66,7 @@ void bindUnit(unsigned unit, GLuint texture) {
 void setUniforms(const ProgramGl& program, const FrameInputs& inputs) {
     if (program.beatLocation != -1) glUniform1f(program.beatLocation, inputs.beat);
     if (program.soundLocation != -1) glUniform1i(program.soundLocation, inputs.sound);
-    for (int n = 0; n < 16; ++n)
+    for (unsigned n = 0; n < samplerUnits; ++n)
         if (program.texLocations[n] != -1) glUniform1i(program.texLocations[n], n);
     if (program.resolutionLocation != -1)
         glUniform2f(program.resolutionLocation, float(inputs.width), float(inputs.height));
@@ -155,6 +159,9 @@ void drawEffect(DocumentGl& gl, Effect& effect, const FrameInputs& inputs) {
     }
     for (const Effect* input : effect.effectInputs)
         bindUnit(unit++, input ? gl.effect(*input).outputTexture : 0);
+    // A sampler the effect gives nothing must read nothing, not whichever
+    // texture was made or bound last (a freshly loaded image, say).
+    for (unsigned k = unit; k < samplerUnits; ++k) bindUnit(k, 0);
     setUniforms(program, inputs);
     drawQuad(own);
     for (unsigned k = 0; k < unit; ++k) bindUnit(k, 0);

@@ -89,6 +89,21 @@ TEST(EffectUnits, EighteenInputsReachTheSixteenSamplersAndAreAllUnbound) {
     glDeleteTextures(GLsizei(textures.size()), textures.data());
 }
 
+// A texture just made (an image loaded in the editor) is left bound by its
+// upload; an effect that gives its sampler nothing must not show it.
+// A texture just made (an image loaded in the editor) is left bound by its
+// upload; an effect that gives its sampler nothing must not show it.
+TEST(EffectUnits, ASamplerWithoutAnInputReadsNothingNotTheLastTextureMade) {
+    auto copy = copyProgram();
+    auto effect = makeEffect(copy.get());
+    const GLuint loaded = solidTexture(Rgba{200, 150, 100, 255});
+    ASSERT_EQ(boundTexture(0), loaded) << "the upload leaves it bound";
+    clearTo(0.2f, 0.2f, 0.2f);
+    render(*effect);
+    EXPECT_TRUE(near(opaque(readPixel(40, 40)), Rgba{0, 0, 0, 255})) << describe(readPixel(40, 40));
+    glDeleteTextures(1, &loaded);
+}
+
 TEST(EffectUniforms, BeatSoundAndResolutionReachTheShader) {
     auto program = makeProgram(fragment(
         "uniform float beat;\n"
