@@ -2,11 +2,13 @@
 // Load use, and the "document replaced" notification. Replacing the document
 // (start-up, Load) puts the new one in place, tells every listener (the
 // editor windows drop their selections and pending picks), and only then
-// destroys the old document and its GL objects.
+// destroys the old document and its GL objects. It also knows whether the
+// document has changed since it was put in place or last saved.
 #pragma once
 #include <functional>
 #include <string>
 #include <vector>
+#include "document/Recovery.h"
 #include "render/DocumentBuild.h"
 
 class Session {
@@ -29,6 +31,9 @@ public:
 
     // Edited in place by the editor's file name field.
     char fileName[260] = "untitled.demo";
+
+    // Marked saved at every replacement and after each successful Save.
+    UnsavedChanges changes;
 
 private:
     LoadedDocument current_;

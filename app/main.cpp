@@ -26,8 +26,10 @@
 #include "app/Session.h"
 #include "app/State.h"
 #include "document/Demo.h"
+#include "document/Recovery.h"
 #include "editor/Editor.h"
 #include "editor/EditorReset.h"
+#include "editor/FileActions.h"
 #include "export/Exporter.h"
 #include "render/DocumentBuild.h"
 #include "render/Render.h"
@@ -129,6 +131,16 @@ void handleEvents(KeyHold& keyHold) {
     modifiersFromGuiKeys();
 }
 
+// Every edit the editor makes happens while a widget is active or on a mouse
+// press or release (a button acts on its release, when it is no longer
+// active), so other frames cannot have changed the document.
+bool guiMayHaveEdited() {
+    if (ImGui::IsAnyItemActive()) return true;
+    for (int button = 0; button < ImGuiMouseButton_COUNT; ++button)
+        if (ImGui::IsMouseDown(button) || ImGui::IsMouseReleased(button)) return true;
+    return false;
+}
+
 void runFrame(KeyHold& keyHold) {
     if (beatEndsRun(currentBeat)) quitRequested = true;
     if (!paused) currentBeat = clockBeat(SDL_GetTicks());
@@ -139,10 +151,12 @@ void runFrame(KeyHold& keyHold) {
     ImGui::NewFrame();
     advanceShaderToyFrame(session.demo(), currentBeat, ImGui::GetIO().WantCaptureMouse);
     if (showGuiDemoWindow) ImGui::ShowDemoWindow(&showGuiDemoWindow);
-    if (editorVisible)
+    if (editorVisible) {
         drawEditor();
-    else
+        session.changes.afterFrame(*session.demo(), guiMayHaveEdited(), SDL_GetTicks());
+    } else {
         ImGui::SetMouseCursor(ImGuiMouseCursor_None);
+    }
     ImGui::Render();
 
     SDL_GL_MakeCurrent(window, glContext);
@@ -155,6 +169,13 @@ void runFrame(KeyHold& keyHold) {
     SDL_GL_SwapWindow(window);
     framePresented(SDL_GetTicks());
     SDL_Delay(2);
+}
+
+// Esc, the close box and the end of the run all come here: work not yet
+// saved is kept in a recovery copy before anything goes.
+void keepUnsavedWork() {
+    Demo* demo = session.demo();
+    if (demo && session.changes.check(*demo)) writeRecoveryCopy(*demo, session.fileName);
 }
 
 void shutdown() {
@@ -181,6 +202,7 @@ int main(int argc, char** argv) {
     }
     followReplacedDocuments(session);
     startup(command.document);
+    noteRecoveryCopy();
     if (!openAudioDevice()) return -1;
     startDocumentMusic();
     SDL_AddEventWatch(onAppEvent, nullptr);
@@ -195,6 +217,7 @@ int main(int argc, char** argv) {
 
     KeyHold keyHold;
     while (!quitRequested) runFrame(keyHold);
+    keepUnsavedWork();
     shutdown();
     std::exit(0);
 }

@@ -1,12 +1,13 @@
 // The editor's main window "Quillenmark :: 0.001alpha1" and what hangs off it.
 //
-// Rows, top to bottom: the file name with Save, Load and music import (and
-// the status of the last Save or Load); the frame rate with the switches of
-// the other windows; the transport (a beat slider that seeks, play/pause);
-// the timeline panel. The windows the switches open are begun and ended here,
-// their bodies live in their own files. The main menu bar repeats the
-// switches. Everything changes the current document and the playback state
-// directly; there is no apply step.
+// Rows, top to bottom: the file name with Save, Load and music import (and a
+// mark while the document has unsaved changes, and the status of the last
+// Save or Load); the frame rate with the switches of the other windows; the
+// transport (a beat slider that seeks, play/pause); the timeline panel. The
+// windows the switches open are begun and ended here, their bodies live in
+// their own files. The main menu bar repeats the switches. Everything changes
+// the current document and the playback state directly; there is no apply
+// step.
 #include "app/RenderInputs.h"
 #include "editor/Editor.h"
 #include <imgui.h>
@@ -59,6 +60,11 @@ void drawFileRow() {
     if (ImGui::Button("Load")) saveOrLoad("Load", loadCurrentDocument);
     ImGui::SameLine();
     if (ImGui::Button("Import music.mp3")) importMusic();
+    // After the buttons, so they keep their places whether or not it shows.
+    if (session.changes.shown()) {
+        ImGui::SameLine();
+        ImGui::TextColored(ImVec4(1.0f, 0.8f, 0.3f, 1.0f), "(unsaved changes)");
+    }
     drawStatus();
 }
 

@@ -6,6 +6,7 @@
 #include "app/Session.h"
 #include "app/State.h"
 #include "document/DocumentFile.h"
+#include "document/Recovery.h"
 #include "render/DocumentBuild.h"
 
 namespace {
@@ -21,10 +22,12 @@ const FileStatus& fileStatus() { return status; }
 
 void saveCurrentDocument() {
     std::string reason;
-    if (session.demo() && writeDocument(*session.demo(), session.fileName, &reason))
+    if (session.demo() && writeDocument(*session.demo(), session.fileName, &reason)) {
+        session.changes.markSaved(*session.demo());
         setStatus(std::string("Saved ") + session.fileName, false);
-    else
+    } else {
         setStatus("Save failed: " + reason, true);
+    }
 }
 
 void loadCurrentDocument() {
@@ -41,5 +44,12 @@ void loadCurrentDocument() {
 
 void refuseFileAction(const char* action, const std::string& reason) {
     setStatus(std::string(action) + " refused: " + reason, true);
+    std::printf("%s\n", status.text.c_str());
+}
+
+void noteRecoveryCopy() {
+    if (!recoveryCopyIsNewer(session.fileName)) return;
+    setStatus("Recovery copy " + recoveryName(session.fileName) + " is newer than " +
+                  session.fileName + ": Load it to restore the unsaved work", false);
     std::printf("%s\n", status.text.c_str());
 }

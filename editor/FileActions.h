@@ -23,3 +23,6 @@ void loadCurrentDocument();
 // was refused ("Save", "Load"), reason why. The line goes to standard output
 // too.
 void refuseFileAction(const char* action, const std::string& reason);
+// At start-up: when the session's document has a recovery copy newer than
+// its file, says so on the status line and on standard output.
+void noteRecoveryCopy();

@@ -1,0 +1,119 @@
+"""Esc after an edit keeps the work: the real program, three runs.
+
+A run without edits quits and leaves no recovery copy. In the next, the main
+window marks each "New event" as unsaved until a Save; a second one, then
+Esc, writes content.dat.recovery beside content.dat (which keeps the first
+Save) and names it in one line. The next start, with that copy newer than
+content.dat, says so; Load of the copy brings both events back, as a Save of
+it to another name shows byte for byte, and Esc then writes no copy: a Load
+is no unsaved change."""
+import os
+import time
+
+from editor_ui import hold_key
+from harness import Session, check, run
+from docfile import VERTEX_SOURCE, constant_colour_shader, document
+from test_editor_events import CLEAR, INI, LEFT, NEW_EVENT, ROW, SAVE, click, shows
+from test_editor_twin_events import saved_events
+
+FILE_FIELD = (LEFT + 64, ROW[0])
+LOAD = (SAVE[0] + 36 + 8, ROW[0])
+COPY = "content.dat.recovery"
+KEPT_LINE = f"Unsaved changes kept in {COPY} (Load it to restore them)"
+MARK = (255, 204, 77)
+NOTE_LINE = (f"Recovery copy {COPY} is newer than content.dat: "
+             "Load it to restore the unsaved work")
+
+
+def shows_unsaved_mark(screen):
+    """The mark's amber on the file row, right of its buttons."""
+    return any(screen.pixel(x, y) == MARK for x in range(LEFT + 300, LEFT + 880)
+               for y in range(ROW[0] - 6, ROW[0] + 6))
+
+
+def type_name(s, name):
+    click(s, FILE_FIELD)
+    hold_key(s, "ctrl", "a")
+    s.xdotool("type", "--delay", "40", name)
+    time.sleep(0.3)
+
+
+def wait_for_file(path, timeout=5.0):
+    deadline = time.time() + timeout
+    while time.time() < deadline and not os.path.exists(path):
+        time.sleep(0.1)
+    return os.path.exists(path)
+
+
+def start_editor(s):
+    s.wait_window()
+    check(s.wait_for_screen(shows(CLEAR)), "the empty production never showed")
+    s.ctrl_t()
+    time.sleep(0.5)
+
+
+def quit_with_escape(s):
+    s.key("Escape")
+    check(s.wait_exit(timeout=10) == 0, "did not end with status 0")
+    time.sleep(0.3)  # the last lines still on their way through the pipe
+
+
+def main():
+    shader = (3, "resources\\default.vert", VERTEX_SOURCE, "resources\\e2e.frag",
+              constant_colour_shader(1.0, 0.5, 0.0))
+    content = document(effects=[(2, [], [], 3, "orange", False)], shaders=[shader])
+
+    with Session(content=content, files={"imgui.ini": INI}) as s:
+        start_editor(s)
+        quit_with_escape(s)
+        check(not os.path.exists(os.path.join(s.workdir, COPY)), "a copy without an edit")
+        check(not any(line.startswith("Unsaved") for line in s.output()),
+              "a line about unsaved changes without an edit")
+
+    with Session(content=content, files={"imgui.ini": INI}) as s:
+        start_editor(s)
+        check(not shows_unsaved_mark(s.screenshot()), "unsaved changes shown before an edit")
+        click(s, NEW_EVENT)
+        check(s.wait_for_screen(shows_unsaved_mark), "the edit is not shown as unsaved")
+        click(s, SAVE)
+        check(s.wait_for_screen(lambda shot: not shows_unsaved_mark(shot)),
+              "still shown as unsaved after Save")
+        with open(os.path.join(s.workdir, "content.dat"), "rb") as f:
+            saved = f.read()
+        click(s, NEW_EVENT)
+        check(s.wait_for_screen(shows_unsaved_mark), "the second edit is not shown as unsaved")
+        quit_with_escape(s)
+        s.wait_for_line(lambda line: line == KEPT_LINE)
+        with open(os.path.join(s.workdir, COPY), "rb") as f:
+            copy = f.read()
+        with open(os.path.join(s.workdir, "content.dat"), "rb") as f:
+            check(f.read() == saved, "quitting changed the document itself")
+        check(len(saved_events(saved)) == 1, "Save did not write the first edit")
+        events = saved_events(copy)
+        check(len(events) == 2 and events[1][2] == "untitled event",
+              f"the copy holds the events {events}")
+
+    later = Session(content=saved, files={"imgui.ini": INI, COPY: copy})
+    past = time.time() - 60
+    os.utime(os.path.join(later.workdir, "content.dat"), (past, past))
+    with later as s:
+        start_editor(s)
+        s.wait_for_line(lambda line: line == NOTE_LINE)
+        type_name(s, COPY)
+        click(s, LOAD)
+        time.sleep(0.5)
+        type_name(s, "restored.demo")
+        click(s, SAVE)
+        restored = os.path.join(s.workdir, "restored.demo")
+        check(wait_for_file(restored), "Save after Load wrote no file")
+        with open(restored, "rb") as f:
+            check(f.read() == copy, "Load of the copy did not restore the edit")
+        quit_with_escape(s)
+        check(not any(line.startswith("Unsaved") for line in s.output()),
+              "a Load counted as an unsaved change")
+        check(not os.path.exists(os.path.join(s.workdir, "restored.demo.recovery")),
+              "a copy of a document that was only loaded and saved")
+
+
+if __name__ == "__main__":
+    run(main)
