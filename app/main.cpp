@@ -26,9 +26,9 @@
 #include "app/Session.h"
 #include "app/State.h"
 #include "document/Demo.h"
-#include "document/Recovery.h"
 #include "editor/Editor.h"
 #include "editor/EditorReset.h"
+#include "editor/ExportDemo.h"
 #include "editor/FileActions.h"
 #include "export/Exporter.h"
 #include "render/DocumentBuild.h"
@@ -145,6 +145,7 @@ void runFrame(KeyHold& keyHold) {
     if (beatEndsRun(currentBeat)) quitRequested = true;
     if (!paused) currentBeat = clockBeat(SDL_GetTicks());
     handleEvents(keyHold);
+    pollExportDemo();
 
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
@@ -169,13 +170,6 @@ void runFrame(KeyHold& keyHold) {
     SDL_GL_SwapWindow(window);
     framePresented(SDL_GetTicks());
     SDL_Delay(2);
-}
-
-// Esc, the close box and the end of the run all come here: work not yet
-// saved is kept in a recovery copy before anything goes.
-void keepUnsavedWork() {
-    Demo* demo = session.demo();
-    if (demo && session.changes.check(*demo)) writeRecoveryCopy(*demo, session.fileName);
 }
 
 void shutdown() {
@@ -217,6 +211,10 @@ int main(int argc, char** argv) {
 
     KeyHold keyHold;
     while (!quitRequested) runFrame(keyHold);
+    // Esc, the close box and the end of the run all come here: a running
+    // export is stopped, and work not yet saved is kept in a recovery copy
+    // before anything goes.
+    stopExportDemo();
     keepUnsavedWork();
     shutdown();
     std::exit(0);
