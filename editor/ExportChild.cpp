@@ -107,7 +107,9 @@ bool prepareAttributes(posix_spawnattr_t& attributes) {
 int spawn(const char* program, const std::vector<std::string>& arguments, int writeEnd,
           pid_t& pid) {
     std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    // posix_spawn takes char* const[]; it does not write through them.
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t files;
     posix_spawnattr_t attributes;
