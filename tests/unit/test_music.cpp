@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 #include "app/EmbeddedAssets.h"
-#include "app/Music.h"
+#include "app/Playback.h"
 #include "app/State.h"
 #include "document/ByteBuffer.h"
 #include "document/Demo.h"
