@@ -7,6 +7,7 @@
 // reports that.
 // The session is the test's own and follows replacements as the player's does.
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include "app/Playback.h"
@@ -32,9 +33,9 @@ Session* session = nullptr;
 
 IdPath row(int position) { return IdPath{position, nullptr}; }
 
-// Two programs, two effects (the second an input the first may take), two
-// textures and an event, every name carrying the document's mark.
-LoadedDocument document(const std::string& mark) {
+// Two programs, two effects (the second an input the first may take), the
+// textures named and an event, every name carrying the document's mark.
+LoadedDocument document(const std::string& mark, std::initializer_list<const char*> textures) {
     LoadedDocument made;
     made.demo = std::make_unique<Demo>();
     Demo& demo = *made.demo;
@@ -43,7 +44,7 @@ LoadedDocument document(const std::string& mark) {
     Effect* first =
         demo.effects.push_back(new Effect(mark + " first", red, nullptr, nullptr, false));
     demo.effects.push_back(new Effect(mark + " input", red, nullptr, nullptr, false));
-    for (const char* name : {"a.png", "b.png"})
+    for (const char* name : textures)
         demo.textures.push_back(new Texture(mark + name, new ByteBuffer("not an image", 12)));
     demo.events.push_back(new Event(mark + " event", first, 0.0f, 100.0f));
     made.gl = std::make_unique<DocumentGl>(demo);
@@ -62,7 +63,7 @@ protected:
     void SetUp() override {
         session = &session_;
         followReplacedDocuments(session_);
-        session_.replace(document("old"));
+        session_.replace(document("old", {"a.png", "b.png"}));
     }
     void TearDown() override {
         // The windows' selections must not outlive this session either.
@@ -101,7 +102,9 @@ TEST_F(LoadWithSelections, EveryWindowLetsGoOfTheOldDocument) {
     panel.frames(2);
     ASSERT_NE(panel.text().find("Delete event"), std::string::npos) << "the popup is open";
 
-    session_.replace(document("new"));  // what Load does: the old document is gone
+    // What Load does: the old document is gone. The new one has fewer
+    // textures, so the Texture Manager's list cannot re-pick at the old place.
+    session_.replace(document("new", {"a.png"}));
 
     // A frame of every window, then of the whole editor with all of them
     // shown; what each shows belongs to the new document, or is nothing.
