@@ -13,7 +13,6 @@
 #include <imgui_stdlib.h>
 #include <string>
 #include "app/Session.h"
-#include "app/State.h"
 #include "document/Demo.h"
 #include "document/Effect.h"
 #include "document/Event.h"
@@ -78,7 +77,7 @@ void drawDeleteButton(Demo& demo) {
 
 }  // namespace
 
-void drawNewEventButton() {
+void drawNewEventButton(Session& session, float currentBeat) {
     if (ImGui::Button("New event") && session.demo()) addNewEvent(*session.demo(), currentBeat);
 }
 
@@ -88,7 +87,7 @@ void openEventPopup(Event* event) {
     openRequested = true;
 }
 
-void drawEventPopup() {
+void drawEventPopup(Session& session) {
     if (openRequested) ImGui::OpenPopup(popupId);
     openRequested = false;
     if (!ImGui::BeginPopup(popupId)) return;

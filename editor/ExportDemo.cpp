@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include "app/Session.h"
-#include "app/State.h"
 #include "document/Demo.h"
 #include "document/DocumentFile.h"
 #include "document/Event.h"
@@ -55,9 +54,9 @@ bool writeTemporaryDocument(Demo& demo, std::string& reason) {
     return false;
 }
 
-void startExport(Demo& demo) {
+void startExport(Demo& demo, const std::string& documentName) {
     std::string reason;
-    const std::string output = exportOutputName(session.fileName);
+    const std::string output = exportOutputName(documentName);
     if (!writeTemporaryDocument(demo, reason))
         return reportFileStatus("Export Demo failed: " + reason, true);
     const auto arguments = exportArguments(output, current.document, exportEndBeat(demo));
@@ -98,13 +97,13 @@ std::vector<std::string> exportArguments(const std::string& output, const std::s
     return {"tarvik", "--export", output, "--to", to, "--", document};
 }
 
-void exportDemo() {
+void exportDemo(const Session& session) {
     if (current.child.running())
         return refuseFileAction("Export Demo", "the export to " + current.output +
                                                    " is still running");
     const std::string refusal = fileNameRefusal();
     if (!refusal.empty()) return refuseFileAction("Export Demo", refusal);
-    if (session.demo()) startExport(*session.demo());
+    if (session.demo()) startExport(*session.demo(), session.fileName);
 }
 
 void pollExportDemo() {

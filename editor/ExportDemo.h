@@ -8,6 +8,7 @@
 #include <vector>
 
 struct Demo;
+class Session;
 
 // The video an export of the document file documentName goes to: beside it,
 // named after it with .mp4 in place of its extension ("intro.demo" gives
@@ -26,7 +27,7 @@ std::vector<std::string> exportArguments(const std::string& output, const std::s
 
 // Starts exporting the session's document; refused, with a line on the file
 // row and standard output, while another export runs.
-void exportDemo();
+void exportDemo(const Session& session);
 // Once a frame, editor shown or not: reads the child's progress and, when it
 // has ended, removes the temporary document and shows the result.
 void pollExportDemo();

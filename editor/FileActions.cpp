@@ -1,11 +1,10 @@
-// New, Save and Load as the editor's buttons and File menu run them, with the status line they
-// leave behind. The file work itself (the safe write, the reader) lives in
-// document/.
+// New, Save and Load as the editor's buttons and File menu run them, with
+// the status line they leave behind. The file work itself (the safe write,
+// the reader) lives in document/.
 #include "editor/FileActions.h"
 #include <cstdio>
 #include <memory>
 #include "app/Session.h"
-#include "app/State.h"
 #include "document/Demo.h"
 #include "document/DocumentFile.h"
 #include "document/Recovery.h"
@@ -24,7 +23,7 @@ void setStatus(std::string text, bool failed) {
 
 const FileStatus& fileStatus() { return status; }
 
-void saveCurrentDocument() {
+void saveCurrentDocument(Session& session) {
     std::string reason;
     if (session.demo() && writeDocument(*session.demo(), session.fileName, &reason)) {
         session.changes.markSaved(*session.demo());
@@ -34,7 +33,7 @@ void saveCurrentDocument() {
     }
 }
 
-void loadCurrentDocument() {
+void loadCurrentDocument(Session& session) {
     std::string reason;
     if (LoadedDocument loaded = readDocumentFile(session.fileName, &reason)) {
         // The windows drop what they held of the old document, which then
@@ -46,13 +45,13 @@ void loadCurrentDocument() {
     }
 }
 
-void keepUnsavedWork() {
+void keepUnsavedWork(Session& session) {
     Demo* demo = session.demo();
     if (demo && session.changes.check(*demo)) writeRecoveryCopy(*demo, session.fileName);
 }
 
-void newDocument() {
-    keepUnsavedWork();
+void newDocument(Session& session) {
+    keepUnsavedWork(session);
     LoadedDocument empty;
     empty.demo = std::make_unique<Demo>();
     empty.gl = std::make_unique<DocumentGl>(*empty.demo);
@@ -73,7 +72,7 @@ void reportFileStatus(const std::string& text, bool failed) {
 
 void clearFileStatus() { setStatus(std::string(), false); }
 
-void noteRecoveryCopy() {
+void noteRecoveryCopy(const Session& session) {
     if (!recoveryCopyIsNewer(session.fileName)) return;
     setStatus("Recovery copy " + recoveryName(session.fileName) + " is newer than " +
                   session.fileName + ": Load it to restore the unsaved work", false);
