@@ -3,8 +3,10 @@
 // Start-up brings up SDL, a borderless window as large as the desktop, the GL
 // context, GLEW and the GUI, then chooses the document (content.dat or the
 // built-in production) before the GUI makes its font texture, so the
-// document's textures are the first GL textures of the context. The loop
-// runs the beat clock, the GUI and the renderer until a quit rule holds.
+// document's textures are the first GL textures of the context, and warms
+// its programs. The built-in production's cards are decoded on worker
+// threads meanwhile. The loop runs the beat clock, the GUI and the renderer
+// until a quit rule holds.
 #include <GL/glew.h>
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include "app/BeatClock.h"
 #include "app/Builtin.h"
 #include "app/Diagnostics.h"
@@ -33,6 +36,7 @@
 #include "export/Exporter.h"
 #include "render/DocumentBuild.h"
 #include "render/Render.h"
+#include "render/Warmup.h"
 
 namespace {
 const char* const glslVersion = "#version 150";
@@ -73,7 +77,7 @@ void chooseNamedDocument(const std::string& name) {
     session.replace(std::move(loaded));
 }
 
-void chooseDocument(const std::string& named) {
+void chooseDocument(const std::string& named, BuiltinCards& cards) {
     if (!named.empty()) return chooseNamedDocument(named);
     // Without a content.dat that opens, the built-in production plays quietly;
     // one that opens but is not a regular document file is reported first.
@@ -84,11 +88,19 @@ void chooseDocument(const std::string& named) {
     }
     LoadedDocument builtin;
     builtin.demo = buildBuiltinProduction();
-    builtin.gl = std::make_unique<DocumentGl>(*builtin.demo);
+    builtin.gl = std::make_unique<DocumentGl>(*builtin.demo, cards.take());
     session.replace(std::move(builtin));
 }
 
+// The built-in production plays when no document is named and there is no
+// content.dat; one that exists but does not read gets its cards decoded late.
+bool builtinProductionExpected(const std::string& named) {
+    return named.empty() && access("content.dat", F_OK) != 0;
+}
+
 void startup(const std::string& document) {
+    BuiltinCards cards;
+    if (builtinProductionExpected(document)) cards.start();
     printDirectory("./resources");
     startSdl(displayRequestFromEnvironment());
     setGlAttributes();
@@ -96,8 +108,8 @@ void startup(const std::string& document) {
     printGlVersions();
     startGui();
     glClearColor(0, 0, 0, 1);
-    chooseDocument(document);
-    preparePass(*session.gl(), currentFrameInputs());
+    chooseDocument(document, cards);
+    warmPrograms(*session.gl(), currentFrameInputs());
 }
 
 // The back-end sets the modifiers from SDL's keyboard state, which runs ahead
