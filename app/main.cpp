@@ -21,6 +21,7 @@
 #include "app/Builtin.h"
 #include "app/Diagnostics.h"
 #include "app/Display.h"
+#include "app/ExporterProgram.h"
 #include "app/KeyHold.h"
 #include "app/Keys.h"
 #include "app/Music.h"
@@ -33,7 +34,7 @@
 #include "editor/Editor.h"
 #include "editor/EditorReset.h"
 #include "editor/FileActions.h"
-#include "export/Exporter.h"
+#include "export/ExportOptions.h"
 #include "render/DocumentBuild.h"
 #include "render/Render.h"
 #include "render/Warmup.h"
@@ -204,7 +205,8 @@ int main(int argc, char** argv) {
     // Diagnostics are read line by line by whoever watches the program.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const CommandLine command = parseCommandLine(argc, argv);
-    if (command.kind != CommandKind::Play) return runCommandLine(command);
+    if (command.kind == CommandKind::Export) return runExporterProgram(argv);
+    if (command.kind != CommandKind::Play) return answerCommandLine(command);
     // The editor keeps the name to save to; one that does not fit is refused
     // before anything starts.
     if (command.document.size() >= sizeof session.fileName) {
