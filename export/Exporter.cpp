@@ -216,15 +216,8 @@ bool exportFrames(const ExportScene& scene, const OffscreenTarget& target,
 }
 
 int runCommandLine(const CommandLine& command) {
-    switch (command.kind) {
-        case CommandKind::Help: std::fputs(exportUsage(), stdout); return 0;
-        case CommandKind::Error:
-            std::fprintf(stderr, "tarvik: %s\n", command.error.c_str());
-            return 2;
-        case CommandKind::Export: return runExport(command.options, command.document);
-        case CommandKind::Play: break;
-    }
-    return 0;
+    if (command.kind == CommandKind::Export) return runExport(command.options, command.document);
+    return answerCommandLine(command);
 }
 
 int runExport(const ExportOptions& options, const std::string& document) {
