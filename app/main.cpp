@@ -97,7 +97,7 @@ void startup(const std::string& document) {
     startGui();
     glClearColor(0, 0, 0, 1);
     chooseDocument(document);
-    preparePass(*session.gl(), currentFrameInputs());
+    preparePass(*session.gl(), currentFrameInputs(), RenderTarget::window());
 }
 
 // The back-end sets the modifiers from SDL's keyboard state, which runs ahead
@@ -164,7 +164,8 @@ void runFrame(KeyHold& keyHold) {
     glViewport(0, 0, static_cast<int>(display.x), static_cast<int>(display.y));
     glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
     glClear(GL_COLOR_BUFFER_BIT);
-    if (!(showViewport && editorVisible)) renderCurrentEvent(*session.gl(), currentFrameInputs());
+    if (!(showViewport && editorVisible))
+        renderCurrentEvent(*session.gl(), currentFrameInputs(), RenderTarget::window());
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     SDL_GL_SwapWindow(window);
     framePresented(SDL_GetTicks());

@@ -78,7 +78,7 @@ void loopFrame(const Gui& gui, bool editor, bool production) {
     glViewport(0, 0, int(display.x), int(display.y));
     glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
     glClear(GL_COLOR_BUFFER_BIT);
-    if (production) renderCurrentEvent(*session.gl(), currentFrameInputs());
+    if (production) renderCurrentEvent(*session.gl(), currentFrameInputs(), RenderTarget::window());
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     SDL_GL_SwapWindow(window);
     glFinish();
@@ -100,7 +100,7 @@ LoadedDocument& builtin() {
     static LoadedDocument built = [] {
         if (chdir(TARVIK_SOURCE_DIR) != 0) std::perror("chdir");
         LoadedDocument loaded = builtinDocument();
-        preparePass(*loaded.gl, currentFrameInputs());
+        preparePass(*loaded.gl, currentFrameInputs(), RenderTarget::window());
         return loaded;
     }();
     return built;

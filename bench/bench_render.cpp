@@ -1,9 +1,9 @@
 // Render-engine cost at 1280 x 720 under Xvfb (llvmpipe): an effect drawn
 // through renderEffect against the same program drawn by a bare loop (the
 // engine's own overhead per frame), a three-effect feedback chain like the
-// game of life against its three bare draws (what the two captures cost), and
-// one capture against a plain memcpy of the same bytes, and each event of the
-// built-in production against its programs drawn bare. Each pair runs
+// game of life against its three bare draws (what drawing inputs into their
+// own targets costs), and each event of the built-in production against its
+// programs drawn bare. Each pair runs
 // alternately within one loop; the GL side ends with glFinish so the driver's
 // work is inside the measured time, and times are wall-clock because llvmpipe
 // renders on its own threads.
@@ -14,7 +14,6 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <vector>
 #include <unistd.h>
@@ -22,7 +21,6 @@
 #include "app/Builtin.h"
 #include "app/ScreenSize.h"
 #include "app/State.h"
-#include "document/Buffer.h"
 #include "document/Demo.h"
 #include "document/Effect.h"
 #include "document/ShaderProgram.h"
@@ -138,7 +136,7 @@ void BM_PlasmaRenderVsBareLoop(benchmark::State& state) {
     compare(
         state,
         [&] {
-            renderEffect(benchGl(), effect, frame);
+            renderEffect(benchGl(), effect, frame, RenderTarget::window());
             glFinish();
         },
         [&] {
@@ -149,20 +147,22 @@ void BM_PlasmaRenderVsBareLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_PlasmaRenderVsBareLoop)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
 
-// The chain through render (two captures per frame) against the same three
-// programs drawn by hand with no captures between them: the difference is
-// what moving two frames through CPU memory costs.
+// The chain through render (two effects drawn into their own targets, the
+// feedback one swapping its two textures) against the same three programs
+// drawn by hand into the back buffer: the difference is what the targets
+// cost.
 void BM_LifeChainRenderVsBareDraws(benchmark::State& state) {
     auto life = program(lifeSource), front = program(copySource), post = program(copySource);
     Effect back("gol_back", life.get(), 0, nullptr, true);
     Effect middle("gol_front", front.get(), 0, &back, false);
     Effect last("gol_post", post.get(), 0, &middle, false);
-    renderEffect(benchGl(), last, frameAt(0.0f));  // seeds the board and makes the outputs
+    // Seeds the board and makes the outputs.
+    renderEffect(benchGl(), last, frameAt(0.0f), RenderTarget::window());
     const FrameInputs frame = frameAt(1.0f);
     compare(
         state,
         [&] {
-            renderEffect(benchGl(), last, frame);
+            renderEffect(benchGl(), last, frame, RenderTarget::window());
             glFinish();
         },
         [&] {
@@ -178,30 +178,10 @@ BENCHMARK(BM_LifeChainRenderVsBareDraws)
     ->UseManualTime()
     ->MinTime(3.0);
 
-void BM_CaptureVsMemcpy(benchmark::State& state) {
-    Effect effect("captured", nullptr, nullptr, nullptr, false);
-    const FrameInputs frame = frameAt(0.0f);
-    captureEffect(benchGl(), effect, frame);
-    Buffer copy(frame.width, frame.height);
-    compare(
-        state,
-        [&] {
-            captureEffect(benchGl(), effect, frame);
-            glFinish();
-        },
-        [&] {
-            std::memcpy(copy.pixels, benchGl().effect(effect).readback->pixels, copy.size);
-            benchmark::DoNotOptimize(copy.pixels);
-            benchmark::ClobberMemory();
-        },
-        "capture_ms", "memcpy_ms");
-}
-BENCHMARK(BM_CaptureVsMemcpy)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
-
 // Each event of the built-in production at the middle of its range, drawn
 // through render against the same program(s) drawn by the bare loop. The
-// game-of-life event's baseline is its three programs drawn without the two
-// captures between them.
+// game-of-life event's baseline is its three programs drawn into the back
+// buffer, without the two targets between them.
 Demo* builtin() {
     static const std::unique_ptr<Demo> demo = [] {
         if (chdir(TARVIK_SOURCE_DIR) != 0) std::perror("chdir");
@@ -215,14 +195,15 @@ void BM_BuiltinEvent(benchmark::State& state) {
     state.SetLabel(event->name);
     Effect* effect = event->effect;
     const FrameInputs frame = frameAt((event->start + event->end) / 2);
-    renderEffect(benchGl(), *effect, frame);  // outputs exist before the first timed frame
+    // The outputs exist before the first timed frame.
+    renderEffect(benchGl(), *effect, frame, RenderTarget::window());
     std::vector<Effect*> chain;
     for (Effect* e = effect; e; e = e->effectInputs.empty() ? nullptr : e->effectInputs.front())
         chain.insert(chain.begin(), e);
     compare(
         state,
         [&] {
-            renderEffect(benchGl(), *effect, frame);
+            renderEffect(benchGl(), *effect, frame, RenderTarget::window());
             glFinish();
         },
         [&] {

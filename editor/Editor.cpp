@@ -85,7 +85,7 @@ void drawFrameRateAndSwitches() {
 
 // The close box clears the switch. The body runs even while the window is
 // collapsed (its widgets then draw nothing), so the viewport keeps rendering
-// and capturing its effect and a feedback effect keeps evolving.
+// its effect into its output and a feedback effect keeps evolving.
 void drawWindow(const char* title, bool* open, ImGuiWindowFlags flags, void (*body)()) {
     if (!*open) return;
     ImGui::Begin(title, open, flags);
@@ -149,10 +149,10 @@ void drawMainMenuBar() {
     ImGui::EndMainMenuBar();
 }
 
-// Draws the effect into the back buffer, which the loop clears afterwards,
-// and copies the picture into its output texture.
+// Draws the effect straight into its own output texture, which the window
+// shows.
 uint32_t renderIntoOutput(DocumentGl& gl, Effect& effect, const FrameInputs& inputs) {
-    renderEffect(gl, effect, inputs, true);
+    renderEffect(gl, effect, inputs, RenderTarget::effectOutput());
     return gl.effect(effect).outputTexture;
 }
 
@@ -178,7 +178,7 @@ void drawViewportWindow() {
     FrameInputs inputs = currentFrameInputs();
     followViewportMouse(corner, ImVec2(width, height), inputs);
     const uint32_t output = renderIntoOutput(*session.gl(), *effect, inputs);
-    // The captured texture holds the frame bottom row first: flip it.
+    // The output texture holds the frame bottom row first: flip it.
     ImGui::SetCursorScreenPos(corner);
     ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(output)),
                  ImVec2(width, height), ImVec2(0, 1), ImVec2(1, 0), ImVec4(1, 1, 1, 1),

@@ -184,7 +184,8 @@ void prepareExport(const OffscreenTarget& target) {
     shaderToyCount = ShaderToyCount{};
     bindOffscreenTarget(target);
     glClearColor(0, 0, 0, 1);
-    preparePass(*session.gl(), frameInputs(target, 0.0f, 0));
+    preparePass(*session.gl(), frameInputs(target, 0.0f, 0),
+                RenderTarget::framebufferObject(target.framebuffer));
 }
 
 bool drawExportFrame(const OffscreenTarget& target, float beat, int level) {
@@ -193,7 +194,8 @@ bool drawExportFrame(const OffscreenTarget& target, float beat, int level) {
     glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
     glClear(GL_COLOR_BUFFER_BIT);
     shaderToyCount.frame = shaderToyCount.counter.advance(session.demo()->eventAt(beat), beat);
-    return !renderCurrentEvent(*session.gl(), frameInputs(target, beat, level)).stopped;
+    const RenderTarget into = RenderTarget::framebufferObject(target.framebuffer);
+    return !renderCurrentEvent(*session.gl(), frameInputs(target, beat, level), into).stopped;
 }
 
 bool exportFrames(const OffscreenTarget& target, const FrameClock& clock, int64_t frames,

@@ -3,6 +3,7 @@
 #include "render/DocumentGl.h"
 #include "document/Demo.h"
 #include "render/EffectDraw.h"
+#include "render/EffectTarget.h"
 
 DocumentGl::DocumentGl(Demo& demo) : demo_(&demo) {
     for (Texture* texture : demo.textures) this->texture(*texture);
