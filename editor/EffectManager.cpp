@@ -15,7 +15,6 @@
 #include <imgui.h>
 #include <algorithm>
 #include <cstring>
-#include "app/State.h"
 #include "document/Demo.h"
 #include "document/EffectGraph.h"
 #include "document/InputList.h"
@@ -195,7 +194,7 @@ static void drawInspector(Demo& demo, DocumentGl& gl, Effect& effect) {
     if (ImGui::Button("Remove effect")) removeEffect(demo, effect);
 }
 
-void drawEffectManager() {
+void drawEffectManager(Session& session) {
     if (!session.demo()) return;
     drawEffectList(*session.demo());
     ImGui::SameLine();

@@ -1,6 +1,8 @@
 // The body of the "Effect Manager" window, drawn between its Begin and End.
 #pragma once
 
-void drawEffectManager();
+class Session;
+
+void drawEffectManager(Session& session);
 // Drops the selection and the pending input effect: the document was replaced.
 void resetEffectManager();

@@ -10,7 +10,6 @@
 #include <imgui_internal.h>
 #include <string>
 #include "app/Session.h"
-#include "app/State.h"
 #include "document/Demo.h"
 #include "document/Effect.h"
 #include "document/Event.h"
@@ -83,7 +82,7 @@ void drawDeleteButton(Demo& demo) {
 
 }  // namespace
 
-void drawNewEventButton() {
+void drawNewEventButton(Session& session, float currentBeat) {
     if (ImGui::Button("New event") && session.demo()) addNewEvent(*session.demo(), currentBeat);
 }
 
@@ -93,7 +92,7 @@ void openEventPopup(Event* event) {
     openRequested = true;
 }
 
-void drawEventPopup() {
+void drawEventPopup(Session& session) {
     if (openRequested) ImGui::OpenPopup(popupId);
     openRequested = false;
     if (!ImGui::BeginPopup(popupId)) return;

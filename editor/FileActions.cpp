@@ -4,7 +4,6 @@
 #include "editor/FileActions.h"
 #include <cstdio>
 #include "app/Session.h"
-#include "app/State.h"
 #include "document/DocumentFile.h"
 #include "document/Recovery.h"
 #include "render/DocumentBuild.h"
@@ -20,7 +19,7 @@ void setStatus(std::string text, bool failed) {
 
 const FileStatus& fileStatus() { return status; }
 
-void saveCurrentDocument() {
+void saveCurrentDocument(Session& session) {
     std::string reason;
     if (session.demo() && writeDocument(*session.demo(), session.fileName, &reason)) {
         session.changes.markSaved(*session.demo());
@@ -30,7 +29,7 @@ void saveCurrentDocument() {
     }
 }
 
-void loadCurrentDocument() {
+void loadCurrentDocument(Session& session) {
     std::string reason;
     if (LoadedDocument loaded = readDocumentFile(session.fileName, &reason)) {
         // The windows drop what they held of the old document, which then
@@ -47,7 +46,7 @@ void refuseFileAction(const char* action, const std::string& reason) {
     std::printf("%s\n", status.text.c_str());
 }
 
-void noteRecoveryCopy() {
+void noteRecoveryCopy(const Session& session) {
     if (!recoveryCopyIsNewer(session.fileName)) return;
     setStatus("Recovery copy " + recoveryName(session.fileName) + " is newer than " +
                   session.fileName + ": Load it to restore the unsaved work", false);

@@ -16,7 +16,6 @@
 #include <cstring>
 #include <string>
 #include "app/Session.h"
-#include "app/State.h"
 #include "document/Demo.h"
 #include "editor/TextureImage.h"
 #include "render/DocumentGl.h"
@@ -93,7 +92,7 @@ static void drawTextureInspector(DocumentGl& gl, Texture& texture) {
     textureImage(id, ImVec2(256, 172));
 }
 
-void drawTextureManager() {
+void drawTextureManager(Session& session) {
     if (!session.demo()) return;
     Demo& demo = *session.demo();
     DocumentGl& gl = *session.gl();

@@ -5,7 +5,6 @@
 // popup of that row's event.
 #include "editor/TimelinePanel.h"
 #include "app/Session.h"
-#include "app/State.h"
 #include "document/Demo.h"
 #include "document/Event.h"
 #include "editor/EventPopup.h"
@@ -28,8 +27,8 @@ void drawEventRow(Event* event) {
 }
 }  // namespace
 
-void drawTimelinePanel() {
-    drawNewEventButton();
+void drawTimelinePanel(Session& session, float currentBeat) {
+    drawNewEventButton(session, currentBeat);
     Demo* demo = session.demo();
     const int rowCount = demo ? int(demo->events.size()) : 0;
     if (timelineBegin("Timeline", maxBeat, visibleRows, rowCount)) {
@@ -41,5 +40,5 @@ void drawTimelinePanel() {
         for (int i = first; i < end && i < rowCount; ++i) drawEventRow(demo->events[i]);
     }
     timelineEnd(gridLines, currentBeat, runningColour);
-    drawEventPopup();
+    drawEventPopup(session);
 }

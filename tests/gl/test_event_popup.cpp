@@ -10,7 +10,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "app/State.h"
 #include "tests/SessionDocument.h"
 #include "document/Demo.h"
 #include "document/DocumentFile.h"
@@ -20,11 +19,14 @@
 
 namespace {
 
+// The beat the panel is drawn at, as the playback would hand it over.
+float currentBeat = 0.0f;
+
 void panelWindow() {
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImVec2(1000, 400));
     ImGui::Begin("Panel");
-    drawTimelinePanel();
+    drawTimelinePanel(testSession(), currentBeat);
     ImGui::End();
 }
 
@@ -34,8 +36,10 @@ protected:
     SessionDocument document;
     Demo& demo = *document.demo;
 
-    EventTools() : savedBeat_(currentBeat) { gui.frames(2, panelWindow); }
-    ~EventTools() override { currentBeat = savedBeat_; }
+    EventTools() {
+        currentBeat = 0.0f;
+        gui.frames(2, panelWindow);
+    }
 
     Event* addEvent(const std::string& name, float start, float end, Effect* effect = nullptr) {
         demo.events.push_back(new Event(name, effect, start, end));
@@ -109,9 +113,6 @@ protected:
         gui.click(listEntry(j), panelWindow);
         frames();
     }
-
-private:
-    float savedBeat_;
 };
 
 TEST_F(EventTools, NewEventAtTheCurrentBeat) {
