@@ -27,10 +27,10 @@
 #include "app/Session.h"
 #include "app/State.h"
 #include "document/Demo.h"
-#include "document/Recovery.h"
 #include "editor/Editor.h"
 #include "editor/EditorState.h"
 #include "editor/EditorReset.h"
+#include "editor/ExportDemo.h"
 #include "editor/FileActions.h"
 #include "export/Exporter.h"
 #include "render/DocumentBuild.h"
@@ -163,6 +163,7 @@ void runFrame(Player& player, KeyHold& keyHold) {
     if (beatEndsRun(playback.currentBeat)) quitRequested = true;
     if (!playback.paused) playback.currentBeat = playback.clockBeat(SDL_GetTicks());
     handleEvents(keyHold, editor);
+    pollExportDemo();
 
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
@@ -190,13 +191,6 @@ void runFrame(Player& player, KeyHold& keyHold) {
     SDL_GL_SwapWindow(player.display.window);
     playback.framePresented(SDL_GetTicks());
     SDL_Delay(2);
-}
-
-// Esc, the close box and the end of the run all come here: work not yet
-// saved is kept in a recovery copy before anything goes.
-void keepUnsavedWork(Session& session) {
-    Demo* demo = session.demo();
-    if (demo && session.changes.check(*demo)) writeRecoveryCopy(*demo, session.fileName);
 }
 
 void shutdown(Player& player) {
@@ -235,6 +229,10 @@ int main(int argc, char** argv) {
 
     KeyHold keyHold;
     while (!quitRequested) runFrame(player, keyHold);
+    // Esc, the close box and the end of the run all come here: a running
+    // export is stopped, and work not yet saved is kept in a recovery copy
+    // before anything goes.
+    stopExportDemo();
     keepUnsavedWork(player.session);
     shutdown(player);
     std::exit(0);

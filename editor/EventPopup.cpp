@@ -4,10 +4,13 @@
 // kept here, picked by the row that was right-clicked, so rows with equal
 // names (which share their handles on purpose) still open their own event.
 // Names come from documents: they are shown verbatim, never used as labels,
-// since a label hides whatever follows "##" and an empty one is refused.
+// since a label hides whatever follows "##" and an empty one is refused. The
+// name field edits a string that grows with its text, so a name of any
+// length is shown and kept whole.
 #include "editor/EventPopup.h"
 #include <imgui.h>
 #include <imgui_internal.h>
+#include <imgui_stdlib.h>
 #include <string>
 #include "app/Session.h"
 #include "document/Demo.h"
@@ -19,25 +22,17 @@ namespace {
 
 const char* const popupId = "Event";
 const char* const noEffectName = "<none>";
-// The name field holds at most 254 characters (a 255-byte field with its
-// terminator); a longer name is cut when it is copied in.
-const int nameFieldSize = 255;
-char nameBuffer[nameFieldSize + 1];
+std::string nameText;
 
 Event* target = nullptr;
 bool openRequested = false;
-
-void fillNameBuffer(const std::string& name) {
-    const size_t length = name.copy(nameBuffer, nameFieldSize - 1);
-    nameBuffer[length] = '\0';
-}
 
 void showName(const std::string& name) {
     ImGui::TextUnformatted(name.data(), name.data() + name.size());
 }
 
 void drawNameField(Event& event) {
-    if (ImGui::InputText("Name", nameBuffer, nameFieldSize)) event.name = nameBuffer;
+    if (ImGui::InputText("Name", &nameText)) event.name = nameText;
 }
 
 // One choice of the effect list: a selectable with an ID of its own and the
@@ -88,7 +83,7 @@ void drawNewEventButton(Session& session, float currentBeat) {
 
 void openEventPopup(Event* event) {
     target = event;
-    fillNameBuffer(event->name);
+    nameText = event->name;
     openRequested = true;
 }
 

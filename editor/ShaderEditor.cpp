@@ -32,7 +32,7 @@
 namespace {
 int selectedShader = 0;
 std::string sourceText;
-char renameBuffer[256];
+std::string renameText;
 bool autoRecompile = true;
 
 // What sourceText was last filled from.
@@ -98,12 +98,11 @@ void drawRenameDialog(Demo* demo) {
     if (!ImGui::BeginPopupModal("Edit fragment shader filename", nullptr,
                                 ImGuiWindowFlags_AlwaysAutoResize))
         return;
-    if (renameBuffer[0] == '\0')
-        copyIntoBuffer(renameBuffer, sizeof renameBuffer, selectedProgram(demo)->fragmentPath);
-    ImGui::InputText("Filename", renameBuffer, 255);
+    if (renameText.empty()) renameText = selectedProgram(demo)->fragmentPath;
+    ImGui::InputText("Filename", &renameText);
     if (ImGui::Button("OK", ImVec2(120, 0))) {
-        selectedProgram(demo)->fragmentPath = renameBuffer;
-        renameBuffer[0] = '\0';
+        selectedProgram(demo)->fragmentPath = renameText;
+        renameText.clear();
         ImGui::CloseCurrentPopup();
     }
     ImGui::SetItemDefaultFocus();
@@ -200,7 +199,7 @@ void resetShaderEditor() {
     filledDemo = nullptr;
     filledProgram = nullptr;
     fileProblem.clear();
-    renameBuffer[0] = '\0';
+    renameText.clear();
 }
 
 void drawShaderEditor(Session& session) {
