@@ -198,7 +198,7 @@ void runFrame(Player& player, KeyHold& keyHold) {
     glClearColor(clear[0], clear[1], clear[2], clear[3]);
     glClear(GL_COLOR_BUFFER_BIT);
     if (!(editor.showViewport && editor.visible))
-        renderCurrentEvent(*session.gl(), currentFrameInputs(playback));
+        renderCurrentEvent(*session.gl(), currentFrameInputs(playback), RenderTarget::window());
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     SDL_GL_SwapWindow(player.display.window);
     playback.framePresented(SDL_GetTicks());

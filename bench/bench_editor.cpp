@@ -95,7 +95,8 @@ void loopFrame(const Gui& gui, bool editor, bool production) {
                  playerClearColour[3]);
     glClear(GL_COLOR_BUFFER_BIT);
     if (production)
-        renderCurrentEvent(*benchSession().gl(), currentFrameInputs(benchPlayback()));
+        renderCurrentEvent(*benchSession().gl(), currentFrameInputs(benchPlayback()),
+                           RenderTarget::window());
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     SDL_GL_SwapWindow(benchDisplay().window);
     glFinish();
@@ -117,7 +118,7 @@ LoadedDocument& builtin() {
     static LoadedDocument built = [] {
         if (chdir(TARVIK_SOURCE_DIR) != 0) std::perror("chdir");
         LoadedDocument loaded = builtinDocument();
-        preparePass(*loaded.gl, currentFrameInputs(benchPlayback()));
+        preparePass(*loaded.gl, currentFrameInputs(benchPlayback()), RenderTarget::window());
         return loaded;
     }();
     return built;

@@ -1,12 +1,13 @@
 // Render-engine cost at 1280 x 720 under Xvfb (llvmpipe): an effect drawn
 // through renderEffect against the same program drawn by a bare loop (the
 // engine's own overhead per frame), a three-effect feedback chain like the
-// game of life against its three bare draws (what the two captures cost), and
-// one capture against a plain memcpy of the same bytes, and each event of the
-// built-in production against its programs drawn bare. Each pair runs
-// alternately within one loop; the GL side ends with glFinish so the driver's
-// work is inside the measured time, and times are wall-clock because llvmpipe
-// renders on its own threads.
+// game of life and a chain of three feedback effects, and each event of the
+// built-in production, against the same programs drawn by hand: bare into the
+// back buffer, and for chains also into hand-written targets (what any
+// correct loop pays on this driver for drawing into a texture and then
+// sampling it). Each pair runs alternately within one loop; the GL side ends
+// with glFinish so the driver's work is inside the measured time, and times
+// are wall-clock because llvmpipe renders on its own threads.
 //
 // Run: xvfb-run -a -s "-screen 0 1280x720x24 -noreset" build/bench/bench_render
 #include <GL/glew.h>
@@ -14,18 +15,18 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 #include <unistd.h>
 #include "bench/BenchCommon.h"
 #include "app/Builtin.h"
 #include "app/ScreenSize.h"
-#include "document/Buffer.h"
 #include "document/Demo.h"
 #include "document/Effect.h"
 #include "document/ShaderProgram.h"
 #include "render/EffectDraw.h"
+#include "render/EffectTarget.h"
 #include "render/GlTexture.h"
 #include "render/Render.h"
 
@@ -109,16 +110,18 @@ FrameInputs frameAt(float beat) {
 // What a hand-written loop does for one full-window draw of a program.
 void bareDraw(const ShaderProgram& p, GLuint vertexArray, const std::vector<GLuint>& inputs,
               float beat) {
-    glUseProgram(benchGl().program(p).program);
+    const ProgramGl& gl = benchGl().program(p);
+    glUseProgram(gl.program);
     for (size_t unit = 0; unit < inputs.size(); ++unit) {
         glActiveTexture(GLenum(GL_TEXTURE0 + unit));
         glBindTexture(GL_TEXTURE_2D, inputs[unit]);
+        if (unit < 16 && gl.texLocations[unit] != -1)
+            glUniform1i(gl.texLocations[unit], GLint(unit));
     }
-    if (benchGl().program(p).beatLocation != -1) glUniform1f(benchGl().program(p).beatLocation, beat);
-    if (benchGl().program(p).soundLocation != -1) glUniform1i(benchGl().program(p).soundLocation, 0);
-    if (benchGl().program(p).texLocations[0] != -1) glUniform1i(benchGl().program(p).texLocations[0], 0);
-    if (benchGl().program(p).resolutionLocation != -1)
-        glUniform2f(benchGl().program(p).resolutionLocation, float(screenSize->width), float(screenSize->height));
+    if (gl.beatLocation != -1) glUniform1f(gl.beatLocation, beat);
+    if (gl.soundLocation != -1) glUniform1i(gl.soundLocation, 0);
+    if (gl.resolutionLocation != -1)
+        glUniform2f(gl.resolutionLocation, float(screenSize->width), float(screenSize->height));
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glBindVertexArray(vertexArray);
     glDrawArrays(GL_TRIANGLES, 0, 6);
@@ -137,7 +140,7 @@ void BM_PlasmaRenderVsBareLoop(benchmark::State& state) {
     compare(
         state,
         [&] {
-            renderEffect(benchGl(), effect, frame);
+            renderEffect(benchGl(), effect, frame, RenderTarget::window());
             glFinish();
         },
         [&] {
@@ -148,59 +151,84 @@ void BM_PlasmaRenderVsBareLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_PlasmaRenderVsBareLoop)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
 
-// The chain through render (two captures per frame) against the same three
-// programs drawn by hand with no captures between them: the difference is
-// what moving two frames through CPU memory costs.
-void BM_LifeChainRenderVsBareDraws(benchmark::State& state) {
+// A chain (inputs first) drawn by hand. Bare: every program straight into
+// the back buffer, reading the outputs as they are. With targets: what a
+// hand-written loop must do at least to draw it right, each input into its
+// own texture and a played feedback effect through its texture onto the
+// window, with none of the engine's bookkeeping.
+void drawChainByHand(const std::vector<Effect*>& chain, float beat, bool intoTargets) {
+    for (Effect* e : chain) {
+        EffectGl& gl = benchGl().effect(*e);
+        const bool intoTexture = intoTargets && (e != chain.back() || e->feedback);
+        if (intoTexture) bindOutputForDrawing(gl);
+        std::vector<GLuint> inputs;
+        if (e->feedback) inputs.push_back(gl.outputTexture);
+        for (const TextureInput& texture : e->textureInputs)
+            inputs.push_back(benchGl().textureName(texture));
+        for (Effect* input : e->effectInputs)
+            inputs.push_back(benchGl().effect(*input).outputTexture);
+        bareDraw(*e->shader, gl.quadVertexArray, inputs, beat);
+        if (intoTexture) finishOutput(gl);
+    }
+    if (intoTargets && chain.back()->feedback) copyOutputTo(benchGl().effect(*chain.back()), 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// The chain through render against the same programs drawn by hand
+// (drawChainByHand).
+void compareChain(benchmark::State& state, const std::vector<Effect*>& chain, float beat,
+                  bool intoTargets, const std::string& name = "") {
+    state.SetLabel(name + (intoTargets ? " hand-written targets" : " bare draws"));
+    const FrameInputs frame = frameAt(beat);
+    renderEffect(benchGl(), *chain.back(), frame, RenderTarget::window());
+    compare(
+        state,
+        [&] {
+            renderEffect(benchGl(), *chain.back(), frame, RenderTarget::window());
+            glFinish();
+        },
+        [&] {
+            drawChainByHand(chain, frame.beat, intoTargets);
+            glFinish();
+        },
+        "chain_ms", "hand_ms");
+}
+
+// The game of life: a feedback effect, a copy reading it, a copy played.
+void BM_LifeChain(benchmark::State& state) {
     auto life = program(lifeSource), front = program(copySource), post = program(copySource);
     Effect back("gol_back", life.get(), 0, nullptr, true);
     Effect middle("gol_front", front.get(), 0, &back, false);
     Effect last("gol_post", post.get(), 0, &middle, false);
-    renderEffect(benchGl(), last, frameAt(0.0f));  // seeds the board and makes the outputs
-    const FrameInputs frame = frameAt(1.0f);
-    compare(
-        state,
-        [&] {
-            renderEffect(benchGl(), last, frame);
-            glFinish();
-        },
-        [&] {
-            bareDraw(*life, benchGl().effect(back).quadVertexArray, {benchGl().effect(back).outputTexture}, frame.beat);
-            bareDraw(*front, benchGl().effect(middle).quadVertexArray, {benchGl().effect(back).outputTexture}, frame.beat);
-            bareDraw(*post, benchGl().effect(last).quadVertexArray, {benchGl().effect(middle).outputTexture}, frame.beat);
-            glFinish();
-        },
-        "chain_ms", "bare_ms");
+    // Seeds the board and makes the outputs.
+    renderEffect(benchGl(), last, frameAt(0.0f), RenderTarget::window());
+    compareChain(state, {&back, &middle, &last}, 1.0f, state.range(0) == 1);
 }
-BENCHMARK(BM_LifeChainRenderVsBareDraws)
+BENCHMARK(BM_LifeChain)
+    ->DenseRange(0, 1)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->MinTime(3.0);
 
-void BM_CaptureVsMemcpy(benchmark::State& state) {
-    Effect effect("captured", nullptr, nullptr, nullptr, false);
-    const FrameInputs frame = frameAt(0.0f);
-    captureEffect(benchGl(), effect, frame);
-    Buffer copy(frame.width, frame.height);
-    compare(
-        state,
-        [&] {
-            captureEffect(benchGl(), effect, frame);
-            glFinish();
-        },
-        [&] {
-            std::memcpy(copy.pixels, benchGl().effect(effect).readback->pixels, copy.size);
-            benchmark::DoNotOptimize(copy.pixels);
-            benchmark::ClobberMemory();
-        },
-        "capture_ms", "memcpy_ms");
+// Three feedback effects, each reading its own last frame and the one before
+// it in the chain, the last played directly: every draw goes into a target
+// and swaps, and the played one is copied onto the window.
+void BM_FeedbackChain(benchmark::State& state) {
+    auto first = program(copySource), second = program(copySource), third = program(copySource);
+    Effect a("a", first.get(), 0, nullptr, true);
+    Effect b("b", second.get(), 0, &a, true);
+    Effect c("c", third.get(), 0, &b, true);
+    compareChain(state, {&a, &b, &c}, 1.0f, state.range(0) == 1);
 }
-BENCHMARK(BM_CaptureVsMemcpy)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
+BENCHMARK(BM_FeedbackChain)
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->MinTime(3.0);
 
 // Each event of the built-in production at the middle of its range, drawn
-// through render against the same program(s) drawn by the bare loop. The
-// game-of-life event's baseline is its three programs drawn without the two
-// captures between them.
+// through render against the same program(s) drawn by hand: bare, and for the
+// game of life (event 5) also into hand-written targets.
 Demo* builtin() {
     static const std::unique_ptr<Demo> demo = [] {
         if (chdir(TARVIK_SOURCE_DIR) != 0) std::perror("chdir");
@@ -211,35 +239,16 @@ Demo* builtin() {
 
 void BM_BuiltinEvent(benchmark::State& state) {
     const Event* event = builtin()->events[size_t(state.range(0))];
-    state.SetLabel(event->name);
-    Effect* effect = event->effect;
-    const FrameInputs frame = frameAt((event->start + event->end) / 2);
-    renderEffect(benchGl(), *effect, frame);  // outputs exist before the first timed frame
     std::vector<Effect*> chain;
-    for (Effect* e = effect; e; e = e->effectInputs.empty() ? nullptr : e->effectInputs.front())
+    for (Effect* e = event->effect; e;
+         e = e->effectInputs.empty() ? nullptr : e->effectInputs.front())
         chain.insert(chain.begin(), e);
-    compare(
-        state,
-        [&] {
-            renderEffect(benchGl(), *effect, frame);
-            glFinish();
-        },
-        [&] {
-            for (Effect* e : chain) {
-                std::vector<GLuint> inputs;
-                if (e->feedback) inputs.push_back(benchGl().effect(*e).outputTexture);
-                for (const TextureInput& texture : e->textureInputs)
-                    inputs.push_back(benchGl().textureName(texture));
-                for (Effect* input : e->effectInputs)
-                    inputs.push_back(benchGl().effect(*input).outputTexture);
-                bareDraw(*e->shader, benchGl().effect(*e).quadVertexArray, inputs, frame.beat);
-            }
-            glFinish();
-        },
-        "render_ms", "bare_ms");
+    compareChain(state, chain, (event->start + event->end) / 2, state.range(1) == 1,
+                 event->name);
 }
 BENCHMARK(BM_BuiltinEvent)
-    ->DenseRange(0, 6)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 6, 1), {0}})
+    ->Args({5, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->MinTime(2.0);

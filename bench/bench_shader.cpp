@@ -54,7 +54,8 @@ void BM_RebuildVsFrame(benchmark::State& state) {
     inputs.beat = 100.0f;
     inputs.width = screenSize->width;
     inputs.height = screenSize->height;
-    renderEffect(benchGl(), effect, inputs);  // the quad and any feedback output exist before timing
+    // The quad and any feedback output exist before timing.
+    renderEffect(benchGl(), effect, inputs, RenderTarget::window());
 
     using Clock = std::chrono::steady_clock;
     auto seconds = [](Clock::time_point from, Clock::time_point to) {
@@ -68,10 +69,10 @@ void BM_RebuildVsFrame(benchmark::State& state) {
         benchGl().rebuild(*program);
         glFinish();
         const auto rebuilt = Clock::now();
-        renderEffect(benchGl(), effect, inputs);
+        renderEffect(benchGl(), effect, inputs, RenderTarget::window());
         glFinish();
         const auto first = Clock::now();
-        renderEffect(benchGl(), effect, inputs);
+        renderEffect(benchGl(), effect, inputs, RenderTarget::window());
         glFinish();
         const auto end = Clock::now();
         rebuild += seconds(start, rebuilt);

@@ -60,7 +60,7 @@ void BM_CopyVsFrame(benchmark::State& state) {
     Effect effect("plain", plain.get(), nullptr, nullptr, false);
     effect.textureInputs = {TextureInput::bare(image)};
     const FrameInputs inputs = frame();
-    renderEffect(gl, effect, inputs);
+    renderEffect(gl, effect, inputs, RenderTarget::window());
     compare(
         state,
         [&] {
@@ -69,7 +69,7 @@ void BM_CopyVsFrame(benchmark::State& state) {
             forgetShaderToyImage(image);
         },
         [&] {
-            renderEffect(gl, effect, inputs);
+            renderEffect(gl, effect, inputs, RenderTarget::window());
             glFinish();
         },
         "copy_ms", "frame_ms");
@@ -89,16 +89,17 @@ void BM_ShaderToyFrameVsPlainFrame(benchmark::State& state) {
     plainEffect.textureInputs = {TextureInput::bare(image)};
     shaderToyEffect.textureInputs = {TextureInput::bare(image)};
     const FrameInputs inputs = frame();
-    renderEffect(gl, plainEffect, inputs);
-    renderEffect(gl, shaderToyEffect, inputs);  // the copy exists before timing
+    renderEffect(gl, plainEffect, inputs, RenderTarget::window());
+    // The copy exists before timing.
+    renderEffect(gl, shaderToyEffect, inputs, RenderTarget::window());
     compare(
         state,
         [&] {
-            renderEffect(gl, shaderToyEffect, inputs);
+            renderEffect(gl, shaderToyEffect, inputs, RenderTarget::window());
             glFinish();
         },
         [&] {
-            renderEffect(gl, plainEffect, inputs);
+            renderEffect(gl, plainEffect, inputs, RenderTarget::window());
             glFinish();
         },
         "shadertoy_ms", "plain_ms");

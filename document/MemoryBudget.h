@@ -1,5 +1,5 @@
 // The run-time memory one document may take beyond its file: decoded images
-// (their GL textures) and effect outputs (read-back block and texture). A
+// (their GL textures) and effect outputs (their textures). A
 // small file can claim gigabytes through image headers or long effect chains,
 // so every such allocation is reserved here first and refused past the limit.
 // The limit is 2 GiB unless TARVIK_MEMORY_BUDGET_MB sets another (in MiB).

@@ -90,7 +90,7 @@ void drawFrameRateAndSwitches(EditorState& state) {
 
 // The close box clears the switch. The body runs even while the window is
 // collapsed (its widgets then draw nothing), so the viewport keeps rendering
-// and capturing its effect and a feedback effect keeps evolving.
+// its effect into its output and a feedback effect keeps evolving.
 void drawWindow(const char* title, bool* open, ImGuiWindowFlags flags,
                 const std::function<void()>& body) {
     if (!*open) return;
@@ -158,10 +158,10 @@ void drawMainMenuBar(Session& session, EditorState& state) {
     ImGui::EndMainMenuBar();
 }
 
-// Draws the effect into the back buffer, which the loop clears afterwards,
-// and copies the picture into its output texture.
+// Draws the effect straight into its own output texture, which the window
+// shows.
 uint32_t renderIntoOutput(DocumentGl& gl, Effect& effect, const FrameInputs& inputs) {
-    renderEffect(gl, effect, inputs, true);
+    renderEffect(gl, effect, inputs, RenderTarget::effectOutput());
     return gl.effect(effect).outputTexture;
 }
 
@@ -187,7 +187,7 @@ void drawViewportWindow(Session& session, const Playback& playback) {
     FrameInputs inputs = currentFrameInputs(playback);
     followViewportMouse(corner, ImVec2(width, height), inputs);
     const uint32_t output = renderIntoOutput(*session.gl(), *effect, inputs);
-    // The captured texture holds the frame bottom row first: flip it.
+    // The output texture holds the frame bottom row first: flip it.
     ImGui::SetCursorScreenPos(corner);
     ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(output)),
                  ImVec2(width, height), ImVec2(0, 1), ImVec2(1, 0), ImVec4(1, 1, 1, 1),

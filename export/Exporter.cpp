@@ -185,7 +185,8 @@ void prepareExport(const ExportScene& scene, const OffscreenTarget& target) {
     shaderToyCount = ShaderToyCount{};
     bindOffscreenTarget(target);
     glClearColor(0, 0, 0, 1);
-    preparePass(scene.gl, frameInputs(scene, target, 0.0f, 0));
+    preparePass(scene.gl, frameInputs(scene, target, 0.0f, 0),
+                RenderTarget::framebufferObject(target.framebuffer));
 }
 
 bool drawExportFrame(const ExportScene& scene, const OffscreenTarget& target, float beat,
@@ -196,7 +197,8 @@ bool drawExportFrame(const ExportScene& scene, const OffscreenTarget& target, fl
     glClearColor(clear[0], clear[1], clear[2], clear[3]);
     glClear(GL_COLOR_BUFFER_BIT);
     shaderToyCount.frame = shaderToyCount.counter.advance(scene.demo.eventAt(beat), beat);
-    return !renderCurrentEvent(scene.gl, frameInputs(scene, target, beat, level)).stopped;
+    const RenderTarget into = RenderTarget::framebufferObject(target.framebuffer);
+    return !renderCurrentEvent(scene.gl, frameInputs(scene, target, beat, level), into).stopped;
 }
 
 bool exportFrames(const ExportScene& scene, const OffscreenTarget& target,

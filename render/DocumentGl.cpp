@@ -3,6 +3,7 @@
 #include "render/DocumentGl.h"
 #include "document/Demo.h"
 #include "render/EffectDraw.h"
+#include "render/EffectTarget.h"
 
 DocumentGl::DocumentGl(Demo& demo) : DocumentGl(demo, std::vector<DecodedImage>()) {}
 

@@ -17,11 +17,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
-#include "document/Buffer.h"
 #include "document/ShaderToyLocations.h"
 #include "document/TextureInput.h"
 #include "render/ImageDecode.h"
@@ -52,16 +50,25 @@ struct ProgramGl {
     bool linked() const { return program != 0; }
 };
 
-// An effect's full-window quad and its output: a read-back block and a
-// texture of the target size, zero-filled when made.
+// An effect's full-window quad and its output target: a framebuffer object
+// whose colour attachment is the output texture, at the size frames are
+// drawn at, zero-filled when made. An effect that reads its own output (a
+// feedback effect, or one that lists itself as an input) has a second
+// texture: it draws into spareTexture while outputTexture holds the frame
+// before, and the two swap once it has drawn. charged is what the textures
+// hold against the document memory budget.
 struct EffectGl {
     uint32_t quadBuffer = 0;
     uint32_t quadVertexArray = 0;
     // The "vp" location the quad's vertex array feeds; the quad is set up
     // again when a rebuild has moved the program's.
     int32_t quadVpLocation = -1;
-    std::unique_ptr<Buffer> readback;
+    uint32_t framebuffer = 0;
     uint32_t outputTexture = 0;
+    uint32_t spareTexture = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    size_t charged = 0;
 };
 
 // An image texture's GL name and the bytes of the budget it holds.

@@ -1,9 +1,6 @@
-// The GL work of one effect: its full-window quad, its output (a CPU
-// read-back block and a texture of the target size), drawing it with all its
-// inputs, and copying the back buffer into its output. There are no
-// off-screen targets: every effect draws into the back buffer, and an input
-// effect's frame travels through CPU memory into its output texture before
-// its parent draws.
+// The GL work of one effect: its full-window quad and drawing it with all its
+// inputs into the framebuffer the frame walk bound for it (its own output,
+// or the frame's target).
 //
 // Texture units per draw, from 0: the own previous output when feedback is
 // set, then textureInputs, then the outputs of effectInputs, all in list
@@ -15,17 +12,13 @@
 // (render/ShaderToyUniforms.h).
 //
 // An effect without a shader, or whose program never linked, clears and draws
-// nothing (its captured output is the clear colour): binding a program that
+// nothing (its output is the clear colour): binding a program that
 // did not link would leave the previous effect's program drawing. The quad
 // follows its shader's "vp" location, so an effect given a program before
 // that program first linked draws once the program is rebuilt.
 #include "render/EffectDraw.h"
 #include <GL/glew.h>
-#include <cstdio>
-#include <memory>
-#include "document/Buffer.h"
 #include "document/Effect.h"
-#include "document/MemoryBudget.h"
 #include "document/ShaderProgram.h"
 #include "render/DocumentGl.h"
 #include "render/GlTexture.h"
@@ -42,15 +35,6 @@ const float quadVertices[18] = {
     -1.0f, -1.0f, 0.0f, -1.0f, 1.0f, 0.0f, 1.0f, 1.0f,  0.0f,
     1.0f,  1.0f,  0.0f, 1.0f,  -1.0f, 0.0f, -1.0f, -1.0f, 0.0f,
 };
-
-// One line per run, however many outputs are refused after the first.
-void reportRefusedOutput(int32_t width, int32_t height, const char* why) {
-    static bool reported = false;
-    if (reported) return;
-    reported = true;
-    std::printf("Not making effect outputs of %d x %d: %s; inputs without an output bind nothing\n",
-                int(width), int(height), why);
-}
 
 void drawQuad(const EffectGl& gl) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -97,41 +81,6 @@ void destroyQuad(EffectGl& gl) {
     gl.quadVpLocation = -1;
 }
 
-bool allocateOutput(EffectGl& gl, int32_t width, int32_t height) {
-    const size_t bytes = rgbaBytes(width, height);
-    if (bytes == 0) return false;
-    if (gl.readback && gl.readback->size == bytes) {
-        if (gl.outputTexture == 0)
-            gl.outputTexture = createTexture(width, height, gl.readback->pixels, clampWrapMode());
-        return true;
-    }
-    // A different size: glReadPixels must never write past the block.
-    destroyOutput(gl);
-    // The block and the texture hold one frame each.
-    if (bytes > SIZE_MAX / 2 || !documentMemory().reserve(bytes * 2)) {
-        reportRefusedOutput(width, height, "past the document memory budget");
-        return false;
-    }
-    auto readback = std::make_unique<Buffer>(width, height);
-    if (!readback->pixels) {
-        documentMemory().release(bytes * 2);
-        reportRefusedOutput(width, height, "the memory cannot be allocated");
-        return false;
-    }
-    // Made from the zero-filled block, so a first feedback frame reads black.
-    gl.outputTexture = createTexture(width, height, readback->pixels, clampWrapMode());
-    gl.readback = std::move(readback);
-    return true;
-}
-
-void destroyOutput(EffectGl& gl) {
-    deleteTexture(gl.outputTexture);
-    gl.outputTexture = 0;
-    if (!gl.readback) return;
-    documentMemory().release(gl.readback->size * 2);
-    gl.readback.reset();
-}
-
 // A program is swapped in only when it links, so a non-zero name is a
 // linked program; no GL query is needed per draw.
 bool drawsWithProgram(DocumentGl& gl, const Effect& effect) {
@@ -145,7 +94,6 @@ void drawEffect(DocumentGl& gl, Effect& effect, const FrameInputs& inputs) {
     }
     const ProgramGl& program = gl.program(*effect.shader);
     EffectGl& own = gl.effect(effect);
-    if (effect.feedback) allocateOutput(own, inputs.width, inputs.height);
     // A program rebuilt after the quad was set up may have moved "vp".
     if (own.quadVertexArray == 0 || program.vpLocation != own.quadVpLocation)
         setupQuad(own, program);
@@ -165,22 +113,4 @@ void drawEffect(DocumentGl& gl, Effect& effect, const FrameInputs& inputs) {
     setUniforms(program, inputs);
     drawQuad(own);
     for (unsigned k = 0; k < unit; ++k) bindUnit(k, 0);
-}
-
-bool captureEffect(DocumentGl& gl, Effect& effect, const FrameInputs& inputs) {
-    EffectGl& own = gl.effect(effect);
-    if (!allocateOutput(own, inputs.width, inputs.height)) return false;
-    // The window's back buffer, or the colour buffer of the off-screen target
-    // an export draws into (GL_BACK is an error while a framebuffer is bound).
-    GLint framebuffer = 0;
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &framebuffer);
-    glReadBuffer(framebuffer ? GL_COLOR_ATTACHMENT0 : GL_BACK);
-    glReadPixels(0, 0, inputs.width, inputs.height, GL_RGBA, GL_UNSIGNED_BYTE,
-                 own.readback->pixels);
-    glBindTexture(GL_TEXTURE_2D, own.outputTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, inputs.width, inputs.height, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, own.readback->pixels);
-    // A capture after a draw leaves every unit unbound, like the draw did.
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return true;
 }

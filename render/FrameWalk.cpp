@@ -31,14 +31,13 @@ void FrameWalk::enter(Effect& effect) {
     onPath_.insert(&effect);
 }
 
-void FrameWalk::finish(Effect& effect, bool captureIt) {
-    steps_.draw(effect);
+void FrameWalk::finish(Effect& effect, bool intoOutput, bool shown) {
+    if (steps_.draw(effect, intoOutput, shown) && intoOutput) ++counts_.outputs;
     ++counts_.rendered;
-    if (captureIt && steps_.capture(effect)) ++counts_.captured;
     done_.insert(&effect);
 }
 
-void FrameWalk::render(Effect& top, bool captureTop) {
+void FrameWalk::render(Effect& top, bool outputTop) {
     if (counts_.stopped || done_.count(&top)) return;
     enter(top);
     while (!path_.empty()) {
@@ -57,9 +56,10 @@ void FrameWalk::render(Effect& top, bool captureTop) {
             counts_.stopped = true;
             break;
         }
-        // A feedback effect reads its own last capture: captured on every
+        // A feedback effect reads its own last output: written on every
         // path, or one played directly would freeze.
-        finish(effect, &effect != &top || captureTop || effect.feedback);
+        const bool isTop = &effect == &top;
+        finish(effect, !isTop || outputTop || effect.feedback, isTop);
     }
     path_.clear();
     onPath_.clear();

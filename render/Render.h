@@ -1,27 +1,31 @@
 // Rendering effects: the renderer's whole public interface.
 //
 // Everything a draw depends on comes in a FrameInputs value (beat, sound
-// level, target size, an early-stop check), never from the application's
-// globals, so the full-window path, the editor's viewport, the tests and an
-// off-screen export drive it the same way.
+// level, frame size, an early-stop check), never from the application's
+// globals, and where the picture goes comes as a RenderTarget, so the
+// full-window player, the editor's viewport, the tests and an off-screen
+// export drive the same function. The renderer binds the target and sets the
+// viewport itself; it never asks GL what was bound before.
 //
 // One call of renderEffect, renderCurrentEvent or preparePass is one frame.
 // Within a frame every effect is drawn at most once: the first visit draws it
-// (inputs first) and captures it when something reads it; later visits bind
-// the output already captured. So an effect reached along several paths or
-// listed twice costs one draw and one capture, and a feedback effect advances
-// one step per frame however it is reached. The input graph is walked with an
-// explicit stack, so a chain of any length fits; an effect already on the
-// path being drawn (a cycle, which a file may hold) is not descended into and
-// its last capture is bound instead.
+// (inputs first), into its own output (render/EffectTarget.h) when something
+// reads it; later visits bind the output already drawn. So an effect reached
+// along several paths or listed twice costs one draw, and a feedback effect
+// advances one step per frame however it is reached. The input graph is
+// walked with an explicit stack, so a chain of any length fits; an effect
+// already on the path being drawn (a cycle, which a file may hold) is not
+// descended into and its last output is bound instead.
 //
-// A feedback effect is captured wherever it is drawn, also as the effect an
-// event plays, so it advances once per frame on every path.
+// A feedback effect draws into its output wherever it is drawn; played by an
+// event, that output is then copied onto the target, so it advances once per
+// frame on every path. Every target, an output or the frame's own, is
+// cleared to the current clear colour before its effect draws.
 //
 // The GL objects every call draws with belong to the document's DocumentGl
 // (render/DocumentGl.h), which makes them when first needed. The editor's
-// viewport draws and captures the effect at the current beat:
-//     renderEffect(gl, *effect, inputs, true);
+// viewport draws the effect at the current beat into its output:
+//     renderEffect(gl, *effect, inputs, RenderTarget::effectOutput());
 // then shows gl.effect(*effect).outputTexture. The running program's inputs
 // come from currentFrameInputs() in app/RenderInputs.h.
 #pragma once
@@ -35,8 +39,8 @@ struct FrameInputs {
     float beat = 0.0f;
     // The value of the "sound" uniform.
     int sound = 0;
-    // The target size: the "resolution" uniform, and the size of every
-    // read-back and effect output.
+    // The frame size: the "resolution" uniform, the viewport of the target
+    // and the size of every effect output.
     int32_t width = 0;
     int32_t height = 0;
     // Asked before each effect is drawn; when it answers true the frame ends
@@ -57,31 +61,42 @@ struct FrameInputs {
     float sampleRate = 48000.0f;
 };
 
-// What one frame did: effects drawn (at most once each), captures made, and
-// whether stopRequested cut it short.
+// Where the played effect's picture goes. The renderer binds it and sets
+// the viewport to the frame size, and leaves it bound afterwards.
+struct RenderTarget {
+    // 0: the window's back buffer; otherwise a framebuffer object whose
+    // colour attachment 0 is drawn (an export's).
+    uint32_t framebuffer = 0;
+    // The played effect draws into its own output instead (the editor's
+    // viewport shows that texture); the window's framebuffer is left bound.
+    bool intoEffectOutput = false;
+
+    static RenderTarget window() { return RenderTarget{}; }
+    static RenderTarget framebufferObject(uint32_t name) { return RenderTarget{name, false}; }
+    static RenderTarget effectOutput() { return RenderTarget{0, true}; }
+};
+
+// What one frame did: effects drawn (at most once each), effects drawn into
+// their own outputs, and whether stopRequested cut it short.
 struct FrameCounts {
     size_t rendered = 0;
-    size_t captured = 0;
+    size_t outputs = 0;
     bool stopped = false;
 };
 
-// Draws the effect into the back buffer after its inputs, each input captured
-// into its output texture. The effect itself is captured when captureTop is
-// set or it takes feedback.
+// Draws the effect onto the target after its inputs, each input drawn into
+// its output.
 FrameCounts renderEffect(DocumentGl& gl, Effect& effect, const FrameInputs& inputs,
-                         bool captureTop = false);
+                         const RenderTarget& target);
 
-// Copies the back buffer (inputs' size, GL row order) into the effect's
-// output, made on first use. False when the output cannot be made: past the
-// document memory budget or not allocatable (reported once per run).
-bool captureEffect(DocumentGl& gl, Effect& effect, const FrameInputs& inputs);
-
-// The effect of the event at inputs.beat in gl's document, drawn straight
-// into the back buffer; nothing when no event covers the beat or gl has no
-// document.
-FrameCounts renderCurrentEvent(DocumentGl& gl, const FrameInputs& inputs);
+// The effect of the event at inputs.beat in gl's document, drawn onto the
+// target; nothing drawn when no event covers the beat or gl has no document
+// (the target is still bound).
+FrameCounts renderCurrentEvent(DocumentGl& gl, const FrameInputs& inputs,
+                               const RenderTarget& target);
 
 // The start-up pass, one frame: every effect of the document in array order,
-// each drawn once; an effect that another reads is captured as it is drawn,
-// so afterwards every input and every feedback effect has its output.
-FrameCounts preparePass(DocumentGl& gl, const FrameInputs& inputs);
+// each drawn once; an effect that another reads is drawn into its output, the
+// others onto the target, so afterwards every input and every feedback
+// effect has its output.
+FrameCounts preparePass(DocumentGl& gl, const FrameInputs& inputs, const RenderTarget& target);

@@ -23,7 +23,7 @@ FrameCounts warmPrograms(DocumentGl& gl, const FrameInputs& inputs) {
     tiny.height = warmSide(inputs.height);
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 0, 1, 1);
-    const FrameCounts counts = preparePass(gl, tiny);
+    const FrameCounts counts = preparePass(gl, tiny, RenderTarget::window());
     glDisable(GL_SCISSOR_TEST);
     // What the pass captured is a few pixels of a frame; made again,
     // zero-filled and at the frame's size, at first use.

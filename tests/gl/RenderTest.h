@@ -5,9 +5,12 @@
 #include <GL/glew.h>
 #include <memory>
 #include <string>
+#include <vector>
 #include "app/ScreenSize.h"
 #include "document/Effect.h"
 #include "document/ShaderProgram.h"
+#include "render/DocumentGl.h"
+#include "render/EffectTarget.h"
 #include "render/GlTexture.h"
 #include "render/Render.h"
 #include "tests/gl/GlTest.h"
@@ -22,11 +25,34 @@ inline FrameInputs frameAt(float beat = 0.0f, int sound = 0) {
     return inputs;
 }
 
-// One frame of the effect (inputs drawn and captured first), and a capture.
+// One frame of the effect onto the window (inputs drawn into their outputs first).
 inline FrameCounts render(Effect& effect, float beat = 0.0f) {
-    return renderEffect(testGl(), effect, frameAt(beat));
+    return renderEffect(testGl(), effect, frameAt(beat), RenderTarget::window());
 }
-inline bool capture(Effect& effect) { return captureEffect(testGl(), effect, frameAt()); }
+
+// Gives the effect an output of the screen size holding one colour, as if it
+// had drawn it last; the window's framebuffer is bound again afterwards.
+inline bool fillOutput(Effect& effect, float r, float g, float b) {
+    EffectGl& gl = testGl().effect(effect);
+    if (!allocateOutput(gl, readsOwnOutput(effect), screenSize->width, screenSize->height))
+        return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, gl.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gl.outputTexture,
+                           0);
+    const GLfloat colour[4] = {r, g, b, 1.0f};
+    glClearBufferfv(GL_COLOR, 0, colour);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return true;
+}
+
+// Every texel of a texture of the screen size, bottom row first.
+inline std::vector<uint8_t> readTexture(GLuint texture) {
+    std::vector<uint8_t> pixels(size_t(screenSize->width) * screenSize->height * 4);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return pixels;
+}
 
 inline const char* const passThroughVertex =
     "#version 150\n"
@@ -80,7 +106,7 @@ inline GLuint solidTexture(Rgba colour) {
     return createTexture(1, 1, &colour, clampWrapMode());
 }
 
-// Leaves unit 0 active, so later captures do not bind onto the unit asked about.
+// Leaves unit 0 active, so later draws do not bind onto the unit asked about.
 inline GLuint boundTexture(unsigned unit) {
     GLint name = 0;
     glActiveTexture(GL_TEXTURE0 + unit);

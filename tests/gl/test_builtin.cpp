@@ -130,7 +130,7 @@ TEST(Builtin, GameOfLifeChainEvolves) {
     std::vector<std::vector<uint8_t>> frames;
     for (int frame = 0; frame < 6; ++frame) {
         glClear(GL_COLOR_BUFFER_BIT);
-        renderEffect(*builtinGl, *post, frameAt(420.0f + frame * 0.02f));
+        renderEffect(*builtinGl, *post, frameAt(420.0f + frame * 0.02f), RenderTarget::window());
         frames.push_back(readBackBuffer());
     }
     for (size_t i = 1; i < frames.size(); ++i) {

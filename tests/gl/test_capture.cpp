@@ -1,12 +1,11 @@
-// Capturing effect outputs: an input effect's output reaches its parent in
-// GL orientation, a three-effect feedback chain (the game of life) advances
-// one generation per frame, and an effect reached twice in a frame (listed
-// twice, or shared in a diamond) is drawn and captured once, counted.
+// Effect outputs: an input effect's output reaches its parent in GL
+// orientation, a three-effect feedback chain (the game of life) advances one
+// generation per frame, and an effect reached twice in a frame (listed twice,
+// or shared in a diamond) is drawn into its output once, counted.
 #include <gtest/gtest.h>
 #include <set>
 #include <utility>
 #include <vector>
-#include "document/Buffer.h"
 #include "tests/gl/RenderTest.h"
 
 namespace {
@@ -30,16 +29,17 @@ TEST(Capture, InputOutputIsInGlOrientation) {
     render(*parent);
     const std::vector<uint8_t> seen = readBackBuffer();
 
-    ASSERT_NE(testGl().effect(*pattern).readback, nullptr);
-    ASSERT_EQ(size_t(testGl().effect(*pattern).readback->size), drawn.size());
-    size_t mismatches = 0, readbackMismatches = 0;
+    ASSERT_NE(testGl().effect(*pattern).outputTexture, 0u);
+    const std::vector<uint8_t> output = readTexture(testGl().effect(*pattern).outputTexture);
+    ASSERT_EQ(output.size(), drawn.size());
+    size_t mismatches = 0, outputMismatches = 0;
     for (size_t i = 0; i < drawn.size(); ++i) {
         if (i % 4 == 3) continue;  // the back buffer's alpha is not defined here
         if (drawn[i] != seen[i]) ++mismatches;
-        if (drawn[i] != testGl().effect(*pattern).readback->pixels[i]) ++readbackMismatches;
+        if (drawn[i] != output[i]) ++outputMismatches;
     }
     EXPECT_EQ(mismatches, 0u);
-    EXPECT_EQ(readbackMismatches, 0u);
+    EXPECT_EQ(outputMismatches, 0u);
 }
 
 using Cells = std::set<std::pair<int, int>>;
@@ -139,7 +139,7 @@ std::unique_ptr<ShaderProgram> twoInputProgram() {
         "}\n"));
 }
 
-TEST(Capture, EffectListedTwiceIsDrawnAndCapturedOncePerFrame) {
+TEST(Capture, EffectListedTwiceIsDrawnOncePerFrame) {
     auto counting = counterProgram();
     auto both = twoInputProgram();
     Effect counter("counter", counting.get(), 0, nullptr, true);
@@ -150,15 +150,15 @@ TEST(Capture, EffectListedTwiceIsDrawnAndCapturedOncePerFrame) {
         SCOPED_TRACE(testing::Message() << "frame " << frame);
         const FrameCounts counts = render(parent);
         EXPECT_EQ(counts.rendered, 2u);
-        EXPECT_EQ(counts.captured, 1u);
-        // Both units see the one capture, and the counter advanced once.
+        EXPECT_EQ(counts.outputs, 1u);
+        // Both units see the one output, and the counter advanced once.
         const uint8_t steps = uint8_t(10 * frame);
         EXPECT_TRUE(near(opaque(readPixel(100, 100)), Rgba{steps, steps, 0, 255}, 1))
             << describe(readPixel(100, 100));
     }
 }
 
-TEST(Capture, DiamondDrawsAndCapturesTheSharedInputOncePerFrame) {
+TEST(Capture, DiamondDrawsTheSharedInputOncePerFrame) {
     // a reads b and c; b and c both read d, a feedback counter.
     auto counting = counterProgram();
     auto copyB = copyProgram(), copyC = copyProgram();
@@ -173,7 +173,7 @@ TEST(Capture, DiamondDrawsAndCapturesTheSharedInputOncePerFrame) {
         SCOPED_TRACE(testing::Message() << "frame " << frame);
         const FrameCounts counts = render(a);
         EXPECT_EQ(counts.rendered, 4u);
-        EXPECT_EQ(counts.captured, 3u);
+        EXPECT_EQ(counts.outputs, 3u);
         const uint8_t steps = uint8_t(10 * frame);
         EXPECT_TRUE(near(opaque(readPixel(100, 100)), Rgba{steps, steps, 0, 255}, 1))
             << describe(readPixel(100, 100));

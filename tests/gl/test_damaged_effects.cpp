@@ -19,24 +19,23 @@ Rgba centre() { return opaque(readPixel(screenSize->width / 2, screenSize->heigh
 TEST(DamagedEffects, CycleIsNotDescendedInto) {
     auto copy = copyProgram();
     auto solid = solidProgram(0, 1, 0);
-    // a -> b -> a: b is rendered once and binds a's last capture (none yet).
+    // a -> b -> a: b is rendered once and binds a's last output (none yet).
     Effect a("a", copy.get(), 0, nullptr, false);
     Effect b("b", solid.get(), 0, &a, false);
     a.effectInputs.push_back(&b);
     clearTo(1, 0, 0);
     const FrameCounts counts = render(a);
     EXPECT_EQ(counts.rendered, 2u);
-    EXPECT_EQ(counts.captured, 1u);
+    EXPECT_EQ(counts.outputs, 1u);
     EXPECT_TRUE(near(centre(), green)) << describe(centre());
     EXPECT_NE(testGl().effect(b).outputTexture, 0u);
     // The next frame starts afresh: the cycle is walked the same way again.
     EXPECT_EQ(render(a).rendered, 2u);
 
-    // An effect listing itself reads its own last capture, like feedback.
+    // An effect listing itself reads its own last output, like feedback.
     Effect self("self", copy.get(), 0, nullptr, false);
     self.effectInputs.push_back(&self);
-    clearTo(0, 0, 1);
-    capture(self);
+    ASSERT_TRUE(fillOutput(self, 0, 0, 1));
     clearTo(1, 0, 0);
     EXPECT_EQ(render(self).rendered, 1u);
     EXPECT_TRUE(near(centre(), Rgba{0, 0, 255, 255})) << describe(centre());
@@ -65,13 +64,13 @@ TEST(DamagedEffects, EffectWithoutAProgramThatLinkedClearsAndDrawsNothing) {
         DocumentGl gl(demo);
         render(*red);
         glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
-        const FrameCounts counts = renderCurrentEvent(gl, frameAt(5.0f));
+        const FrameCounts counts = renderCurrentEvent(gl, frameAt(5.0f), RenderTarget::window());
         EXPECT_EQ(counts.rendered, 1u);
-        EXPECT_EQ(counts.captured, 0u);
+        EXPECT_EQ(counts.outputs, 0u);
         EXPECT_TRUE(near(centre(), clearColourSeen, 1)) << describe(centre());
         EXPECT_TRUE(near(opaque(readPixel(0, 0)), clearColourSeen, 1));
 
-        // As an input: its captured output is the clear colour, and its parent
+        // As an input: its output is the clear colour, and its parent
         // still gives it a unit.
         Effect parent("parent", copy.get(), 0, &empty, false);
         render(*red);
@@ -122,15 +121,15 @@ TEST(RenderPaths, CurrentEventDrawsItsEffectOrNothing) {
     for (const Case& c : {Case{10.0f, green}, Case{19.5f, green}, Case{20.0f, {0, 0, 255, 255}},
                           Case{-1.0f, {0, 0, 255, 255}}}) {
         clearTo(0, 0, 1);
-        renderCurrentEvent(gl, frameAt(c.beat));
+        renderCurrentEvent(gl, frameAt(c.beat), RenderTarget::window());
         EXPECT_TRUE(near(centre(), c.want)) << "beat " << c.beat << ": " << describe(centre());
     }
-    // The event's effect itself is drawn straight into the window, not captured.
+    // The event's effect itself is drawn straight into the window, not into an output.
     EXPECT_EQ(gl.effect(*effect).outputTexture, 0u);
 
     // No document: nothing to draw, no crash.
     DocumentGl none;
-    EXPECT_EQ(renderCurrentEvent(none, frameAt(10.0f)).rendered, 0u);
+    EXPECT_EQ(renderCurrentEvent(none, frameAt(10.0f), RenderTarget::window()).rendered, 0u);
 }
 
 TEST(RenderPaths, PreparePassGivesInputsAndFeedbackEffectsTheirOutputs) {
@@ -143,15 +142,15 @@ TEST(RenderPaths, PreparePassGivesInputsAndFeedbackEffectsTheirOutputs) {
     demo.effects.push_back(new Effect("gol_post", post.get(), 0, demo.effects[1], false));
     demo.effects.push_back(new Effect("untitled effect", nullptr, nullptr, nullptr, false));
     DocumentGl gl(demo);
-    const FrameCounts counts = preparePass(gl, frameAt());
+    const FrameCounts counts = preparePass(gl, frameAt(), RenderTarget::window());
     EXPECT_EQ(counts.rendered, 4u);
-    EXPECT_EQ(counts.captured, 2u);
+    EXPECT_EQ(counts.outputs, 2u);
     for (int i : {0, 1}) {
-        EXPECT_NE(gl.effect(*demo.effects[i]).readback, nullptr) << i;
+        EXPECT_NE(gl.effect(*demo.effects[i]).framebuffer, 0u) << i;
         EXPECT_NE(gl.effect(*demo.effects[i]).outputTexture, 0u) << i;
     }
     for (int i : {2, 3}) {
-        EXPECT_EQ(gl.effect(*demo.effects[i]).readback, nullptr) << i;
+        EXPECT_EQ(gl.effect(*demo.effects[i]).framebuffer, 0u) << i;
         EXPECT_EQ(gl.effect(*demo.effects[i]).outputTexture, 0u) << i;
     }
 }

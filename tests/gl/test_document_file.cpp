@@ -153,7 +153,7 @@ TEST(DocumentFile, WriteReadWriteGivesTheSameBytes) {
     // 42 names no texture of the document and keeps its meaning.
     EXPECT_EQ(r->textureInputs, std::list<TextureInput>{TextureInput::bare(42)});
     EXPECT_TRUE(r->feedback);
-    EXPECT_EQ(gl.effect(*r).readback, nullptr);
+    EXPECT_EQ(gl.effect(*r).framebuffer, 0u);
     EXPECT_EQ(gl.effect(*r).outputTexture, 0u);
     EXPECT_EQ(read->events[0]->effect, r);
     EXPECT_EQ(read->events[1]->effect, nullptr);
@@ -169,7 +169,7 @@ TEST(DocumentFile, WriteReadWriteGivesTheSameBytes) {
 
     // The effect read from the file draws with its stored program.
     glClearColor(0, 0, 0, 1);
-    renderEffect(gl, *r, frameAt());
+    renderEffect(gl, *r, frameAt(), RenderTarget::window());
     EXPECT_TRUE(near(readPixel(5, 5), Rgba{255, 0, 0, 255})) << describe(readPixel(5, 5));
 }
 

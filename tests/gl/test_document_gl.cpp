@@ -44,7 +44,7 @@ TEST(DocumentGl, FeedbackPlayedByAnEventAdvancesEveryFrameFromBlack) {
         DocumentGl gl(demo);
         for (int frame = 0; frame < 3; ++frame) {
             clearTo(0, 0, 1);
-            renderCurrentEvent(gl, frameAt(1.0f));
+            renderCurrentEvent(gl, frameAt(1.0f), RenderTarget::window());
             reds.push_back(opaque(readPixel(160, 90)).r);
         }
     }
@@ -72,9 +72,9 @@ TEST(DocumentGl, DestroyedItLeavesNoGlObjectAndNoBudgetBehind) {
     std::vector<GLuint> textures, programs, shaders, buffers, arrays;
     {
         DocumentGl gl(demo);
-        preparePass(gl, frameAt());
-        renderCurrentEvent(gl, frameAt(1.0f));
-        // The played effect is not captured, so it has no output texture.
+        preparePass(gl, frameAt(), RenderTarget::window());
+        renderCurrentEvent(gl, frameAt(1.0f), RenderTarget::window());
+        // The played effect draws onto the window, so it has no output texture.
         EXPECT_EQ(gl.effect(*top).outputTexture, 0u);
         textures = {gl.texture(*image).id, gl.effect(*input).outputTexture};
         const ProgramGl& built = gl.program(*copy);

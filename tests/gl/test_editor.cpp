@@ -141,7 +141,8 @@ TEST_F(Editor, FirstShownWithOnlyTheMainWindowAndTheMenuBar) {
     playback.currentBeat = 10.0f;
     frames(2);
     EXPECT_TRUE(shownRootWindows().count("##MainMenuBar"));
-    EXPECT_NE(session.gl()->effect(*effect).outputTexture, 0u) << "a collapsed viewport still captures";
+    EXPECT_NE(session.gl()->effect(*effect).outputTexture, 0u)
+        << "a collapsed viewport still draws into the output";
 }
 
 TEST_F(Editor, SwitchesOpenWindowsAndCloseBoxesClearThem) {
@@ -181,7 +182,7 @@ TEST_F(Editor, ViewportShowsTheCurrentEffectSixteenByNineAndFlipped) {
     ASSERT_NE(session.gl()->effect(*effect).outputTexture, 0u);
     const auto commands = commandsWith("Viewport", session.gl()->effect(*effect).outputTexture);
     ASSERT_EQ(commands.size(), 1u);
-    // The captured picture is the effect's.
+    // The output picture is the effect's.
     std::vector<Rgba> pixels(size_t(screenSize->width) * screenSize->height);
     glBindTexture(GL_TEXTURE_2D, session.gl()->effect(*effect).outputTexture);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());

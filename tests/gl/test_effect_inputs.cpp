@@ -49,8 +49,7 @@ TEST(EffectUnits, FeedbackThenTexturesThenInputEffects) {
         Effect effect("units", bands.get(), nullptr, input.get(), c.feedback);
         effect.textureInputs = {TextureInput::bare(textureFive), TextureInput::bare(textureNine)};
         // The own output holds a known frame before the draw.
-        clearTo(1, 0, 1);
-        capture(effect);
+        ASSERT_TRUE(fillOutput(effect, 1, 0, 1));
         clearTo(0.5f, 0.5f, 0.5f);
 
         render(effect);
@@ -140,13 +139,13 @@ TEST(EffectUniforms, BeatSoundAndResolutionReachTheShader) {
         glUniform1i(glGetUniformLocation(testGl().program(*program).program, "wantSound"), c.sound);
         glUniform2f(glGetUniformLocation(testGl().program(*program).program, "wantResolution"),
                     float(c.screen.width), float(c.screen.height));
-        renderEffect(testGl(), *effect, inputs);
+        renderEffect(testGl(), *effect, inputs, RenderTarget::window());
         const Rgba matching = opaque(readPixel(10, 10));
 
         // And a value that differs is seen as different.
         glUseProgram(testGl().program(*program).program);
         glUniform1f(glGetUniformLocation(testGl().program(*program).program, "wantBeat"), c.beat + 1.0f);
-        renderEffect(testGl(), *effect, inputs);
+        renderEffect(testGl(), *effect, inputs, RenderTarget::window());
         EXPECT_TRUE(near(matching, Rgba{255, 255, 255, 255})) << describe(matching);
         EXPECT_TRUE(near(opaque(readPixel(10, 10)), Rgba{0, 255, 255, 255}))
             << describe(readPixel(10, 10));

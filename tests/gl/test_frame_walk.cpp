@@ -1,4 +1,4 @@
-// The frame as a whole on real GL: draws and captures counted for long chains
+// The frame as a whole on real GL: draws and outputs counted for long chains
 // (walked without recursion, and started in one draw per effect by the
 // prepare pass), a frame ended early by the stop check, and effect outputs
 // refused past the document memory budget.
@@ -47,14 +47,14 @@ bool noteStackDepth() {
 FrameCounts renderNotingStackDepth(Effect& top, FrameInputs inputs, uintptr_t& deepest) {
     inputs.stopRequested = noteStackDepth;
     deepestStop = 0;
-    const FrameCounts counts = renderEffect(testGl(), top, inputs);
+    const FrameCounts counts = renderEffect(testGl(), top, inputs, RenderTarget::window());
     deepest = deepestStop;
     return counts;
 }
 
 TEST(FrameWalk, LongChainRendersWithTheStackDepthOfAShortOne) {
     // The full 140,000-effect chain is walked in the unit tests; drawn for real
-    // it would take minutes here. One-pixel outputs keep the captures cheap.
+    // it would take minutes here. One-pixel outputs keep the draws cheap.
     auto copy = copyProgram();
     Chain shortChain(copy.get(), 2), longChain(copy.get(), 1000);
     FrameInputs tiny = frameAt();
@@ -64,7 +64,7 @@ TEST(FrameWalk, LongChainRendersWithTheStackDepthOfAShortOne) {
     renderNotingStackDepth(shortChain.last(), tiny, shallow);
     const FrameCounts counts = renderNotingStackDepth(longChain.last(), tiny, deep);
     EXPECT_EQ(counts.rendered, 1000u);
-    EXPECT_EQ(counts.captured, 999u);
+    EXPECT_EQ(counts.outputs, 999u);
     const intptr_t deeper = intptr_t(shallow) - intptr_t(deep);
     EXPECT_LE(deeper, 256) << "rendering went " << deeper << " bytes deeper";
 }
@@ -77,9 +77,9 @@ TEST(FrameWalk, PreparePassStartsAChainInOneDrawPerEffect) {
         SCOPED_TRACE(reversed ? "last effect first" : "first effect first");
         Chain listed(copy.get(), 100, reversed);
         DocumentGl gl(listed.demo);
-        const FrameCounts counts = preparePass(gl, frameAt());
+        const FrameCounts counts = preparePass(gl, frameAt(), RenderTarget::window());
         EXPECT_EQ(counts.rendered, 100u);
-        EXPECT_EQ(counts.captured, 99u);
+        EXPECT_EQ(counts.outputs, 99u);
         // Every effect read by another has its output; the last one needs none.
         for (size_t i = 0; i + 1 < listed.effects.size(); ++i)
             ASSERT_NE(gl.effect(*listed.effects[i]).outputTexture, 0u) << i;
@@ -97,19 +97,19 @@ TEST(FrameWalk, StopCheckEndsTheFrameAtTheNextEffect) {
     inputs.stopRequested = stopAfterSomeEffects;
 
     stopsLeft = 10;
-    FrameCounts counts = renderEffect(testGl(), chain.last(), inputs);
+    FrameCounts counts = renderEffect(testGl(), chain.last(), inputs, RenderTarget::window());
     EXPECT_TRUE(counts.stopped);
     EXPECT_EQ(counts.rendered, 10u);
 
     stopsLeft = 7;
     DocumentGl gl(chain.demo);
-    counts = preparePass(gl, inputs);
+    counts = preparePass(gl, inputs, RenderTarget::window());
     EXPECT_TRUE(counts.stopped);
     EXPECT_EQ(counts.rendered, 7u);
 
     // Asked once per effect, and a frame it never stops is whole.
     stopsLeft = 50;
-    counts = renderEffect(testGl(), chain.last(), inputs);
+    counts = renderEffect(testGl(), chain.last(), inputs, RenderTarget::window());
     EXPECT_FALSE(counts.stopped);
     EXPECT_EQ(counts.rendered, 50u);
 }
@@ -121,18 +121,18 @@ TEST(FrameWalk, OutputsPastTheMemoryBudgetAreRefusedAndBindNothing) {
     Effect parent("parent", copy.get(), 0, &input, false);
     const size_t frame = rgbaBytes(screenSize->width, screenSize->height);
 
-    // Leave room for less than one output (a block and a texture).
+    // Leave room for less than one output (one texture).
     MemoryBudget& budget = documentMemory();
-    const size_t filler = budget.limit() - budget.used() - (2 * frame - 1);
+    const size_t filler = budget.limit() - budget.used() - (frame - 1);
     ASSERT_TRUE(budget.reserve(filler));
     testing::internal::CaptureStdout();
     for (int frameNumber = 0; frameNumber < 2; ++frameNumber) {
         clearTo(1, 0, 0);
         const FrameCounts counts = render(parent);
         EXPECT_EQ(counts.rendered, 2u);
-        EXPECT_EQ(counts.captured, 0u);
+        EXPECT_EQ(counts.outputs, 0u);
         EXPECT_EQ(testGl().effect(input).outputTexture, 0u);
-        EXPECT_EQ(testGl().effect(input).readback, nullptr);
+        EXPECT_EQ(testGl().effect(input).framebuffer, 0u);
         // Unit 0 holds texture 0, which samples black.
         const Rgba seen = opaque(readPixel(160, 90));
         EXPECT_TRUE(near(seen, Rgba{0, 0, 0, 255})) << describe(seen);
@@ -146,14 +146,14 @@ TEST(FrameWalk, OutputsPastTheMemoryBudgetAreRefusedAndBindNothing) {
     // With room again the output is made, counted, and given back when destroyed.
     budget.release(filler);
     const size_t before = budget.used();
-    EXPECT_EQ(render(parent).captured, 1u);
-    EXPECT_EQ(budget.used(), before + 2 * frame);
+    EXPECT_EQ(render(parent).outputs, 1u);
+    EXPECT_EQ(budget.used(), before + frame);
     const Rgba seen = opaque(readPixel(160, 90));
     EXPECT_TRUE(near(seen, Rgba{0, 255, 0, 255})) << describe(seen);
     destroyOutput(testGl().effect(input));
     EXPECT_EQ(budget.used(), before);
     EXPECT_EQ(testGl().effect(input).outputTexture, 0u);
-    EXPECT_EQ(testGl().effect(input).readback, nullptr);
+    EXPECT_EQ(testGl().effect(input).framebuffer, 0u);
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ Demo* documentOf(const std::vector<std::string>& fragments) {
 
 // The one place the tests draw an effect, at the screen's middle.
 Rgba drawnBy(Effect& effect, float beat = 0.0f) {
-    renderEffect(*testSession().gl(), effect, frameAt(beat));
+    renderEffect(*testSession().gl(), effect, frameAt(beat), RenderTarget::window());
     return opaque(readPixel(160, 90));
 }
 

@@ -196,8 +196,8 @@ TEST(ShaderRebuild, FailedRebuildKeepsDrawingTheLastProgramThatLinked) {
     EXPECT_NE(testGl().program(*edited).compileLog.find("error"), std::string::npos) << testGl().program(*edited).compileLog;
     EXPECT_NE(out.find(testGl().program(*edited).compileLog), std::string::npos) << out;
     // Another effect's program is current when the edited effect draws.
-    renderEffect(testGl(), *otherEffect, frameAt());
-    renderEffect(testGl(), *editedEffect, frameAt());
+    renderEffect(testGl(), *otherEffect, frameAt(), RenderTarget::window());
+    renderEffect(testGl(), *editedEffect, frameAt(), RenderTarget::window());
     EXPECT_TRUE(near(opaque(readPixel(160, 90)), Rgba{255, 0, 0, 255}))
         << describe(readPixel(160, 90));
 
@@ -205,7 +205,7 @@ TEST(ShaderRebuild, FailedRebuildKeepsDrawingTheLastProgramThatLinked) {
     testGl().rebuild(*edited);
     EXPECT_EQ(testGl().program(*edited).compileLog, "Compilation successful.");
     EXPECT_NE(testGl().program(*edited).program, lastLinked);
-    renderEffect(testGl(), *editedEffect, frameAt());
+    renderEffect(testGl(), *editedEffect, frameAt(), RenderTarget::window());
     EXPECT_TRUE(near(opaque(readPixel(160, 90)), Rgba{0, 0, 255, 255}))
         << describe(readPixel(160, 90));
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
@@ -218,9 +218,9 @@ TEST(ShaderRebuild, ProgramThatNeverLinkedDrawsLikeAnEffectWithoutAShader) {
     ASSERT_FALSE(testGl().program(*broken).linked());
     auto greenEffect = makeEffect(green.get());
     auto brokenEffect = makeEffect(broken.get());
-    renderEffect(testGl(), *greenEffect, frameAt());
+    renderEffect(testGl(), *greenEffect, frameAt(), RenderTarget::window());
     glClearColor(0, 0, 1, 1);
-    renderEffect(testGl(), *brokenEffect, frameAt());
+    renderEffect(testGl(), *brokenEffect, frameAt(), RenderTarget::window());
     glClearColor(0, 0, 0, 1);
     EXPECT_TRUE(near(opaque(readPixel(160, 90)), Rgba{0, 0, 255, 255}))
         << describe(readPixel(160, 90));

@@ -31,7 +31,7 @@ FrameInputs shaderToyFrame() {
 }
 
 Rgba drawnAt(Effect& effect, const FrameInputs& inputs, int x, int y) {
-    renderEffect(testGl(), effect, inputs);
+    renderEffect(testGl(), effect, inputs, RenderTarget::window());
     return opaque(readPixel(x, y));
 }
 
@@ -130,7 +130,6 @@ TEST(ShaderToyShader, FrameZeroSetsUpAFeedbackEffectThatReadsItselfOnChannelZero
     for (int i = 0; i < 5; ++i) {
         inputs.frame = frames[i];
         const Rgba got = drawnAt(*effect, inputs, 300, 170);
-        ASSERT_TRUE(captureEffect(testGl(), *effect, inputs));
         EXPECT_TRUE(near(got, wants[i], 3)) << "step " << i << ": " << describe(got);
     }
 }
@@ -197,9 +196,9 @@ TEST(ShaderToyShader, EffectOutputsReachChannelsAsDrawnAndUnsampledImagesAreNotC
     const size_t before = documentMemory().used();
     EXPECT_TRUE(near(drawnAt(*effect, frameAt(), 80, 45), Rgba{255, 255, 0, 255}));
     EXPECT_TRUE(near(drawnAt(*effect, frameAt(), 240, 135), Rgba{0, 0, 0, 255}));
-    // The input's output is made at its first capture; the image on
-    // iChannel0, which the program does not sample, gets no copy.
-    EXPECT_EQ(documentMemory().used(), before + 2 * rgbaBytes(320, 180));
+    // The input's output (one texture) is made at its first draw; the image
+    // on iChannel0, which the program does not sample, gets no copy.
+    EXPECT_EQ(documentMemory().used(), before + rgbaBytes(320, 180));
 }
 
 TEST(ShaderToyShader, EarlierHeadersStillRunWithTimeInBeats) {

@@ -16,7 +16,8 @@ std::vector<std::vector<uint8_t>> framesOfEveryEvent(DocumentGl& gl, Demo& demo)
     for (const Event* event : demo.events) {
         for (int frame = 0; frame < 3; ++frame) {
             glClear(GL_COLOR_BUFFER_BIT);
-            renderCurrentEvent(gl, frameAt(event->start + 0.3f + 0.05f * float(frame), 5000));
+            renderCurrentEvent(gl, frameAt(event->start + 0.3f + 0.05f * float(frame), 5000),
+                               RenderTarget::window());
             frames.push_back(readBackBuffer());
         }
     }

@@ -1,8 +1,6 @@
-// The document model without GL: effectAt, effects built from values, and the
-// frame-sized Buffer.
+// The document model without GL: effectAt and effects built from values.
 #include <gtest/gtest.h>
 #include <limits>
-#include "document/Buffer.h"
 #include "document/Demo.h"
 
 namespace {
@@ -55,36 +53,4 @@ TEST(Effect, BuiltFromValuesWithoutShader) {
     EXPECT_EQ(wired.effectInputs, std::list<Effect*>{&bare});
     EXPECT_TRUE(wired.feedback);
     EXPECT_EQ(wired.name, "wired");
-}
-
-TEST(Buffer, ZeroFilledFrameOfTheGivenSize) {
-    Buffer frame(1920, 1080);
-    ASSERT_NE(frame.pixels, nullptr);
-    EXPECT_EQ(frame.size, 8294400u);
-    EXPECT_EQ(frame.pixels[0], 0);
-    EXPECT_EQ(frame.pixels[frame.size - 1], 0);
-}
-
-TEST(Buffer, SizeIsExactPastWhatA32BitIntHolds) {
-    // 23200 x 23200 x 4 wraps as an int product. calloc maps the frame without
-    // touching it, so this costs no real memory.
-    Buffer frame(23200, 23200);
-    ASSERT_NE(frame.pixels, nullptr);
-    EXPECT_EQ(frame.size, size_t(23200) * 23200 * 4);
-    EXPECT_EQ(frame.pixels[frame.size - 1], 0);
-}
-
-TEST(Buffer, SizesPastTheLimitsAreRefused) {
-    struct Case {
-        int32_t width, height;
-    };
-    // Sides that are not positive, and sides past what any GL driver can read
-    // back.
-    for (const Case& c : {Case{0, 1080}, Case{1920, 0}, Case{-1920, 1080}, Case{1920, -1080},
-                          Case{Buffer::maxSide + 1, 1}, Case{1, Buffer::maxSide + 1},
-                          Case{INT32_MAX, INT32_MAX}, Case{INT32_MIN, INT32_MIN}}) {
-        Buffer frame(c.width, c.height);
-        EXPECT_EQ(frame.pixels, nullptr) << c.width << " x " << c.height;
-        EXPECT_EQ(frame.size, 0u) << c.width << " x " << c.height;
-    }
 }

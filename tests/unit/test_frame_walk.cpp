@@ -1,6 +1,6 @@
-// The frame walk without GL: the order effects are drawn in, which are
-// captured, each effect drawn at most once per frame however often it is
-// reached, cycles and none entries, the early stop, the prepare pass in one
+// The frame walk without GL: the order effects are drawn in, which draw into
+// their own outputs and which is shown, each effect drawn at most once per
+// frame however often it is reached, cycles and none entries, the early stop, the prepare pass in one
 // draw per effect, and a 140,000-effect chain walked without deep recursion.
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -17,12 +17,11 @@ namespace {
 class Recorder final : public FrameWalk::Steps {
 public:
     bool readsInputs(const Effect& effect) override { return effect.name != "clears"; }
-    void draw(Effect& effect) override {
+    bool draw(Effect& effect, bool intoOutput, bool shown) override {
         drawn.push_back(effect.name);
+        if (intoOutput) outputs.push_back(effect.name);
+        if (shown) this->shown.push_back(effect.name);
         noteStackDepth();
-    }
-    bool capture(Effect& effect) override {
-        captured.push_back(effect.name);
         return true;
     }
     bool stop() override { return stopAfter >= 0 && int(drawn.size()) >= stopAfter; }
@@ -35,7 +34,7 @@ public:
         if (deepest == 0 || address < deepest) deepest = address;
     }
 
-    std::vector<std::string> drawn, captured;
+    std::vector<std::string> drawn, outputs, shown;
     int stopAfter = -1;
     uintptr_t deepest = 0;
 };
@@ -57,11 +56,11 @@ Recorder walkFrom(Effect& top, bool captureTop = false) {
     FrameWalk walk(steps);
     walk.render(top, captureTop);
     EXPECT_EQ(walk.counts().rendered, steps.drawn.size());
-    EXPECT_EQ(walk.counts().captured, steps.captured.size());
+    EXPECT_EQ(walk.counts().outputs, steps.outputs.size());
     return steps;
 }
 
-TEST(FrameWalk, InputsComeFirstAndTheTopIsNotCaptured) {
+TEST(FrameWalk, InputsComeFirstIntoTheirOutputsAndOnlyTheTopIsShown) {
     Effect a("a", nullptr, nullptr, nullptr, false), b("b", nullptr, nullptr, nullptr, false);
     Effect c("c", nullptr, nullptr, nullptr, false);
     Effect top("top", nullptr, nullptr, &a, false);
@@ -69,18 +68,24 @@ TEST(FrameWalk, InputsComeFirstAndTheTopIsNotCaptured) {
     a.effectInputs.push_back(&c);
     Recorder steps = walkFrom(top);
     EXPECT_EQ(steps.drawn, (Names{"c", "a", "b", "top"}));
-    EXPECT_EQ(steps.captured, (Names{"c", "a", "b"}));
-    EXPECT_EQ(walkFrom(top, true).captured, (Names{"c", "a", "b", "top"}));
+    EXPECT_EQ(steps.outputs, (Names{"c", "a", "b"}));
+    EXPECT_EQ(steps.shown, (Names{"top"}));
+    EXPECT_EQ(walkFrom(top, true).outputs, (Names{"c", "a", "b", "top"}));
+    // A feedback effect played by an event writes its output and is shown.
+    Effect looped("looped", nullptr, nullptr, nullptr, true);
+    const Recorder played = walkFrom(looped);
+    EXPECT_EQ(played.outputs, (Names{"looped"}));
+    EXPECT_EQ(played.shown, (Names{"looped"}));
 }
 
-TEST(FrameWalk, EffectReachedTwiceIsDrawnAndCapturedOnce) {
+TEST(FrameWalk, EffectReachedTwiceIsDrawnOnce) {
     // Listed twice; and a diamond (a reads b and c, both read d).
     Effect shared("shared", nullptr, nullptr, nullptr, true);
     Effect parent("parent", nullptr, nullptr, &shared, false);
     parent.effectInputs.push_back(&shared);
     Recorder twice = walkFrom(parent);
     EXPECT_EQ(twice.drawn, (Names{"shared", "parent"}));
-    EXPECT_EQ(twice.captured, (Names{"shared"}));
+    EXPECT_EQ(twice.outputs, (Names{"shared"}));
 
     Effect d("d", nullptr, nullptr, nullptr, true);
     Effect b("b", nullptr, nullptr, &d, false), c("c", nullptr, nullptr, &d, false);
@@ -88,7 +93,7 @@ TEST(FrameWalk, EffectReachedTwiceIsDrawnAndCapturedOnce) {
     a.effectInputs.push_back(&c);
     Recorder diamond = walkFrom(a);
     EXPECT_EQ(diamond.drawn, (Names{"d", "b", "c", "a"}));
-    EXPECT_EQ(diamond.captured, (Names{"d", "b", "c"}));
+    EXPECT_EQ(diamond.outputs, (Names{"d", "b", "c"}));
 }
 
 TEST(FrameWalk, SharedInputsCostOneDrawPerEffectNotOnePerPath) {
@@ -98,7 +103,7 @@ TEST(FrameWalk, SharedInputsCostOneDrawPerEffectNotOnePerPath) {
         effects[i]->effectInputs.push_back(effects[i - 1].get());
     Recorder steps = walkFrom(*effects.back());
     EXPECT_EQ(steps.drawn.size(), 24u);
-    EXPECT_EQ(steps.captured.size(), 23u);
+    EXPECT_EQ(steps.outputs.size(), 23u);
 }
 
 TEST(FrameWalk, CyclesNoneEntriesAndEffectsThatOnlyClear) {
@@ -121,7 +126,7 @@ TEST(FrameWalk, CyclesNoneEntriesAndEffectsThatOnlyClear) {
     Effect parent("parent", nullptr, nullptr, &clears, false);
     Recorder steps = walkFrom(parent);
     EXPECT_EQ(steps.drawn, (Names{"clears", "parent"}));
-    EXPECT_EQ(steps.captured, (Names{"clears"}));
+    EXPECT_EQ(steps.outputs, (Names{"clears"}));
 }
 
 TEST(FrameWalk, StopEndsTheFrameBeforeTheNextDraw) {
@@ -140,7 +145,7 @@ TEST(FrameWalk, StopEndsTheFrameBeforeTheNextDraw) {
     EXPECT_EQ(steps.drawn.size(), 4u);
 }
 
-TEST(FrameWalk, PrepareDrawsEveryEffectOnceAndCapturesWhatOthersRead) {
+TEST(FrameWalk, PrepareDrawsEveryEffectOnceAndWhatOthersReadIntoItsOutput) {
     struct Case {
         const char* order;
         bool reversed;
@@ -158,14 +163,14 @@ TEST(FrameWalk, PrepareDrawsEveryEffectOnceAndCapturesWhatOthersRead) {
         walk.prepare(demo);
         EXPECT_EQ(steps.drawn.size(), 301u);
         // All but the last of the chain are read; the last and "loose" are not.
-        EXPECT_EQ(steps.captured.size(), 299u);
-        EXPECT_EQ(std::count(steps.captured.begin(), steps.captured.end(), "299"), 0);
-        EXPECT_EQ(std::count(steps.captured.begin(), steps.captured.end(), "loose"), 0);
+        EXPECT_EQ(steps.outputs.size(), 299u);
+        EXPECT_EQ(std::count(steps.outputs.begin(), steps.outputs.end(), "299"), 0);
+        EXPECT_EQ(std::count(steps.outputs.begin(), steps.outputs.end(), "loose"), 0);
         EXPECT_EQ(steps.drawn.front(), "0");
     }
 }
 
-TEST(FrameWalk, InputReadOnlyThroughAnEffectOutsideTheDocumentIsCapturedOnce) {
+TEST(FrameWalk, InputReadOnlyThroughAnEffectOutsideTheDocumentIsDrawnOnce) {
     // "removed" was taken out of the document but "reader" still plays it.
     Demo demo;
     Effect* input = demo.effects.push_back(new Effect("input", nullptr, nullptr, nullptr, true));
@@ -176,7 +181,7 @@ TEST(FrameWalk, InputReadOnlyThroughAnEffectOutsideTheDocumentIsCapturedOnce) {
     FrameWalk walk(steps);
     walk.prepare(demo);
     EXPECT_EQ(steps.drawn, (Names{"input", "removed", "reader"}));
-    EXPECT_EQ(steps.captured, (Names{"input", "removed"}));
+    EXPECT_EQ(steps.outputs, (Names{"input", "removed"}));
 }
 
 TEST(FrameWalk, ChainOf140000EffectsNeedsNoDeeperStackThanAChainOfTwo) {
@@ -187,7 +192,7 @@ TEST(FrameWalk, ChainOf140000EffectsNeedsNoDeeperStackThanAChainOfTwo) {
     auto longChain = chain(140000);
     const Recorder deep = walkFrom(*longChain.back());
     EXPECT_EQ(deep.drawn.size(), 140000u);
-    EXPECT_EQ(deep.captured.size(), 139999u);
+    EXPECT_EQ(deep.outputs.size(), 139999u);
     EXPECT_EQ(deep.drawn.front(), "0");
     EXPECT_EQ(deep.drawn.back(), "139999");
     const intptr_t deeper = intptr_t(shallow.deepest) - intptr_t(deep.deepest);
