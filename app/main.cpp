@@ -29,6 +29,7 @@
 #include "document/Recovery.h"
 #include "editor/Editor.h"
 #include "editor/EditorReset.h"
+#include "editor/EditorUndo.h"
 #include "editor/FileActions.h"
 #include "export/Exporter.h"
 #include "render/DocumentBuild.h"
@@ -131,16 +132,6 @@ void handleEvents(KeyHold& keyHold) {
     modifiersFromGuiKeys();
 }
 
-// Every edit the editor makes happens while a widget is active or on a mouse
-// press or release (a button acts on its release, when it is no longer
-// active), so other frames cannot have changed the document.
-bool guiMayHaveEdited() {
-    if (ImGui::IsAnyItemActive()) return true;
-    for (int button = 0; button < ImGuiMouseButton_COUNT; ++button)
-        if (ImGui::IsMouseDown(button) || ImGui::IsMouseReleased(button)) return true;
-    return false;
-}
-
 void runFrame(KeyHold& keyHold) {
     if (beatEndsRun(currentBeat)) quitRequested = true;
     if (!paused) currentBeat = clockBeat(SDL_GetTicks());
@@ -153,7 +144,9 @@ void runFrame(KeyHold& keyHold) {
     if (showGuiDemoWindow) ImGui::ShowDemoWindow(&showGuiDemoWindow);
     if (editorVisible) {
         drawEditor();
-        session.changes.afterFrame(*session.demo(), guiMayHaveEdited(), SDL_GetTicks());
+        // The editor reports each edit as it records it.
+        session.changes.afterFrame(*session.demo(), takeDocumentEdited(),
+                                   documentEditUnderWay(), SDL_GetTicks());
     } else {
         ImGui::SetMouseCursor(ImGuiMouseCursor_None);
     }

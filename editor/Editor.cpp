@@ -5,7 +5,8 @@
 // Save or Load); the frame rate with the switches of the other windows; the
 // transport (a beat slider that seeks, play/pause); the timeline panel. The
 // windows the switches open are begun and ended here, their bodies live in
-// their own files. The main menu bar repeats the switches. Everything changes
+// their own files. Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z undo and redo the edits
+// of every window (editor/EditorUndo.h). The main menu bar repeats the switches. Everything changes
 // the current document and the playback state directly; there is no apply
 // step.
 #include "app/RenderInputs.h"
@@ -19,6 +20,7 @@
 #include "app/State.h"
 #include "document/Demo.h"
 #include "document/Effect.h"
+#include "editor/EditorUndo.h"
 #include "editor/EffectManager.h"
 #include "editor/FileActions.h"
 #include "editor/FileNameField.h"
@@ -59,7 +61,7 @@ void drawFileRow() {
     ImGui::SameLine();
     if (ImGui::Button("Load")) saveOrLoad("Load", loadCurrentDocument);
     ImGui::SameLine();
-    if (ImGui::Button("Import music.mp3")) importMusic();
+    if (ImGui::Button("Import music.mp3")) importMusicFile();
     // After the buttons, so they keep their places whether or not it shows.
     if (session.changes.shown()) {
         ImGui::SameLine();
@@ -167,6 +169,7 @@ void drawEditor() {
     drawTimelinePanel();
     drawMainMenuBar();
     ImGui::End();
+    endUndoFrame(textFieldHasKeyboard());
 }
 
 void drawViewportWindow() {

@@ -14,7 +14,9 @@
 #include "document/Demo.h"
 #include "document/Effect.h"
 #include "document/Event.h"
+#include "editor/EditorUndo.h"
 #include "editor/EventActions.h"
+#include "editor/UndoSteps.h"
 
 namespace {
 
@@ -38,7 +40,10 @@ void showName(const std::string& name) {
 }
 
 void drawNameField(Event& event) {
-    if (ImGui::InputText("Name", nameBuffer, nameFieldSize)) event.name = nameBuffer;
+    if (!ImGui::InputText("Name", nameBuffer, nameFieldSize)) return;
+    std::string before = std::move(event.name);
+    event.name = nameBuffer;
+    recordEdit(fieldChange(event.name, std::move(before)), &event.name);
 }
 
 // One choice of the effect list: a selectable with an ID of its own and the
@@ -51,12 +56,18 @@ bool effectChoice(const std::string& name, bool selected) {
     return chosen;
 }
 
+void chooseEffect(Event& event, Effect* effect) {
+    Effect* before = event.effect;
+    event.effect = effect;
+    recordEdit(fieldChange(event.effect, before));
+}
+
 void drawEffectList(const Demo& demo, Event& event) {
-    if (effectChoice(noEffectName, event.effect == nullptr)) event.effect = nullptr;
+    if (effectChoice(noEffectName, event.effect == nullptr)) chooseEffect(event, nullptr);
     for (size_t i = 0; i < demo.effects.size(); ++i) {
         Effect* effect = demo.effects[i];
         ImGui::PushID(int(i));
-        if (effectChoice(effect->name, event.effect == effect)) event.effect = effect;
+        if (effectChoice(effect->name, event.effect == effect)) chooseEffect(event, effect);
         ImGui::PopID();
     }
 }
@@ -76,7 +87,9 @@ void drawEffectCombo(const Demo& demo, Event& event) {
 
 void drawDeleteButton(Demo& demo) {
     if (!ImGui::Button("Delete event")) return;
-    deleteEvent(demo, target);
+    // Kept in its undo step, so an undo brings back the same event.
+    if (containsEvent(demo, target))
+        performEdit(std::make_unique<Removed<Event>>(demo.events, target));
     target = nullptr;
     ImGui::CloseCurrentPopup();
 }
@@ -84,7 +97,9 @@ void drawDeleteButton(Demo& demo) {
 }  // namespace
 
 void drawNewEventButton() {
-    if (ImGui::Button("New event") && session.demo()) addNewEvent(*session.demo(), currentBeat);
+    if (!ImGui::Button("New event") || !session.demo()) return;
+    Event* event = addNewEvent(*session.demo(), currentBeat);
+    recordEdit(std::make_unique<Added<Event>>(session.demo()->events, event));
 }
 
 void openEventPopup(Event* event) {

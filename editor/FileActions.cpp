@@ -6,7 +6,11 @@
 #include "app/Session.h"
 #include "app/State.h"
 #include "document/DocumentFile.h"
+#include "app/Music.h"
+#include "document/Demo.h"
 #include "document/Recovery.h"
+#include "editor/EditorUndo.h"
+#include "editor/UndoSteps.h"
 #include "render/DocumentBuild.h"
 
 namespace {
@@ -40,6 +44,14 @@ void loadCurrentDocument() {
     } else {
         setStatus("Load failed: " + reason, true);
     }
+}
+
+void importMusicFile() {
+    Demo* demo = session.demo();
+    std::shared_ptr<ByteBuffer> before = demo ? demo->music : nullptr;
+    importMusic();
+    if (demo && demo->music != before)
+        recordEdit(std::make_unique<MusicChange>(*demo, std::move(before)));
 }
 
 void refuseFileAction(const char* action, const std::string& reason) {

@@ -23,6 +23,9 @@ void loadCurrentDocument();
 // was refused ("Save", "Load"), reason why. The line goes to standard output
 // too.
 void refuseFileAction(const char* action, const std::string& reason);
+// Replaces the document's track with "music.mp3" as an undo step (see
+// importMusic); a file that cannot be read changes nothing.
+void importMusicFile();
 // At start-up: when the session's document has a recovery copy newer than
 // its file, says so on the status line and on standard output.
 void noteRecoveryCopy();

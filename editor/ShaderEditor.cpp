@@ -19,6 +19,10 @@
 //
 // With no program, or an index past the end (a smaller document was
 // loaded), the index is clamped and an empty document offers only "New".
+//
+// "New" and "Name" are undo steps of the editor's history. The text keeps the
+// field's own undo (Ctrl+Z inside the field), and a rebuild follows the text
+// whichever way it changed.
 #include "editor/ShaderEditor.h"
 #include <imgui.h>
 #include <imgui_stdlib.h>
@@ -27,7 +31,9 @@
 #include "app/Session.h"
 #include "app/State.h"
 #include "document/Demo.h"
+#include "editor/EditorUndo.h"
 #include "editor/ShaderText.h"
+#include "editor/UndoSteps.h"
 #include "render/DocumentGl.h"
 
 namespace {
@@ -77,7 +83,8 @@ void followSelection(Demo* demo) {
 }
 
 void addProgram(Demo* demo) {
-    demo->shaders.push_back(new ShaderProgram("resources\\default.vert"));
+    ShaderProgram* program = demo->shaders.push_back(new ShaderProgram("resources\\default.vert"));
+    recordEdit(std::make_unique<Added<ShaderProgram>>(demo->shaders, program));
     selectProgram(demo, int(demo->shaders.size()) - 1);
 }
 
@@ -103,7 +110,10 @@ void drawRenameDialog(Demo* demo) {
         copyIntoBuffer(renameBuffer, sizeof renameBuffer, selectedProgram(demo)->fragmentPath);
     ImGui::InputText("Filename", renameBuffer, 255);
     if (ImGui::Button("OK", ImVec2(120, 0))) {
-        selectedProgram(demo)->fragmentPath = renameBuffer;
+        std::string& path = selectedProgram(demo)->fragmentPath;
+        std::string before = path;
+        path = renameBuffer;
+        recordEdit(fieldChange(path, std::move(before)));
         renameBuffer[0] = '\0';
         ImGui::CloseCurrentPopup();
     }
@@ -117,6 +127,7 @@ void drawRenameDialog(Demo* demo) {
 void load(Demo* demo) {
     ShaderProgram* program = selectedProgram(demo);
     program->reloadSources(&fileProblem);
+    noteUnrecordedEdit();
     fillText(program->fragmentSource);
     // Compiled for its log only: the screen keeps the program last linked.
     session.gl()->compileOnly(*program);
@@ -130,6 +141,7 @@ void addShaderToyHeader(Demo* demo) {
     ShaderProgram* program = selectedProgram(demo);
     if (startsWithShaderToyHeader(program->fragmentSource.c_str())) return;
     program->fragmentSource = withShaderToyHeader(program->fragmentSource);
+    noteUnrecordedEdit();
     fillText(program->fragmentSource);
     if (autoRecompile) session.gl()->rebuild(*program);
 }
@@ -184,6 +196,7 @@ void drawSource(Demo* demo) {
                                       takeRefill)) {
             ShaderProgram* program = selectedProgram(demo);
             program->fragmentSource = sourceText;
+            noteUnrecordedEdit();
             if (autoRecompile) session.gl()->rebuild(*program);
         }
     }

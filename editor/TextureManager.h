@@ -1,6 +1,11 @@
 // The body of the "Texture Manager" window, drawn between its Begin and End.
 #pragma once
 
+struct Texture;
+
 void drawTextureManager();
 // Drops the pick: the document was replaced.
 void resetTextureManager();
+// Drops the pick when it is texture, which an undo or redo just took out of
+// the document.
+void forgetInTextureManager(const Texture& texture);
