@@ -40,6 +40,9 @@ void showName(const std::string& name) {
 }
 
 void drawNameField(Event& event) {
+    // Outside an edit the field shows the name as it is now, which an undo
+    // may have changed while the popup stayed open.
+    if (ImGui::GetActiveID() != ImGui::GetID("Name")) fillNameBuffer(event.name);
     if (!ImGui::InputText("Name", nameBuffer, nameFieldSize)) return;
     std::string before = std::move(event.name);
     event.name = nameBuffer;
