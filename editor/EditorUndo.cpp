@@ -7,6 +7,7 @@
 #include "app/Session.h"
 #include "app/State.h"
 #include "editor/EffectManager.h"
+#include "editor/ShaderEditor.h"
 #include "editor/TextureManager.h"
 #include "render/DocumentGl.h"
 
@@ -26,6 +27,11 @@ public:
         forgetInTextureManager(texture);
     }
     void musicChanged() override { startDocumentMusic(); }
+    // The picture follows the text, as after an edit in the shader editor.
+    void sourcesChanged(ShaderProgram& program) override {
+        if (session.gl()) session.gl()->rebuild(program);
+        refillShaderText();
+    }
 };
 
 UndoHistory history;

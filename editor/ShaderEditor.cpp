@@ -20,9 +20,9 @@
 // With no program, or an index past the end (a smaller document was
 // loaded), the index is clamped and an empty document offers only "New".
 //
-// "New" and "Name" are undo steps of the editor's history. The text keeps the
-// field's own undo (Ctrl+Z inside the field), and a rebuild follows the text
-// whichever way it changed.
+// "New", "Name", "Load" and the ShaderToy header are undo steps of the
+// editor's history. Typing keeps the field's own undo (Ctrl+Z inside the
+// field), and a rebuild follows the text whichever way it changed.
 #include "editor/ShaderEditor.h"
 #include <imgui.h>
 #include <imgui_stdlib.h>
@@ -126,8 +126,9 @@ void drawRenameDialog(Demo* demo) {
 
 void load(Demo* demo) {
     ShaderProgram* program = selectedProgram(demo);
+    std::string vertex = program->vertexSource, fragment = program->fragmentSource;
     program->reloadSources(&fileProblem);
-    noteUnrecordedEdit();
+    recordEdit(std::make_unique<SourceChange>(*program, std::move(vertex), std::move(fragment)));
     fillText(program->fragmentSource);
     // Compiled for its log only: the screen keeps the program last linked.
     session.gl()->compileOnly(*program);
@@ -140,8 +141,10 @@ void load(Demo* demo) {
 void addShaderToyHeader(Demo* demo) {
     ShaderProgram* program = selectedProgram(demo);
     if (startsWithShaderToyHeader(program->fragmentSource.c_str())) return;
-    program->fragmentSource = withShaderToyHeader(program->fragmentSource);
-    noteUnrecordedEdit();
+    std::string fragment = program->fragmentSource;
+    program->fragmentSource = withShaderToyHeader(fragment);
+    recordEdit(
+        std::make_unique<SourceChange>(*program, program->vertexSource, std::move(fragment)));
     fillText(program->fragmentSource);
     if (autoRecompile) session.gl()->rebuild(*program);
 }
@@ -208,6 +211,8 @@ void drawEmptyDocument(Demo* demo) {
     if (ImGui::Button("New")) addProgram(demo);
 }
 }  // namespace
+
+void refillShaderText() { filledProgram = nullptr; }
 
 void resetShaderEditor() {
     // The next frame fills the text from the selected program of the new document.

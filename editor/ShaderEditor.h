@@ -4,3 +4,6 @@
 void drawShaderEditor();
 // Refills the text from the new document at the next frame.
 void resetShaderEditor();
+// Fills the text from the selected program again at the next frame: its
+// sources were changed from outside the text field (an undo).
+void refillShaderText();

@@ -41,6 +41,8 @@ public:
     virtual void leaving(Texture&) {}
     // The document's music is another track now.
     virtual void musicChanged() {}
+    // The program's sources are other texts now.
+    virtual void sourcesChanged(ShaderProgram&) {}
 };
 
 class UndoStep {

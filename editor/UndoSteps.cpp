@@ -37,6 +37,28 @@ void MusicChange::redo(Demo& demo, UndoObserver& observer) {
     observer.musicChanged();
 }
 
+SourceChange::SourceChange(ShaderProgram& program, std::string beforeVertex,
+                           std::string beforeFragment)
+    : program_(&program),
+      before_{std::move(beforeVertex), std::move(beforeFragment)},
+      after_{program.vertexSource, program.fragmentSource} {}
+
+void SourceChange::undo(Demo&, UndoObserver& observer) {
+    program_->vertexSource = before_[0];
+    program_->fragmentSource = before_[1];
+    observer.sourcesChanged(*program_);
+}
+
+void SourceChange::redo(Demo&, UndoObserver& observer) {
+    program_->vertexSource = after_[0];
+    program_->fragmentSource = after_[1];
+    observer.sourcesChanged(*program_);
+}
+
+bool SourceChange::changesNothing() const {
+    return before_[0] == after_[0] && before_[1] == after_[1];
+}
+
 void EffectRemoval::undo(Demo& demo, UndoObserver&) {
     auto& removed = demo.removedEffects;
     const auto found = std::find(removed.begin(), removed.end(), effect_);

@@ -5,6 +5,8 @@
 //   name), kept as its old and new value;
 // - RangeChange: an event's start and end (a timeline drag);
 // - MusicChange: the document's track, shared with the playback, never copied;
+// - SourceChange: a program's two sources as a whole ("Load" of the shader
+//   editor, its ShaderToy header; typing keeps the text field's own undo);
 // - Added / Removed: an object put into or taken out of one of the document's
 //   lists (events, effects, shader programs, textures); the step owns the
 //   object while it is out of the document;
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 #include "document/ByteBuffer.h"
@@ -76,6 +79,21 @@ public:
 
     void undo(Demo& demo, UndoObserver& observer) override;
     void redo(Demo& demo, UndoObserver& observer) override;
+};
+
+class SourceChange : public UndoStep {
+public:
+    // The program already holds its new sources.
+    SourceChange(ShaderProgram& program, std::string beforeVertex, std::string beforeFragment);
+
+    void undo(Demo&, UndoObserver& observer) override;
+    void redo(Demo&, UndoObserver& observer) override;
+    bool changesNothing() const override;
+
+private:
+    ShaderProgram* program_;
+    std::string before_[2];
+    std::string after_[2];
 };
 
 // One object's membership of a document list, at a fixed position.

@@ -57,11 +57,13 @@ struct Fixture {
 struct Observer : UndoObserver {
     int left = 0;
     int music = 0;
+    int sources = 0;
     void leaving(Event&) override { ++left; }
     void leaving(Effect&) override { ++left; }
     void leaving(ShaderProgram&) override { ++left; }
     void leaving(Texture&) override { ++left; }
     void musicChanged() override { ++music; }
+    void sourcesChanged(ShaderProgram&) override { ++sources; }
 };
 
 template <typename T>
@@ -202,6 +204,15 @@ const Case cases[] = {
          setRecorded(h, f.program->fragmentPath, std::string("resources\\b.frag"));
      },
      none},
+    {"shader sources replaced (Load, ShaderToy header)",
+     [](Fixture& f, UndoHistory& h, Observer& o) {
+         std::string vertex = f.program->vertexSource, fragment = f.program->fragmentSource;
+         f.program->vertexSource = "// reloaded\n" + vertex;
+         f.program->fragmentSource = "// header\n" + fragment;
+         h.record(std::make_unique<SourceChange>(*f.program, vertex, fragment));
+         o.sources = 0;
+     },
+     [](Fixture& f) { EXPECT_EQ(f.program->vertexSource, "void main(){}"); }},
     {"music import",
      [](Fixture& f, UndoHistory& h, Observer& o) {
          std::shared_ptr<ByteBuffer> before = f.demo.music;
@@ -241,16 +252,22 @@ TEST(UndoHistory, EachKindOfEditIsUndoneAndRedone) {
     }
 }
 
-TEST(UndoHistory, MusicUndoAndRedoTellThePlayback) {
+TEST(UndoHistory, MusicAndSourceStepsTellThePlaybackAndTheProgram) {
     Fixture f;
     UndoHistory history;
     Observer observer;
     std::shared_ptr<ByteBuffer> old = f.demo.music;
     f.demo.music = std::make_shared<ByteBuffer>("new", 3);
     history.record(std::make_unique<MusicChange>(f.demo, old));
-    history.undo(f.demo, observer);
-    history.redo(f.demo, observer);
+    const std::string fragment = f.program->fragmentSource;
+    f.program->fragmentSource += "// edited";
+    history.record(std::make_unique<SourceChange>(*f.program, f.program->vertexSource, fragment));
+    while (history.undo(f.demo, observer)) {
+    }
+    while (history.redo(f.demo, observer)) {
+    }
     EXPECT_EQ(observer.music, 2);
+    EXPECT_EQ(observer.sources, 2);
 }
 
 TEST(UndoHistory, SeveralEditsUndoInReverseOrderAndRedoForward) {
