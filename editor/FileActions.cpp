@@ -1,13 +1,13 @@
-// Save and Load as the editor's buttons run them, with the status line they
-// leave behind. The file work itself (the safe write, the reader) lives in
-// document/.
+// Save, Load and the music import as the editor's buttons run them, with the
+// status line Save and Load leave behind. The file work itself (the safe
+// write, the reader) lives in document/.
 #include "editor/FileActions.h"
 #include <cstdio>
+#include "app/Music.h"
 #include "app/Session.h"
 #include "app/State.h"
-#include "document/DocumentFile.h"
-#include "app/Music.h"
 #include "document/Demo.h"
+#include "document/DocumentFile.h"
 #include "document/Recovery.h"
 #include "editor/EditorUndo.h"
 #include "editor/UndoSteps.h"
