@@ -7,7 +7,7 @@ void AudioClock::expect(float beat) {
     ++generation_;
     heldBeat_ = beat;
     lastBeat_ = beat;
-    expected_.store(uint64_t(generation_) << 32 | beatToMilliseconds(beat),
+    expected_.store(uint64_t(generation_) << 32 | beatToMilliseconds(beat, beatOffset_),
                     std::memory_order_release);
 }
 
@@ -38,7 +38,7 @@ bool AudioClock::startTicks(uint32_t* start) const {
 float AudioClock::beatAt(uint32_t nowTicks) {
     uint32_t start;
     if (!startTicks(&start)) return heldBeat_;
-    float beat = beatAtTicks(nowTicks, start);
+    float beat = beatAtTicks(nowTicks, start, beatOffset_);
     if (beat < lastBeat_) beat = lastBeat_;
     lastBeat_ = beat;
     return beat;

@@ -14,9 +14,12 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include "app/BeatClock.h"
 
 class AudioClock {
 public:
+    explicit AudioClock(float beatOffset = defaultBeatOffset) : beatOffset_(beatOffset) {}
+
     // Main thread: the next mixed buffer begins at beat (the music stands at
     // beatToMilliseconds(beat)); until it is mixed, beatAt() returns beat.
     void expect(float beat);
@@ -45,6 +48,8 @@ private:
     uint32_t counting_ = 0;
     uint32_t musicMs_ = 0;
     uint64_t framesSince_ = 0;
+
+    const float beatOffset_;
 
     // Main thread only.
     uint32_t generation_ = 0;

@@ -2,15 +2,14 @@
 // makes the documented worked values come out (231 ms is the first whole
 // millisecond at or past beat 0, 139154 ms the first past beat 301).
 #include "app/BeatClock.h"
-#include "app/State.h"
 
-float beatAtTicks(uint32_t nowTicks, uint32_t start) {
+float beatAtTicks(uint32_t nowTicks, uint32_t start, float beatOffset) {
     const uint32_t elapsed = nowTicks - start;  // modulo 2^32 by design
     const float ms = static_cast<float>(static_cast<double>(elapsed));
     return ms * beatsPerMinute / 60000.0f - beatOffset;
 }
 
-uint32_t beatToMilliseconds(float beat) {
+uint32_t beatToMilliseconds(float beat, float beatOffset) {
     const float ms = (beat + beatOffset) * 60000.0f / beatsPerMinute;
     // Converting a negative or NaN float to unsigned is undefined; such a
     // beat lies before the first sample of the track.
@@ -19,8 +18,8 @@ uint32_t beatToMilliseconds(float beat) {
     return static_cast<uint32_t>(ms);
 }
 
-uint32_t startTicksForBeat(uint32_t nowTicks, float beat) {
-    return nowTicks - beatToMilliseconds(beat);
+uint32_t startTicksForBeat(uint32_t nowTicks, float beat, float beatOffset) {
+    return nowTicks - beatToMilliseconds(beat, beatOffset);
 }
 
 bool beatEndsRun(float beat) { return beat > 301.0f; }

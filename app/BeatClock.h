@@ -5,16 +5,21 @@
 #pragma once
 #include <cstdint>
 
+constexpr float beatsPerMinute = 130.0f;
+// The music starts this many beats before beat 0, unless a clock says otherwise.
+constexpr float defaultBeatOffset = 0.5f;
+
 // The beat at tick count nowTicks for a track that started at startTicks:
 // ms * beatsPerMinute / 60000 - beatOffset, in float, in that order.
-float beatAtTicks(uint32_t nowTicks, uint32_t startTicks);
+float beatAtTicks(uint32_t nowTicks, uint32_t startTicks, float beatOffset = defaultBeatOffset);
 
 // (beat + beatOffset) * 60000 / beatsPerMinute in float, truncated; beats
 // before the start of the track (and NaN) give 0.
-uint32_t beatToMilliseconds(float beat);
+uint32_t beatToMilliseconds(float beat, float beatOffset = defaultBeatOffset);
 
 // The start tick that makes beatAtTicks(nowTicks, result) land on beat.
-uint32_t startTicksForBeat(uint32_t nowTicks, float beat);
+uint32_t startTicksForBeat(uint32_t nowTicks, float beat,
+                           float beatOffset = defaultBeatOffset);
 
 // True when the beat left by the previous pass ends the run (strictly above
 // 301).

@@ -8,7 +8,7 @@
 #include <GL/glew.h>
 #include <SDL.h>
 #include <cstdlib>
-#include "app/State.h"
+#include "app/ScreenSize.h"
 
 static_assert(glewResultOk == GLEW_OK, "GLEW's success code");
 static_assert(glewResultNoGlxDisplay == GLEW_ERROR_NO_GLX_DISPLAY, "GLEW's no-GLX code");
@@ -74,19 +74,21 @@ void startSdl(const DisplayRequest& request) {
     }
 }
 
-void openWindowAndContext() {
+Display openWindowAndContext() {
+    Display display;
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0) failStartup("SDL_GetDesktopDisplayMode");
     screenSize->width = mode.w;
     screenSize->height = mode.h;
-    window = SDL_CreateWindow("Tarvik Demo Engine", SDL_WINDOWPOS_UNDEFINED,
-                              SDL_WINDOWPOS_UNDEFINED, mode.w, mode.h,
-                              SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS);
-    if (!window) failStartup("SDL_CreateWindow");
+    display.window = SDL_CreateWindow("Tarvik Demo Engine", SDL_WINDOWPOS_UNDEFINED,
+                                      SDL_WINDOWPOS_UNDEFINED, mode.w, mode.h,
+                                      SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS);
+    if (!display.window) failStartup("SDL_CreateWindow");
     SDL_ShowCursor(0);
-    glContext = SDL_GL_CreateContext(window);
-    if (!glContext) failStartup("SDL_GL_CreateContext");
+    display.glContext = SDL_GL_CreateContext(display.window);
+    if (!display.glContext) failStartup("SDL_GL_CreateContext");
     initGlew();
+    return display;
 }
 
 void setGlAttributes() {

@@ -1,7 +1,14 @@
 // Start-up's SDL, display, window and GL context.
 #pragma once
+#include <SDL.h>
 #include <string>
 #include "app/DisplayChoice.h"
+
+// The player's window and its GL context, made once at start-up.
+struct Display {
+    SDL_Window* window = nullptr;
+    SDL_GLContext glContext = nullptr;
+};
 
 // SDL_VIDEODRIVER and DISPLAY as this process was given them. A run that
 // draws without a window sets `offscreen` on the result before startSdl.
@@ -13,9 +20,9 @@ DisplayRequest displayRequestFromEnvironment();
 void startSdl(const DisplayRequest& request);
 
 // Creates the borderless desktop-sized window, its GL context and GLEW's
-// entry points; sets `window`, `glContext` and `screenSize`. Logs what failed
-// and exits with status 1 on failure.
-void openWindowAndContext();
+// entry points; sets `screenSize`. Logs what failed and exits with status 1
+// on failure.
+Display openWindowAndContext();
 
 // The context attributes every context of the program asks for (a 3.0 core
 // request), set before the window is made.

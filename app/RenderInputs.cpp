@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include "app/ShaderToyFrame.h"
 #include "app/SoundLevel.h"
+#include "app/Playback.h"
+#include "app/ScreenSize.h"
 #include "app/State.h"
 
 namespace {
@@ -11,14 +13,14 @@ namespace {
 constexpr uint32_t pumpIntervalMs = 20;
 }  // namespace
 
-FrameInputs currentFrameInputs() {
+FrameInputs currentFrameInputs(const Playback& playback) {
     FrameInputs inputs;
-    inputs.beat = currentBeat;
+    inputs.beat = playback.currentBeat;
     inputs.sound = soundLevel();
     inputs.width = screenSize->width;
     inputs.height = screenSize->height;
     inputs.stopRequested = stopRequested;
-    addShaderToyFrame(inputs);
+    addShaderToyFrame(inputs, playback.beatOffset);
     return inputs;
 }
 

@@ -4,9 +4,11 @@
 #pragma once
 #include "render/Render.h"
 
-// currentBeat, soundLevel() and screenSize now, with stopRequested below and
-// the frame's ShaderToy values (app/ShaderToyFrame.h).
-FrameInputs currentFrameInputs();
+class Playback;
+
+// The playback's beat, soundLevel() and screenSize now, with stopRequested
+// below and the frame's ShaderToy values (app/ShaderToyFrame.h).
+FrameInputs currentFrameInputs(const Playback& playback);
 
 // True once quitRequested is set. Between frames nothing reads the window's
 // events, so this also looks at them (at most every few milliseconds): a

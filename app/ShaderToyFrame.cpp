@@ -4,7 +4,8 @@
 #include <SDL.h>
 #include <chrono>
 #include <ctime>
-#include "app/State.h"
+#include "app/BeatClock.h"
+#include "app/ScreenSize.h"
 #include "document/Demo.h"
 #include "render/ShaderToyInputs.h"
 
@@ -27,7 +28,9 @@ FrameState& state() {
 void followWindowMouse(ShaderToyMouse& mouse, bool guiHasMouse) {
     int x = 0, y = 0, windowWidth = 0, windowHeight = 0;
     const uint32_t buttons = SDL_GetMouseState(&x, &y);
-    if (window) SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+    // The window the frame is drawn into is the one of the current context.
+    if (SDL_Window* window = SDL_GL_GetCurrentWindow())
+        SDL_GetWindowSize(window, &windowWidth, &windowHeight);
     if (windowWidth <= 0 || windowHeight <= 0) {
         mouse.update(false, false, 0.0f, 0.0f);
         return;
@@ -50,7 +53,9 @@ void localDate(float date[4]) {
 }
 }  // namespace
 
-float musicSecondsAtBeat(float beat) { return (beat + beatOffset) * 60.0f / beatsPerMinute; }
+float musicSecondsAtBeat(float beat, float beatOffset) {
+    return (beat + beatOffset) * 60.0f / beatsPerMinute;
+}
 
 void advanceShaderToyFrame(const Demo* demo, float beat, bool guiHasMouse) {
     FrameState& s = state();
@@ -62,9 +67,9 @@ void advanceShaderToyFrame(const Demo* demo, float beat, bool guiHasMouse) {
     followWindowMouse(s.mouse, guiHasMouse);
 }
 
-void addShaderToyFrame(FrameInputs& inputs) {
+void addShaderToyFrame(FrameInputs& inputs, float beatOffset) {
     const FrameState& s = state();
-    inputs.musicSeconds = musicSecondsAtBeat(inputs.beat);
+    inputs.musicSeconds = musicSecondsAtBeat(inputs.beat, beatOffset);
     inputs.frameSeconds = s.frameSeconds;
     inputs.frame = s.frame;
     s.mouse.value(inputs.mouse);

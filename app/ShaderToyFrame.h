@@ -7,8 +7,9 @@
 
 struct Demo;
 
-// The music's position in seconds at beat: the inverse of the beat clock.
-float musicSecondsAtBeat(float beat);
+// The music's position in seconds at beat, for a clock whose music starts
+// beatOffset beats before beat 0: the inverse of the beat clock.
+float musicSecondsAtBeat(float beat, float beatOffset);
 
 // Once per frame, before anything is drawn: counts the frame for the event at
 // beat, measures the time since the last call, and follows the left button
@@ -16,5 +17,6 @@ float musicSecondsAtBeat(float beat);
 void advanceShaderToyFrame(const Demo* demo, float beat, bool guiHasMouse);
 
 // Fills the ShaderToy fields of inputs (all but sampleRate, whose default is
-// the mixer's) from the frame state, for inputs.beat.
-void addShaderToyFrame(FrameInputs& inputs);
+// the mixer's) from the frame state, for inputs.beat on a clock with that
+// beatOffset.
+void addShaderToyFrame(FrameInputs& inputs, float beatOffset);

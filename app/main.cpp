@@ -16,11 +16,12 @@
 #include <string>
 #include "app/BeatClock.h"
 #include "app/Builtin.h"
+#include "app/ClearColour.h"
 #include "app/Diagnostics.h"
 #include "app/Display.h"
 #include "app/KeyHold.h"
 #include "app/Keys.h"
-#include "app/Music.h"
+#include "app/Playback.h"
 #include "app/RenderInputs.h"
 #include "app/ShaderToyFrame.h"
 #include "app/Session.h"
@@ -28,6 +29,7 @@
 #include "document/Demo.h"
 #include "document/Recovery.h"
 #include "editor/Editor.h"
+#include "editor/EditorState.h"
 #include "editor/EditorReset.h"
 #include "editor/EditorUndo.h"
 #include "editor/FileActions.h"
@@ -37,6 +39,16 @@
 
 namespace {
 const char* const glslVersion = "#version 150";
+
+// Everything the player runs on, owned here and passed to whoever needs it.
+struct Player {
+    Display display;
+    Session session;
+    Playback playback;
+    EditorState editor;
+    // What the frame is cleared to before the played effect draws.
+    Colour clearColour = playerClearColour;
+};
 
 int onAppEvent(void*, SDL_Event* event) {
     if (event->type == SDL_APP_WILLENTERBACKGROUND) quitRequested = true;
@@ -51,22 +63,23 @@ void printGlVersions() {
     std::printf("Renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 }
 
-void startGui() {
+void startGui(const Display& display) {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
-    ImGui_ImplSDL2_InitForOpenGL(window, glContext);
+    ImGui_ImplSDL2_InitForOpenGL(display.window, display.glContext);
     ImGui_ImplOpenGL3_Init(glslVersion);
     ImGui::StyleColorsDark();
 }
 
 // A document named on the command line must read: the user asked for it, so
 // it is one line and status 1, not the built-in production.
-void chooseNamedDocument(const std::string& name) {
+void chooseNamedDocument(Player& player, const std::string& name) {
+    Session& session = player.session;
     LoadedDocument loaded = readDocumentFile(name.c_str());
     if (!loaded) {
-        SDL_GL_DeleteContext(glContext);
-        SDL_DestroyWindow(window);
+        SDL_GL_DeleteContext(player.display.glContext);
+        SDL_DestroyWindow(player.display.window);
         SDL_Quit();
         std::exit(1);
     }
@@ -74,8 +87,9 @@ void chooseNamedDocument(const std::string& name) {
     session.replace(std::move(loaded));
 }
 
-void chooseDocument(const std::string& named) {
-    if (!named.empty()) return chooseNamedDocument(named);
+void chooseDocument(Player& player, const std::string& named) {
+    if (!named.empty()) return chooseNamedDocument(player, named);
+    Session& session = player.session;
     // Without a content.dat that opens, the built-in production plays quietly;
     // one that opens but is not a regular document file is reported first.
     if (LoadedDocument loaded = readDocumentFile("content.dat", nullptr, UnopenedFile::Quiet)) {
@@ -89,16 +103,16 @@ void chooseDocument(const std::string& named) {
     session.replace(std::move(builtin));
 }
 
-void startup(const std::string& document) {
+void startup(Player& player, const std::string& document) {
     printDirectory("./resources");
     startSdl(displayRequestFromEnvironment());
     setGlAttributes();
-    openWindowAndContext();
+    player.display = openWindowAndContext();
     printGlVersions();
-    startGui();
+    startGui(player.display);
     glClearColor(0, 0, 0, 1);
-    chooseDocument(document);
-    preparePass(*session.gl(), currentFrameInputs());
+    chooseDocument(player, document);
+    preparePass(*player.session.gl(), currentFrameInputs(player.playback));
 }
 
 // The back-end sets the modifiers from SDL's keyboard state, which runs ahead
@@ -116,7 +130,7 @@ void modifiersFromGuiKeys() {
 
 // Quit and the editor switch act on the events as they come; the GUI gets
 // key events through the hold, so a press shorter than a frame still counts.
-void handleEvents(KeyHold& keyHold) {
+void handleEvents(KeyHold& keyHold, EditorState& editor) {
     for (const SDL_Event& held : keyHold.beginFrame()) ImGui_ImplSDL2_ProcessEvent(&held);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -125,25 +139,29 @@ void handleEvents(KeyHold& keyHold) {
         if (event.type != SDL_KEYUP) continue;
         switch (keyReleaseAction(event.key.keysym.sym, event.key.keysym.mod)) {
             case KeyAction::Quit: quitRequested = true; break;
-            case KeyAction::ToggleEditor: editorVisible = !editorVisible; break;
+            case KeyAction::ToggleEditor: editor.visible = !editor.visible; break;
             case KeyAction::None: break;
         }
     }
     modifiersFromGuiKeys();
 }
 
-void runFrame(KeyHold& keyHold) {
-    if (beatEndsRun(currentBeat)) quitRequested = true;
-    if (!paused) currentBeat = clockBeat(SDL_GetTicks());
-    handleEvents(keyHold);
+void runFrame(Player& player, KeyHold& keyHold) {
+    Session& session = player.session;
+    Playback& playback = player.playback;
+    EditorState& editor = player.editor;
+    if (beatEndsRun(playback.currentBeat)) quitRequested = true;
+    if (!playback.paused) playback.currentBeat = playback.clockBeat(SDL_GetTicks());
+    handleEvents(keyHold, editor);
 
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
-    advanceShaderToyFrame(session.demo(), currentBeat, ImGui::GetIO().WantCaptureMouse);
-    if (showGuiDemoWindow) ImGui::ShowDemoWindow(&showGuiDemoWindow);
-    if (editorVisible) {
-        drawEditor();
+    advanceShaderToyFrame(session.demo(), playback.currentBeat,
+                          ImGui::GetIO().WantCaptureMouse);
+    if (editor.showGuiDemoWindow) ImGui::ShowDemoWindow(&editor.showGuiDemoWindow);
+    if (editor.visible) {
+        drawEditor(session, playback, editor);
         // The editor reports each edit as it records it.
         session.changes.afterFrame(*session.demo(), takeDocumentEdited(),
                                    documentEditUnderWay(), SDL_GetTicks());
@@ -152,31 +170,33 @@ void runFrame(KeyHold& keyHold) {
     }
     ImGui::Render();
 
-    SDL_GL_MakeCurrent(window, glContext);
+    SDL_GL_MakeCurrent(player.display.window, player.display.glContext);
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     glViewport(0, 0, static_cast<int>(display.x), static_cast<int>(display.y));
-    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+    const Colour& clear = player.clearColour;
+    glClearColor(clear[0], clear[1], clear[2], clear[3]);
     glClear(GL_COLOR_BUFFER_BIT);
-    if (!(showViewport && editorVisible)) renderCurrentEvent(*session.gl(), currentFrameInputs());
+    if (!(editor.showViewport && editor.visible))
+        renderCurrentEvent(*session.gl(), currentFrameInputs(playback));
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    SDL_GL_SwapWindow(window);
-    framePresented(SDL_GetTicks());
+    SDL_GL_SwapWindow(player.display.window);
+    playback.framePresented(SDL_GetTicks());
     SDL_Delay(2);
 }
 
 // Esc, the close box and the end of the run all come here: work not yet
 // saved is kept in a recovery copy before anything goes.
-void keepUnsavedWork() {
+void keepUnsavedWork(Session& session) {
     Demo* demo = session.demo();
     if (demo && session.changes.check(*demo)) writeRecoveryCopy(*demo, session.fileName);
 }
 
-void shutdown() {
+void shutdown(Player& player) {
     SDL_DelEventWatch(onAppEvent, nullptr);
     // The document's GL objects go while their context is still there.
-    session.replace(LoadedDocument{});
-    SDL_GL_DeleteContext(glContext);
-    SDL_DestroyWindow(window);
+    player.session.replace(LoadedDocument{});
+    SDL_GL_DeleteContext(player.display.glContext);
+    SDL_DestroyWindow(player.display.window);
     SDL_Quit();
 }
 }  // namespace
@@ -188,29 +208,26 @@ int main(int argc, char** argv) {
     if (command.kind != CommandKind::Play) return runCommandLine(command);
     // The editor keeps the name to save to; one that does not fit is refused
     // before anything starts.
-    if (command.document.size() >= sizeof session.fileName) {
+    if (command.document.size() >= sizeof Session::fileName) {
         std::fprintf(stderr, "tarvik: the document's name is longer than %zu bytes\n",
-                     sizeof session.fileName - 1);
+                     sizeof Session::fileName - 1);
         return 2;
     }
-    followReplacedDocuments(session);
-    startup(command.document);
-    noteRecoveryCopy();
-    if (!openAudioDevice()) return -1;
-    startDocumentMusic();
+    // Lives until the process exits: std::exit below destroys no locals, so
+    // the mixer is never torn down under the audio thread.
+    Player player;
+    followReplacedDocuments(player.session);
+    startup(player, command.document);
+    noteRecoveryCopy(player.session);
+    if (!player.playback.openAudioDevice()) return -1;
+    startDocumentMusic(player.playback, player.session);
     SDL_AddEventWatch(onAppEvent, nullptr);
-
-    showGuiDemoWindow = false;
-    clearColour[0] = 0.45f, clearColour[1] = 0.55f, clearColour[2] = 0.60f, clearColour[3] = 1.0f;
-    paused = false;
-    beatOffset = 0.5f;
     checkGlErrors("flushing");
-    editorVisible = false;
     SDL_ShowCursor(0);
 
     KeyHold keyHold;
-    while (!quitRequested) runFrame(keyHold);
-    keepUnsavedWork();
-    shutdown();
+    while (!quitRequested) runFrame(player, keyHold);
+    keepUnsavedWork(player.session);
+    shutdown(player);
     std::exit(0);
 }

@@ -9,9 +9,21 @@
 #include <cstdio>
 #include "app/ScreenSize.h"
 #include "app/Builtin.h"
+#include "app/Display.h"
 #include "app/Session.h"
-#include "app/State.h"
 #include "render/DocumentGl.h"
+
+// The benchmark's window and context, as start-up makes the player's.
+inline Display& benchDisplay() {
+    static Display display;
+    return display;
+}
+
+// The benchmark binary's session, as the player's entry point owns one.
+inline Session& benchSession() {
+    static Session session;
+    return session;
+}
 
 // The GL side of what a benchmark draws outside any document.
 inline DocumentGl& benchGl() {
@@ -38,10 +50,11 @@ inline bool openBenchContext(const char* title) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     screenSize->width = 1280;
     screenSize->height = 720;
-    window = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                              screenSize->width, screenSize->height,
-                              SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS);
-    if (!window || !(glContext = SDL_GL_CreateContext(window))) {
+    Display& d = benchDisplay();
+    d.window = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                screenSize->width, screenSize->height,
+                                SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS);
+    if (!d.window || !(d.glContext = SDL_GL_CreateContext(d.window))) {
         std::fprintf(stderr, "no window or GL context: %s\n", SDL_GetError());
         return false;
     }

@@ -39,7 +39,9 @@
 #include "app/Builtin.h"
 #include "app/ScreenSize.h"
 #include "app/RenderInputs.h"
-#include "app/State.h"
+#include "app/ClearColour.h"
+#include "app/Playback.h"
+#include "editor/EditorState.h"
 #include "document/Demo.h"
 #include "editor/Editor.h"
 #include "editor/EditorUndo.h"
@@ -49,6 +51,19 @@
 
 namespace {
 
+// The playback and the editor's switches of the benchmark, as the player owns
+// one of each; the session is benchSession().
+Playback& benchPlayback() {
+    static Playback playback;
+    return playback;
+}
+EditorState& benchEditor() {
+    static EditorState editor;
+    return editor;
+}
+
+void drawBenchEditor() { drawEditor(benchSession(), benchPlayback(), benchEditor()); }
+
 // A GUI context with the program's two back-ends, made current by use().
 class Gui {
 public:
@@ -57,7 +72,7 @@ public:
         context_ = ImGui::CreateContext();
         ImGui::SetCurrentContext(context_);
         ImGui::GetIO().IniFilename = nullptr;
-        ImGui_ImplSDL2_InitForOpenGL(window, glContext);
+        ImGui_ImplSDL2_InitForOpenGL(benchDisplay().window, benchDisplay().glContext);
         ImGui_ImplOpenGL3_Init("#version 150");
         ImGui::StyleColorsDark();
         if (previous) ImGui::SetCurrentContext(previous);
@@ -78,17 +93,19 @@ void loopFrame(const Gui& gui, bool editor, bool production) {
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     if (editor)
-        drawEditor();
+        drawBenchEditor();
     else
         ImGui::SetMouseCursor(ImGuiMouseCursor_None);
     ImGui::Render();
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     glViewport(0, 0, int(display.x), int(display.y));
-    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+    glClearColor(playerClearColour[0], playerClearColour[1], playerClearColour[2],
+                 playerClearColour[3]);
     glClear(GL_COLOR_BUFFER_BIT);
-    if (production) renderCurrentEvent(*session.gl(), currentFrameInputs());
+    if (production)
+        renderCurrentEvent(*benchSession().gl(), currentFrameInputs(benchPlayback()));
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    SDL_GL_SwapWindow(window);
+    SDL_GL_SwapWindow(benchDisplay().window);
     glFinish();
 }
 
@@ -97,18 +114,18 @@ void loopFrame(const Gui& gui, bool editor, bool production) {
 LoadedDocument* lent = nullptr;
 
 Demo* use(LoadedDocument& slot) {
-    if (lent == &slot) return session.demo();
-    LoadedDocument previous = session.exchange(std::move(slot));
+    if (lent == &slot) return benchSession().demo();
+    LoadedDocument previous = benchSession().exchange(std::move(slot));
     if (lent) *lent = std::move(previous);
     lent = &slot;
-    return session.demo();
+    return benchSession().demo();
 }
 
 LoadedDocument& builtin() {
     static LoadedDocument built = [] {
         if (chdir(TARVIK_SOURCE_DIR) != 0) std::perror("chdir");
         LoadedDocument loaded = builtinDocument();
-        preparePass(*loaded.gl, currentFrameInputs());
+        preparePass(*loaded.gl, currentFrameInputs(benchPlayback()));
         return loaded;
     }();
     return built;
@@ -118,7 +135,7 @@ void BM_EditorOverBuiltinEvent(benchmark::State& state) {
     static const Gui withEditor, withoutEditor;
     const Event* event = use(builtin())->events[size_t(state.range(0))];
     state.SetLabel(event->name);
-    currentBeat = (event->start + event->end) / 2;
+    benchPlayback().currentBeat = (event->start + event->end) / 2;
     for (int i = 0; i < 10; ++i) {  // windows settle and outputs exist
         loopFrame(withEditor, true, true);
         loopFrame(withoutEditor, false, true);
@@ -150,7 +167,7 @@ void BM_TimelineManyEventsVsFew(benchmark::State& state) {
     static const Gui many, few;
     static LoadedDocument manyEvents = eventsDocument(10000);
     static LoadedDocument fewEvents = eventsDocument(10);
-    currentBeat = 100.0f;
+    benchPlayback().currentBeat = 100.0f;
     auto frame = [](const Gui& gui, LoadedDocument& demo) {
         use(demo);
         loopFrame(gui, true, false);
@@ -191,15 +208,15 @@ void guiFrame(const Gui& gui, void (*draw)(ImVec2, ImVec2), ImVec2 pos, ImVec2 s
     glViewport(0, 0, screenSize->width, screenSize->height);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    SDL_GL_SwapWindow(window);
+    SDL_GL_SwapWindow(benchDisplay().window);
     glFinish();
 }
 
 void BM_EditorVsBareWindows(benchmark::State& state) {
     static const Gui editor, bare;
     use(builtin());
-    currentBeat = 100.0f;
-    auto drawTheEditor = [](ImVec2, ImVec2) { drawEditor(); };
+    benchPlayback().currentBeat = 100.0f;
+    auto drawTheEditor = [](ImVec2, ImVec2) { drawBenchEditor(); };
     for (int i = 0; i < 10; ++i) guiFrame(editor, drawTheEditor, ImVec2(), ImVec2());
     editor.use();
     const ImGuiWindow* main = ImGui::FindWindowByName("Quillenmark :: 0.001alpha1");
@@ -236,7 +253,7 @@ void BM_TimelinePanelCpuManyVsFew(benchmark::State& state) {
         ImGui::NewFrame();
         ImGui::SetNextWindowSize(ImVec2(900, 300));
         ImGui::Begin("Timeline bench");
-        drawTimelinePanel();
+        drawTimelinePanel(benchSession(), benchPlayback().currentBeat);
         ImGui::End();
         ImGui::Render();
     };
@@ -261,6 +278,7 @@ void dragFrame(const Gui& gui, Event& event, float delta, bool record) {
     event.start += delta;
     event.end += delta;
     if (record) recordEdit(std::make_unique<RangeChange>(event, start, end), &event);
+    Session& session = benchSession();
     session.changes.afterFrame(*session.demo(), takeDocumentEdited(), documentEditUnderWay(),
                                SDL_GetTicks());
 }
@@ -268,7 +286,7 @@ void dragFrame(const Gui& gui, Event& event, float delta, bool record) {
 void BM_UndoRecordingOverBuiltin(benchmark::State& state) {
     static const Gui recorded, unrecorded;
     Event& event = *use(builtin())->events[2];
-    currentBeat = (event.start + event.end) / 2;
+    benchPlayback().currentBeat = (event.start + event.end) / 2;
     for (int i = 0; i < 10; ++i) {
         loopFrame(recorded, true, true);
         loopFrame(unrecorded, true, true);

@@ -20,8 +20,10 @@
 #include <vector>
 #include "app/Builtin.h"
 #include "app/EmbeddedAssets.h"
-#include "app/Session.h"
-#include "app/State.h"
+#include "app/BeatClock.h"
+#include "app/ClearColour.h"
+#include "document/Demo.h"
+#include "render/DocumentBuild.h"
 #include "export/ExportContext.h"
 #include "export/Exporter.h"
 #include "export/FrameSink.h"
@@ -38,6 +40,12 @@ const double startBeats[] = {40.0, 120.0, 200.0};
 struct Setup {
     OffscreenTarget target;
     bool ready = false;
+    LoadedDocument document;
+    // The player's clock and clear colour over the built-in production.
+    ExportScene scene() const {
+        return {*document.demo, *document.gl, beatsPerMinute, defaultBeatOffset,
+                playerClearColour};
+    }
 };
 
 Setup& setup() {
@@ -53,8 +61,8 @@ Setup& setup() {
     LoadedDocument builtin;
     builtin.demo = buildBuiltinProduction();
     builtin.gl = std::make_unique<DocumentGl>(*builtin.demo);
-    session.replace(std::move(builtin));
-    prepareExport(s.target);
+    s.document = std::move(builtin);
+    prepareExport(s.scene(), s.target);
     s.ready = true;
     return s;
 }
@@ -73,7 +81,7 @@ double renderOnly(const OffscreenTarget& target, const FrameClock& clock, bool r
     std::vector<uint8_t> pixels(size_t(width) * height * 4);
     const auto start = std::chrono::steady_clock::now();
     for (int n = 0; n < frames; ++n) {
-        drawExportFrame(target, frameBeat(clock, n), 0);
+        drawExportFrame(setup().scene(), target, frameBeat(clock, n), 0);
         if (readBack) readOffscreenTarget(target, pixels.data());
         glFinish();
     }
@@ -90,7 +98,8 @@ double exportToFile(const OffscreenTarget& target, const FrameClock& clock) {
                 audioLength(clock, frames) + 50, music, error);
     const auto start = std::chrono::steady_clock::now();
     auto sink = openVideoFile(options, clock, frames, &music, error);
-    if (!sink || !exportFrames(target, clock, frames, &music, *sink, nullptr, error)) {
+    if (!sink || !exportFrames(setup().scene(), target, clock, frames, &music, *sink, nullptr,
+                                 error)) {
         std::fprintf(stderr, "export failed: %s %s\n", error.c_str(),
                      sink ? sink->error.c_str() : "");
         std::exit(1);
@@ -105,7 +114,7 @@ void BM_ExportVsOffscreenRender(benchmark::State& state) {
     double render = 0, readBack = 0, exported = 0, renderCpu = 0, exportCpu = 0;
     int i = 0;
     for (auto _ : state) {
-        const FrameClock clock{startBeats[i++ % 3], fps, beatsPerMinute, beatOffset,
+        const FrameClock clock{startBeats[i++ % 3], fps, beatsPerMinute, defaultBeatOffset,
                                musicSampleRate};
         const double cpu0 = cpuSeconds();
         const double r = renderOnly(s.target, clock, false);

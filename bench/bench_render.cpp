@@ -21,7 +21,6 @@
 #include "bench/BenchCommon.h"
 #include "app/Builtin.h"
 #include "app/ScreenSize.h"
-#include "app/State.h"
 #include "document/Buffer.h"
 #include "document/Demo.h"
 #include "document/Effect.h"

@@ -20,7 +20,6 @@
 #include "bench/BenchCommon.h"
 #include "app/Builtin.h"
 #include "app/ScreenSize.h"
-#include "app/State.h"
 #include "document/Demo.h"
 #include "document/Effect.h"
 #include "document/ShaderProgram.h"

@@ -14,12 +14,13 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 #include <cstdint>
+#include <functional>
 #include <string>
-#include "app/Music.h"
+#include "app/Playback.h"
 #include "app/Session.h"
-#include "app/State.h"
 #include "document/Demo.h"
 #include "document/Effect.h"
+#include "editor/EditorState.h"
 #include "editor/EditorUndo.h"
 #include "editor/EffectManager.h"
 #include "editor/FileActions.h"
@@ -46,22 +47,22 @@ void drawStatus() {
 }
 
 // A name that does not fit is refused rather than cut to another name.
-void saveOrLoad(const char* action, void (*run)()) {
+void saveOrLoad(const char* action, Session& session, void (*run)(Session&)) {
     const std::string refusal = fileNameRefusal();
     if (refusal.empty())
-        run();
+        run(session);
     else
         refuseFileAction(action, refusal);
 }
 
-void drawFileRow() {
-    drawFileNameField();
+void drawFileRow(Session& session, Playback& playback) {
+    drawFileNameField(session);
     ImGui::SameLine();
-    if (ImGui::Button("Save")) saveOrLoad("Save", saveCurrentDocument);
+    if (ImGui::Button("Save")) saveOrLoad("Save", session, saveCurrentDocument);
     ImGui::SameLine();
-    if (ImGui::Button("Load")) saveOrLoad("Load", loadCurrentDocument);
+    if (ImGui::Button("Load")) saveOrLoad("Load", session, loadCurrentDocument);
     ImGui::SameLine();
-    if (ImGui::Button("Import music.mp3")) importMusicFile();
+    if (ImGui::Button("Import music.mp3")) importMusicFile(playback, session);
     // After the buttons, so they keep their places whether or not it shows.
     if (session.changes.shown()) {
         ImGui::SameLine();
@@ -70,36 +71,39 @@ void drawFileRow() {
     drawStatus();
 }
 
-void drawFrameRateAndSwitches() {
+void drawFrameRateAndSwitches(EditorState& state) {
     const float framerate = ImGui::GetIO().Framerate;
     ImGui::Text("Application average %.3f ms/frame (%.1f FPS)", 1000.0f / framerate, framerate);
     ImGui::SameLine();
-    ImGui::Checkbox("Shader Editor", &showShaderEditor);
+    ImGui::Checkbox("Shader Editor", &state.showShaderEditor);
     ImGui::SameLine();
-    ImGui::Checkbox("Viewport", &showViewport);
+    ImGui::Checkbox("Viewport", &state.showViewport);
     ImGui::SameLine();
-    ImGui::Checkbox("Effect Manager", &showEffectManager);
+    ImGui::Checkbox("Effect Manager", &state.showEffectManager);
     ImGui::SameLine();
-    ImGui::Checkbox("Texture Manager", &showTextureManager);
+    ImGui::Checkbox("Texture Manager", &state.showTextureManager);
     ImGui::SameLine();
-    ImGui::Checkbox("Demo Window", &showGuiDemoWindow);
+    ImGui::Checkbox("Demo Window", &state.showGuiDemoWindow);
 }
 
 // The close box clears the switch. The body runs even while the window is
 // collapsed (its widgets then draw nothing), so the viewport keeps rendering
 // and capturing its effect and a feedback effect keeps evolving.
-void drawWindow(const char* title, bool* open, ImGuiWindowFlags flags, void (*body)()) {
+void drawWindow(const char* title, bool* open, ImGuiWindowFlags flags,
+                const std::function<void()>& body) {
     if (!*open) return;
     ImGui::Begin(title, open, flags);
     body();
     ImGui::End();
 }
 
-void drawEditorWindows() {
-    drawWindow("Shader Editor", &showShaderEditor, 0, drawShaderEditor);
-    drawWindow("Texture Manager", &showTextureManager, 0, drawTextureManager);
-    drawWindow("Viewport", &showViewport, ImGuiWindowFlags_NoScrollbar, drawViewportWindow);
-    drawWindow("Effect Manager", &showEffectManager, 0, drawEffectManager);
+void drawEditorWindows(Session& session, const Playback& playback, EditorState& state) {
+    drawWindow("Shader Editor", &state.showShaderEditor, 0, [&] { drawShaderEditor(session); });
+    drawWindow("Texture Manager", &state.showTextureManager, 0,
+               [&] { drawTextureManager(session); });
+    drawWindow("Viewport", &state.showViewport, ImGuiWindowFlags_NoScrollbar,
+               [&] { drawViewportWindow(session, playback); });
+    drawWindow("Effect Manager", &state.showEffectManager, 0, [&] { drawEffectManager(session); });
 }
 
 // Space is typed into text fields too (a file name may hold one): a field
@@ -110,24 +114,25 @@ bool textFieldHasKeyboard() {
            (g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID);
 }
 
-void drawTransport() {
+void drawTransport(Playback& playback) {
     ImGui::Text("Timeline / Current Beat:");
     ImGui::SameLine();
+    float& currentBeat = playback.currentBeat;
     const float before = currentBeat;
     // The label is empty on screen; an ID of its own keeps Dear ImGui from
     // refusing an empty ID at the root of the window.
     ImGui::SliderFloat("##Current beat", &currentBeat, 0.0f, maxSliderBeat, "%.3f");
-    if (currentBeat != before) seekToBeat(currentBeat);
+    if (currentBeat != before) playback.seekToBeat(currentBeat);
     ImGui::SameLine();
-    const bool clicked = ImGui::Button(paused ? "> " : "||");
+    const bool clicked = ImGui::Button(playback.paused ? "> " : "||");
     // Checked on the main window itself: focus inside the timeline's child
     // region does not count. Once per press, however long Space is held.
     const bool spacePressed = ImGui::IsWindowFocused() && !textFieldHasKeyboard() &&
                               ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Space), false);
-    if (clicked || spacePressed) togglePause();
+    if (clicked || spacePressed) playback.togglePause();
 }
 
-void drawMainMenuBar() {
+void drawMainMenuBar(EditorState& state) {
     if (!ImGui::BeginMainMenuBar()) return;
     if (ImGui::BeginMenu(editorTitle, false)) ImGui::EndMenu();
     // The File items and "Timeline" are shown and do nothing; their shortcut
@@ -141,10 +146,10 @@ void drawMainMenuBar() {
         ImGui::EndMenu();
     }
     if (ImGui::BeginMenu("View", true)) {
-        ImGui::Checkbox("Viewport", &showViewport);
-        ImGui::Checkbox("Shader Editor", &showShaderEditor);
-        ImGui::Checkbox("Effect Manager", &showEffectManager);
-        ImGui::Checkbox("Texture Manager", &showTextureManager);
+        ImGui::Checkbox("Viewport", &state.showViewport);
+        ImGui::Checkbox("Shader Editor", &state.showShaderEditor);
+        ImGui::Checkbox("Effect Manager", &state.showEffectManager);
+        ImGui::Checkbox("Texture Manager", &state.showTextureManager);
         ImGui::MenuItem("Timeline", "t");
         ImGui::EndMenu();
     }
@@ -160,25 +165,25 @@ uint32_t renderIntoOutput(DocumentGl& gl, Effect& effect, const FrameInputs& inp
 
 }  // namespace
 
-void drawEditor() {
+void drawEditor(Session& session, Playback& playback, EditorState& state) {
     ImGui::Begin(editorTitle);
-    drawFileRow();
-    drawFrameRateAndSwitches();
-    drawEditorWindows();
-    drawTransport();
-    drawTimelinePanel();
-    drawMainMenuBar();
+    drawFileRow(session, playback);
+    drawFrameRateAndSwitches(state);
+    drawEditorWindows(session, playback, state);
+    drawTransport(playback);
+    drawTimelinePanel(session, playback.currentBeat);
+    drawMainMenuBar(state);
     ImGui::End();
-    endUndoFrame(textFieldHasKeyboard());
+    endUndoFrame(session, playback, textFieldHasKeyboard());
 }
 
-void drawViewportWindow() {
-    Effect* effect = session.demo() ? session.demo()->effectAt(currentBeat) : nullptr;
+void drawViewportWindow(Session& session, const Playback& playback) {
+    Effect* effect = session.demo() ? session.demo()->effectAt(playback.currentBeat) : nullptr;
     if (!effect) return;
     const float width = ImGui::GetWindowContentRegionWidth();
     const float height = width * 9.0f / 16.0f;
     const ImVec2 corner = ImGui::GetCursorScreenPos();
-    FrameInputs inputs = currentFrameInputs();
+    FrameInputs inputs = currentFrameInputs(playback);
     followViewportMouse(corner, ImVec2(width, height), inputs);
     const uint32_t output = renderIntoOutput(*session.gl(), *effect, inputs);
     // The captured texture holds the frame bottom row first: flip it.

@@ -3,7 +3,13 @@
 // editor is shown.
 #pragma once
 
-// The whole editor for one frame, inside the GUI frame the loop opened.
-void drawEditor();
+class Playback;
+class Session;
+struct EditorState;
+
+// The whole editor for one frame, inside the GUI frame the loop opened: it
+// edits the session's document, moves the playback and opens and closes the
+// windows of state.
+void drawEditor(Session& session, Playback& playback, EditorState& state);
 // The contents of the "Viewport" window: the current effect, 16:9, flipped.
-void drawViewportWindow();
+void drawViewportWindow(Session& session, const Playback& playback);

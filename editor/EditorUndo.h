@@ -10,19 +10,23 @@
 #include <memory>
 #include "editor/UndoHistory.h"
 
+class Playback;
+class Session;
+
 // The edit was just applied to the current document; see UndoHistory::record.
 void recordEdit(std::unique_ptr<UndoStep> step, const void* mergeKey = nullptr);
-// Applies the edit to the current document and records it.
-void performEdit(std::unique_ptr<UndoStep> step);
+// Applies the edit to the session's document and records it. Such edits
+// only take objects out, which needs the session, never the playback.
+void performEdit(Session& session, std::unique_ptr<UndoStep> step);
 // An edit the history does not hold (the shader text, which keeps its own undo).
 void noteUnrecordedEdit();
 
-void undoEdit();
-void redoEdit();
+void undoEdit(Session& session, Playback& playback);
+void redoEdit(Session& session, Playback& playback);
 
 // Once per editor frame, after the windows: the undo keys, and the end of an
 // edit spread over frames once no widget is active.
-void endUndoFrame(bool textFieldHasKeyboard);
+void endUndoFrame(Session& session, Playback& playback, bool textFieldHasKeyboard);
 
 // Whether the document may have changed since the last call, and whether an
 // edit is still under way (its check can wait until it ends).

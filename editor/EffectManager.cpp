@@ -15,7 +15,6 @@
 #include <imgui.h>
 #include <algorithm>
 #include <cstring>
-#include "app/State.h"
 #include "document/Demo.h"
 #include "document/EffectGraph.h"
 #include "document/InputList.h"
@@ -197,13 +196,13 @@ static void drawAddEffect(Demo& demo, Effect& effect) {
 
 // Detaches the effect from the document's list only: events and effects that
 // refer to it keep it and go on rendering it, and the document keeps it alive.
-static void removeEffect(Demo& demo, Effect& effect) {
+static void removeEffect(Session& session, Demo& demo, Effect& effect) {
     if (std::find(demo.effects.begin(), demo.effects.end(), &effect) == demo.effects.end()) return;
-    performEdit(std::make_unique<EffectRemoval>(effect));
+    performEdit(session, std::make_unique<EffectRemoval>(effect));
     selectedEffect = nullptr;
 }
 
-static void drawInspector(Demo& demo, DocumentGl& gl, Effect& effect) {
+static void drawInspector(Session& session, Demo& demo, DocumentGl& gl, Effect& effect) {
     char name[255];
     const size_t length = std::min(effect.name.size(), sizeof name - 1);
     std::memcpy(name, effect.name.data(), length);
@@ -226,14 +225,14 @@ static void drawInspector(Demo& demo, DocumentGl& gl, Effect& effect) {
     drawEffectInputs(effect);
     drawAddEffect(demo, effect);
     ImGui::Separator();
-    if (ImGui::Button("Remove effect")) removeEffect(demo, effect);
+    if (ImGui::Button("Remove effect")) removeEffect(session, demo, effect);
 }
 
-void drawEffectManager() {
+void drawEffectManager(Session& session) {
     if (!session.demo()) return;
     drawEffectList(*session.demo());
     ImGui::SameLine();
     ImGui::BeginChild("Inspector", ImVec2(0, 0), true, ImGuiWindowFlags_HorizontalScrollbar);
-    if (selectedEffect) drawInspector(*session.demo(), *session.gl(), *selectedEffect);
+    if (selectedEffect) drawInspector(session, *session.demo(), *session.gl(), *selectedEffect);
     ImGui::EndChild();
 }

@@ -1,9 +1,10 @@
 // The body of the "Effect Manager" window, drawn between its Begin and End.
 #pragma once
 
+class Session;
 struct Effect;
 
-void drawEffectManager();
+void drawEffectManager(Session& session);
 // Drops the selection and the pending input effect: the document was replaced.
 void resetEffectManager();
 // Drops the selection or the pending input effect when it is effect, which

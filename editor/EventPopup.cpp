@@ -10,7 +10,6 @@
 #include <imgui_internal.h>
 #include <string>
 #include "app/Session.h"
-#include "app/State.h"
 #include "document/Demo.h"
 #include "document/Effect.h"
 #include "document/Event.h"
@@ -88,18 +87,18 @@ void drawEffectCombo(const Demo& demo, Event& event) {
     }
 }
 
-void drawDeleteButton(Demo& demo) {
+void drawDeleteButton(Session& session, Demo& demo) {
     if (!ImGui::Button("Delete event")) return;
     // Kept in its undo step, so an undo brings back the same event.
     if (containsEvent(demo, target))
-        performEdit(std::make_unique<Removed<Event>>(demo.events, target));
+        performEdit(session, std::make_unique<Removed<Event>>(demo.events, target));
     target = nullptr;
     ImGui::CloseCurrentPopup();
 }
 
 }  // namespace
 
-void drawNewEventButton() {
+void drawNewEventButton(Session& session, float currentBeat) {
     if (!ImGui::Button("New event") || !session.demo()) return;
     Event* event = addNewEvent(*session.demo(), currentBeat);
     recordEdit(std::make_unique<Added<Event>>(session.demo()->events, event));
@@ -111,7 +110,7 @@ void openEventPopup(Event* event) {
     openRequested = true;
 }
 
-void drawEventPopup() {
+void drawEventPopup(Session& session) {
     if (openRequested) ImGui::OpenPopup(popupId);
     openRequested = false;
     if (!ImGui::BeginPopup(popupId)) return;
@@ -122,7 +121,7 @@ void drawEventPopup() {
     } else {
         drawNameField(*target);
         drawEffectCombo(*demo, *target);
-        drawDeleteButton(*demo);
+        drawDeleteButton(session, *demo);
     }
     ImGui::EndPopup();
 }

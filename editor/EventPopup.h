@@ -6,9 +6,10 @@
 #pragma once
 
 struct Event;
+class Session;
 
 // "New event": appends an event made at the current beat.
-void drawNewEventButton();
+void drawNewEventButton(Session& session, float currentBeat);
 
 // Opens the popup for event at the next drawEventPopup of this frame.
 void openEventPopup(Event* event);
@@ -16,7 +17,7 @@ void openEventPopup(Event* event);
 // The popup, in the window that holds the timeline panel. It closes itself
 // when its event is no longer in the current document (deleted, or another
 // document loaded).
-void drawEventPopup();
+void drawEventPopup(Session& session);
 
 // Forgets the event it was opened for: the document was replaced.
 void resetEventPopup();

@@ -3,9 +3,8 @@
 // write, the reader) lives in document/.
 #include "editor/FileActions.h"
 #include <cstdio>
-#include "app/Music.h"
+#include "app/Playback.h"
 #include "app/Session.h"
-#include "app/State.h"
 #include "document/Demo.h"
 #include "document/DocumentFile.h"
 #include "document/Recovery.h"
@@ -24,7 +23,7 @@ void setStatus(std::string text, bool failed) {
 
 const FileStatus& fileStatus() { return status; }
 
-void saveCurrentDocument() {
+void saveCurrentDocument(Session& session) {
     std::string reason;
     if (session.demo() && writeDocument(*session.demo(), session.fileName, &reason)) {
         session.changes.markSaved(*session.demo());
@@ -34,7 +33,7 @@ void saveCurrentDocument() {
     }
 }
 
-void loadCurrentDocument() {
+void loadCurrentDocument(Session& session) {
     std::string reason;
     if (LoadedDocument loaded = readDocumentFile(session.fileName, &reason)) {
         // The windows drop what they held of the old document, which then
@@ -46,10 +45,10 @@ void loadCurrentDocument() {
     }
 }
 
-void importMusicFile() {
+void importMusicFile(Playback& playback, Session& session) {
     Demo* demo = session.demo();
     std::shared_ptr<ByteBuffer> before = demo ? demo->music : nullptr;
-    importMusic();
+    importMusic(playback, session);
     if (demo && demo->music != before)
         recordEdit(std::make_unique<MusicChange>(*demo, std::move(before)));
 }
@@ -59,7 +58,7 @@ void refuseFileAction(const char* action, const std::string& reason) {
     std::printf("%s\n", status.text.c_str());
 }
 
-void noteRecoveryCopy() {
+void noteRecoveryCopy(const Session& session) {
     if (!recoveryCopyIsNewer(session.fileName)) return;
     setStatus("Recovery copy " + recoveryName(session.fileName) + " is newer than " +
                   session.fileName + ": Load it to restore the unsaved work", false);

@@ -6,7 +6,6 @@
 #include <imgui_stdlib.h>
 #include <cstring>
 #include "app/Session.h"
-#include "app/State.h"
 
 const size_t maxFileNameLength = 254;
 
@@ -15,24 +14,24 @@ std::string fieldText;
 std::string lastHandedOver;
 bool synced = false;
 
-void followDocumentFileName() {
+void followDocumentFileName(const Session& session) {
     if (synced && lastHandedOver == session.fileName) return;
     fieldText = session.fileName;
     lastHandedOver = session.fileName;
     synced = true;
 }
 
-void handOver() {
+void handOver(Session& session) {
     if (fieldText.size() > maxFileNameLength) return;
     std::memcpy(session.fileName, fieldText.c_str(), fieldText.size() + 1);
     lastHandedOver = fieldText;
 }
 }  // namespace
 
-void drawFileNameField() {
-    followDocumentFileName();
+void drawFileNameField(Session& session) {
+    followDocumentFileName(session);
     ImGui::PushItemWidth(128.0f);
-    if (ImGui::InputText("##Demo filename", &fieldText)) handOver();
+    if (ImGui::InputText("##Demo filename", &fieldText)) handOver(session);
     ImGui::PopItemWidth();
 }
 

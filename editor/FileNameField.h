@@ -7,10 +7,12 @@
 #include <cstddef>
 #include <string>
 
+class Session;
+
 // The longest file name Save and Load accept, in bytes.
 extern const size_t maxFileNameLength;
 
-void drawFileNameField();
+void drawFileNameField(Session& session);
 
 // Why Save or Load cannot use the name in the field; empty when it can.
 std::string fileNameRefusal();

@@ -29,7 +29,6 @@
 #include <algorithm>
 #include <string>
 #include "app/Session.h"
-#include "app/State.h"
 #include "document/Demo.h"
 #include "editor/EditorUndo.h"
 #include "editor/ShaderText.h"
@@ -124,21 +123,21 @@ void drawRenameDialog(Demo* demo) {
     ImGui::EndPopup();
 }
 
-void load(Demo* demo) {
+void load(Demo* demo, DocumentGl& gl) {
     ShaderProgram* program = selectedProgram(demo);
     std::string vertex = program->vertexSource, fragment = program->fragmentSource;
     program->reloadSources(&fileProblem);
     recordEdit(std::make_unique<SourceChange>(*program, std::move(vertex), std::move(fragment)));
     fillText(program->fragmentSource);
     // Compiled for its log only: the screen keeps the program last linked.
-    session.gl()->compileOnly(*program);
+    gl.compileOnly(*program);
 }
 
 // A text that already has a header is left alone. Adding one is an edit like
 // any other: with "Auto recompile" ticked the program is rebuilt, so the
 // picture follows the text. The header goes in front of the program's own
 // source, which the field may show only in part (up to a NUL byte).
-void addShaderToyHeader(Demo* demo) {
+void addShaderToyHeader(Demo* demo, DocumentGl& gl) {
     ShaderProgram* program = selectedProgram(demo);
     if (startsWithShaderToyHeader(program->fragmentSource.c_str())) return;
     std::string fragment = program->fragmentSource;
@@ -146,27 +145,27 @@ void addShaderToyHeader(Demo* demo) {
     recordEdit(
         std::make_unique<SourceChange>(*program, program->vertexSource, std::move(fragment)));
     fillText(program->fragmentSource);
-    if (autoRecompile) session.gl()->rebuild(*program);
+    if (autoRecompile) gl.rebuild(*program);
 }
 
-void drawActions(Demo* demo) {
+void drawActions(Demo* demo, DocumentGl& gl) {
     ImGui::Checkbox("Auto recompile", &autoRecompile);
     ImGui::SameLine();
     if (!autoRecompile) {
-        if (ImGui::Button("Compile")) session.gl()->rebuild(*selectedProgram(demo));
+        if (ImGui::Button("Compile")) gl.rebuild(*selectedProgram(demo));
         ImGui::SameLine();
     }
-    if (ImGui::Button("Load")) load(demo);
+    if (ImGui::Button("Load")) load(demo, gl);
     ImGui::SameLine();
     if (ImGui::Button("Save")) selectedProgram(demo)->saveSources(&fileProblem);
     ImGui::SameLine();
-    if (ImGui::Button("Add ShaderToy header")) addShaderToyHeader(demo);
+    if (ImGui::Button("Add ShaderToy header")) addShaderToyHeader(demo, gl);
 }
 
-void drawErrors(Demo* demo) {
+void drawErrors(Demo* demo, DocumentGl& gl) {
     ImGui::BeginChild("Errors", ImVec2(0, 64), true, 0);
     if (!fileProblem.empty()) ImGui::TextUnformatted(fileProblem.c_str());
-    const std::string& log = session.gl()->program(*selectedProgram(demo)).compileLog;
+    const std::string& log = gl.program(*selectedProgram(demo)).compileLog;
     ImGui::TextUnformatted(log.data(), log.data() + log.size());
     ImGui::EndChild();
 }
@@ -189,7 +188,7 @@ void drawReadOnlySource() {
                               ImGuiInputTextFlags_ReadOnly);
 }
 
-void drawSource(Demo* demo) {
+void drawSource(Demo* demo, DocumentGl& gl) {
     if (holdsNul(sourceText)) {
         drawReadOnlySource();
     } else {
@@ -200,7 +199,7 @@ void drawSource(Demo* demo) {
             ShaderProgram* program = selectedProgram(demo);
             program->fragmentSource = sourceText;
             noteUnrecordedEdit();
-            if (autoRecompile) session.gl()->rebuild(*program);
+            if (autoRecompile) gl.rebuild(*program);
         }
     }
     refillField = false;
@@ -222,7 +221,7 @@ void resetShaderEditor() {
     renameBuffer[0] = '\0';
 }
 
-void drawShaderEditor() {
+void drawShaderEditor(Session& session) {
     Demo* demo = session.demo();
     if (!demo) return;
     if (demo->shaders.empty()) {
@@ -236,7 +235,7 @@ void drawShaderEditor() {
     drawRenameDialog(demo);
     ImGui::SameLine();
     if (ImGui::Button("New")) addProgram(demo);
-    drawActions(demo);
-    drawErrors(demo);
-    drawSource(demo);
+    drawActions(demo, *session.gl());
+    drawErrors(demo, *session.gl());
+    drawSource(demo, *session.gl());
 }

@@ -19,7 +19,6 @@
 #include <cstring>
 #include <string>
 #include "app/Session.h"
-#include "app/State.h"
 #include "document/Demo.h"
 #include "editor/EditorUndo.h"
 #include "editor/TextureImage.h"
@@ -68,11 +67,11 @@ static void drawImagePicker(Demo& demo, DocumentGl& gl) {
 
 // Effects that took the texture as input lose that input with it. The step
 // lets the GL side go as the texture leaves.
-static void deletePickedTexture(Demo& demo) {
+static void deletePickedTexture(Session& session, Demo& demo) {
     if (!selectedTexture) return;
     if (std::find(demo.textures.begin(), demo.textures.end(), selectedTexture) !=
         demo.textures.end())
-        performEdit(std::make_unique<TextureDeletion>(demo, *selectedTexture));
+        performEdit(session, std::make_unique<TextureDeletion>(demo, *selectedTexture));
     resetTextureManager();
 }
 
@@ -102,13 +101,13 @@ static void drawTextureInspector(DocumentGl& gl, Texture& texture) {
     textureImage(id, ImVec2(256, 172));
 }
 
-void drawTextureManager() {
+void drawTextureManager(Session& session) {
     if (!session.demo()) return;
     Demo& demo = *session.demo();
     DocumentGl& gl = *session.gl();
     drawImagePicker(demo, gl);
     if (ImGui::Button("Load image")) ImGui::OpenPopup("Load image file");
-    if (ImGui::Button("Delete")) deletePickedTexture(demo);
+    if (ImGui::Button("Delete")) deletePickedTexture(session, demo);
     drawTextureList(demo);
     ImGui::SameLine();
     ImGui::BeginChild("Inspector", ImVec2(0, 0), true, ImGuiWindowFlags_HorizontalScrollbar);

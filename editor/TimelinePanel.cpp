@@ -6,7 +6,6 @@
 // it lasts: its frames share the event as merge key.
 #include "editor/TimelinePanel.h"
 #include "app/Session.h"
-#include "app/State.h"
 #include "document/Demo.h"
 #include "document/Event.h"
 #include "editor/EditorUndo.h"
@@ -33,8 +32,8 @@ void drawEventRow(Event* event) {
 }
 }  // namespace
 
-void drawTimelinePanel() {
-    drawNewEventButton();
+void drawTimelinePanel(Session& session, float currentBeat) {
+    drawNewEventButton(session, currentBeat);
     Demo* demo = session.demo();
     const int rowCount = demo ? int(demo->events.size()) : 0;
     if (timelineBegin("Timeline", maxBeat, visibleRows, rowCount)) {
@@ -46,5 +45,5 @@ void drawTimelinePanel() {
         for (int i = first; i < end && i < rowCount; ++i) drawEventRow(demo->events[i]);
     }
     timelineEnd(gridLines, currentBeat, runningColour);
-    drawEventPopup();
+    drawEventPopup(session);
 }

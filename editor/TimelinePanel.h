@@ -2,4 +2,6 @@
 // as one row of the timeline widget, dragged in whole beats.
 #pragma once
 
-void drawTimelinePanel();
+class Session;
+
+void drawTimelinePanel(Session& session, float currentBeat);

@@ -9,9 +9,11 @@
 #include <GL/glew.h>
 #include <SDL.h>
 #include "app/Display.h"
-#include "app/State.h"
 
 namespace {
+// The hidden window that carries the export's context.
+Display exportDisplay;
+
 std::string sdlFailure(const char* what) {
     return std::string(what) + " failed: " + SDL_GetError();
 }
@@ -26,18 +28,19 @@ bool openExportContext(std::string& error) {
     request.offscreen = true;
     startSdl(request);  // reports and exits with status 1 itself
     setGlAttributes();
-    window =
+    Display& d = exportDisplay;
+    d.window =
         SDL_CreateWindow("Tarvik Demo Engine", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!window) return error = sdlFailure("SDL_CreateWindow"), false;
-    glContext = SDL_GL_CreateContext(window);
-    if (!glContext) return error = sdlFailure("SDL_GL_CreateContext"), false;
+    if (!d.window) return error = sdlFailure("SDL_CreateWindow"), false;
+    d.glContext = SDL_GL_CreateContext(d.window);
+    if (!d.glContext) return error = sdlFailure("SDL_GL_CreateContext"), false;
     return loadGlew(&error);
 }
 
 void closeExportContext() {
-    if (glContext) SDL_GL_DeleteContext(glContext);
-    if (window) SDL_DestroyWindow(window);
-    glContext = nullptr;
-    window = nullptr;
+    Display& d = exportDisplay;
+    if (d.glContext) SDL_GL_DeleteContext(d.glContext);
+    if (d.window) SDL_DestroyWindow(d.window);
+    d = Display{};
     SDL_Quit();
 }

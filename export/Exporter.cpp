@@ -22,12 +22,11 @@
 #include "app/Builtin.h"
 #include "app/Diagnostics.h"
 #include "app/EmbeddedAssets.h"
-#include "app/Music.h"
+#include "app/BeatClock.h"
+#include "app/Playback.h"
 #include "app/RenderInputs.h"
 #include "app/ShaderToyFrame.h"
 #include "app/SoundLevel.h"
-#include "app/Session.h"
-#include "app/State.h"
 #include "document/Demo.h"
 #include "document/DocumentFile.h"
 #include "export/EncoderThread.h"
@@ -91,8 +90,8 @@ LoadedDocument loadDocument(const std::string& named, std::string& error) {
 // The track the player would play: the document's own, else the embedded one.
 // A track that does not decode gives an export without sound, as the player
 // then plays silence.
-std::unique_ptr<MusicPcm> decodeTrack(const FrameClock& clock, int64_t frames) {
-    const ByteBuffer* own = session.demo()->music.get();
+std::unique_ptr<MusicPcm> decodeTrack(const Demo& demo, const FrameClock& clock, int64_t frames) {
+    const ByteBuffer* own = demo.music.get();
     const bool hasOwn = own && own->size > 0;
     const void* bytes = hasOwn ? static_cast<const void*>(own->bytes) : embeddedMusic;
     const size_t size = hasOwn ? own->size : size_t(embeddedMusicLength);
@@ -117,7 +116,8 @@ struct ShaderToyCount {
 };
 ShaderToyCount shaderToyCount;
 
-FrameInputs frameInputs(const OffscreenTarget& target, float beat, int level) {
+FrameInputs frameInputs(const ExportScene& scene, const OffscreenTarget& target, float beat,
+                        int level) {
     FrameInputs inputs;
     inputs.beat = beat;
     inputs.sound = level;
@@ -126,7 +126,7 @@ FrameInputs frameInputs(const OffscreenTarget& target, float beat, int level) {
     // Ctrl+C (SDL turns it into a quit event) stops at the next effect.
     inputs.stopRequested = exportStopRequested;
     // The player's values at the same beat; no mouse is held in an export.
-    addShaderToyFrame(inputs);
+    addShaderToyFrame(inputs, scene.beatOffset);
     inputs.frame = shaderToyCount.frame;
     inputs.frameSeconds = shaderToyCount.frameSeconds;
     std::fill(inputs.mouse, inputs.mouse + 4, 0.0f);
@@ -146,12 +146,12 @@ int fail(const std::string& reason) {
 
 // Renders and queues every frame; false when the sink failed or a stop was
 // requested, with the reason in error when it is not the sink's.
-bool renderFrames(const OffscreenTarget& target, const FrameClock& clock, int64_t frames,
-                  const MusicPcm* music, EncoderThread& encoder, Progress* progress,
-                  std::string& error) {
+bool renderFrames(const ExportScene& scene, const OffscreenTarget& target,
+                  const FrameClock& clock, int64_t frames, const MusicPcm* music,
+                  EncoderThread& encoder, Progress* progress, std::string& error) {
     for (int64_t n = 0; n < frames; ++n) {
         const int level = music ? soundLevelAt(*music, frameSample(clock, n)) : 0;
-        if (!drawExportFrame(target, frameBeat(clock, n), level))
+        if (!drawExportFrame(scene, target, frameBeat(clock, n), level))
             return error = "export stopped before the end", false;
         uint8_t* block = encoder.acquire();
         if (!block) return false;
@@ -162,16 +162,18 @@ bool renderFrames(const OffscreenTarget& target, const FrameClock& clock, int64_
     return true;
 }
 
-int exportDocument(const ExportOptions& options, const OffscreenTarget& target) {
-    const FrameClock clock{options.from, options.fps, beatsPerMinute, beatOffset, musicSampleRate};
+int exportScene(const ExportScene& scene, const ExportOptions& options,
+                const OffscreenTarget& target) {
+    const FrameClock clock{options.from, options.fps, scene.beatsPerMinute, scene.beatOffset,
+                           musicSampleRate};
     const int64_t frames = frameCount(clock, options.to);
     // A PNG sequence has no sound, but its frames still follow the music's level.
-    const std::unique_ptr<MusicPcm> music = decodeTrack(clock, frames);
+    const std::unique_ptr<MusicPcm> music = decodeTrack(scene.demo, clock, frames);
     std::string error;
     std::unique_ptr<FrameSink> sink = openSink(options, clock, frames, music.get(), error);
     if (!sink) return fail(error);
     Progress progress(frames, stderr);
-    if (exportFrames(target, clock, frames, music.get(), *sink, &progress, error))
+    if (exportFrames(scene, target, clock, frames, music.get(), *sink, &progress, error))
         return progress.end(frames), 0;
     progress.interrupt();
     if (error.empty()) error = sink->error;
@@ -180,24 +182,27 @@ int exportDocument(const ExportOptions& options, const OffscreenTarget& target) 
 }
 }  // namespace
 
-void prepareExport(const OffscreenTarget& target) {
+void prepareExport(const ExportScene& scene, const OffscreenTarget& target) {
     shaderToyCount = ShaderToyCount{};
     bindOffscreenTarget(target);
     glClearColor(0, 0, 0, 1);
-    preparePass(*session.gl(), frameInputs(target, 0.0f, 0));
+    preparePass(scene.gl, frameInputs(scene, target, 0.0f, 0));
 }
 
-bool drawExportFrame(const OffscreenTarget& target, float beat, int level) {
+bool drawExportFrame(const ExportScene& scene, const OffscreenTarget& target, float beat,
+                     int level) {
     if (exportStopRequested()) return false;
     bindOffscreenTarget(target);
-    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+    const Colour& clear = scene.clearColour;
+    glClearColor(clear[0], clear[1], clear[2], clear[3]);
     glClear(GL_COLOR_BUFFER_BIT);
-    shaderToyCount.frame = shaderToyCount.counter.advance(session.demo()->eventAt(beat), beat);
-    return !renderCurrentEvent(*session.gl(), frameInputs(target, beat, level)).stopped;
+    shaderToyCount.frame = shaderToyCount.counter.advance(scene.demo.eventAt(beat), beat);
+    return !renderCurrentEvent(scene.gl, frameInputs(scene, target, beat, level)).stopped;
 }
 
-bool exportFrames(const OffscreenTarget& target, const FrameClock& clock, int64_t frames,
-                  const MusicPcm* music, FrameSink& sink, Progress* progress, std::string& error) {
+bool exportFrames(const ExportScene& scene, const OffscreenTarget& target,
+                  const FrameClock& clock, int64_t frames, const MusicPcm* music, FrameSink& sink,
+                  Progress* progress, std::string& error) {
     shaderToyCount.frameSeconds = 1.0f / float(clock.fps);
     EncoderThread encoder(sink, size_t(target.width) * size_t(target.height) * 4);
     if (!encoder.ready()) {
@@ -205,7 +210,7 @@ bool exportFrames(const OffscreenTarget& target, const FrameClock& clock, int64_
                 std::to_string(target.height);
         return false;
     }
-    if (renderFrames(target, clock, frames, music, encoder, progress, error))
+    if (renderFrames(scene, target, clock, frames, music, encoder, progress, error))
         return encoder.finish();
     encoder.stop();
     return false;
@@ -237,17 +242,20 @@ int runExport(const ExportOptions& options, const std::string& document) {
         return fail("the graphics driver cannot render " + std::to_string(options.width) + "x" +
                     std::to_string(options.height) + " off screen");
     }
-    session.replace(loadDocument(document, error));
-    if (!session.demo()) {
+    LoadedDocument loaded = loadDocument(document, error);
+    if (!loaded) {
         destroyOffscreenTarget(target);
         closeExportContext();
         return fail(error);
     }
-    prepareExport(target);
-    const int status = exportDocument(options, target);
+    // The player's clock and clear colour, so the frames show what it shows.
+    const ExportScene scene{*loaded.demo, *loaded.gl, beatsPerMinute, defaultBeatOffset,
+                            playerClearColour};
+    prepareExport(scene, target);
+    const int status = exportScene(scene, options, target);
     checkGlErrors("export");
     // The document's GL objects go while their context is still there.
-    session.replace(LoadedDocument{});
+    loaded = LoadedDocument{};
     destroyOffscreenTarget(target);
     closeExportContext();
     return status;

@@ -3,8 +3,11 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include "app/ClearColour.h"
 #include "export/ExportOptions.h"
 
+class DocumentGl;
+struct Demo;
 struct FrameClock;
 struct MusicPcm;
 struct OffscreenTarget;
@@ -22,18 +25,31 @@ int runCommandLine(const CommandLine& command);
 // name). Ctrl+C, SIGTERM and SIGHUP stop it that way.
 int runExport(const ExportOptions& options, const std::string& document = "");
 
-// The start-up prepare pass of the session's document into the target, as the player
-// makes it: at beat 0, in silence, over black.
-void prepareExport(const OffscreenTarget& target);
+// What an export draws, all given by its caller: the document with its GL
+// side, the beat clock's tempo and offset, and the colour every frame is
+// cleared to before its effect draws.
+struct ExportScene {
+    Demo& demo;
+    DocumentGl& gl;
+    float beatsPerMinute;
+    float beatOffset;
+    Colour clearColour;
+};
 
-// One frame of the session's document into the target, as the player's full-screen path
-// draws it: the player's clear colour, then the effect of the event at beat,
-// with the effects' outputs and "resolution" at the target's size. False
-// when a stop was requested (Ctrl+C) before or during the frame.
-bool drawExportFrame(const OffscreenTarget& target, float beat, int soundLevel);
+// The start-up prepare pass of the scene's document into the target, as the
+// player makes it: at beat 0, in silence, over black.
+void prepareExport(const ExportScene& scene, const OffscreenTarget& target);
+
+// One frame of the scene's document into the target, as the player's
+// full-screen path draws it: the scene's clear colour, then the effect of the
+// event at beat, with the effects' outputs and "resolution" at the target's
+// size. False when a stop was requested (Ctrl+C) before or during the frame.
+bool drawExportFrame(const ExportScene& scene, const OffscreenTarget& target, float beat,
+                     int soundLevel);
 
 // Draws frames 0 to frames - 1 of the clock, reads each back and hands it to
 // the sink on the encoding thread, then finishes the sink. False when the
 // sink failed (its error says why) or a stop was requested (error says so).
-bool exportFrames(const OffscreenTarget& target, const FrameClock& clock, int64_t frames,
-                  const MusicPcm* music, FrameSink& sink, Progress* progress, std::string& error);
+bool exportFrames(const ExportScene& scene, const OffscreenTarget& target,
+                  const FrameClock& clock, int64_t frames, const MusicPcm* music, FrameSink& sink,
+                  Progress* progress, std::string& error);

@@ -1,22 +1,28 @@
-// A document of the test's own as the session's current one, for the life of
+// A document of the test's own as a session's current one, for the life of
 // the fixture; the document that was current before comes back afterwards.
-// Replacing goes through the session, so the editor windows hear of it.
+// Replacing goes through the session, so whoever follows it hears of it.
 #pragma once
 #include <memory>
 #include "app/Session.h"
-#include "app/State.h"
+
+// The session of a test binary, as the player's entry point owns one: the
+// tests hand it to the editor windows they draw.
+inline Session& testSession() {
+    static Session session;
+    return session;
+}
 
 class SessionDocument {
 public:
-    SessionDocument() {
+    explicit SessionDocument(Session& session = testSession()) : session_(session) {
         LoadedDocument mine;
         mine.demo = std::make_unique<Demo>();
         mine.gl = std::make_unique<DocumentGl>(*mine.demo);
         demo = mine.demo.get();
         gl = mine.gl.get();
-        saved_ = session.exchange(std::move(mine));
+        saved_ = session_.exchange(std::move(mine));
     }
-    ~SessionDocument() { session.exchange(std::move(saved_)); }
+    ~SessionDocument() { session_.exchange(std::move(saved_)); }
     SessionDocument(const SessionDocument&) = delete;
     SessionDocument& operator=(const SessionDocument&) = delete;
 
@@ -24,5 +30,6 @@ public:
     DocumentGl* gl;
 
 private:
+    Session& session_;
     LoadedDocument saved_;
 };

@@ -13,7 +13,6 @@
 #include "app/Builtin.h"
 #include "document/Demo.h"
 #include "app/ScreenSize.h"
-#include "app/State.h"
 #include "tests/gl/GlTest.h"
 
 SDL_Window* testWindow = nullptr;
@@ -97,7 +96,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "SDL_CreateWindow failed: %s\n", SDL_GetError());
         return 1;
     }
-    glContext = SDL_GL_CreateContext(testWindow);
+    SDL_GLContext glContext = SDL_GL_CreateContext(testWindow);
     if (!glContext) {
         std::fprintf(stderr, "SDL_GL_CreateContext failed: %s\n", SDL_GetError());
         return 1;

@@ -12,17 +12,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include "app/BeatClock.h"
-#include "app/State.h"
+#include "app/Playback.h"
 #include "document/Demo.h"
 #include "document/DocumentFile.h"
 #include "render/DocumentBuild.h"
 #include "editor/Editor.h"
+#include "editor/EditorState.h"
 #include "editor/FileActions.h"
 #include "tests/gl/GuiTest.h"
 #include "tests/gl/RenderTest.h"
@@ -52,12 +54,9 @@ std::string contents(const std::string& path) {
 class Editor : public testing::Test {
 protected:
     void SetUp() override {
-        saved = {currentBeat, paused, startTicks, showViewport, showShaderEditor,
-                 showEffectManager, showTextureManager, showGuiDemoWindow};
         std::memcpy(savedName, session.fileName, sizeof savedName);
-        showViewport = showShaderEditor = showEffectManager = showTextureManager = false;
-        paused = true;  // the clock is not running here; the slider and Space move it
-        currentBeat = 10.0f;
+        playback.paused = true;  // the clock is not running here; the slider and Space move it
+        playback.currentBeat = 10.0f;
         document = std::make_unique<SessionDocument>();
         demo = document->demo;
         red = demo->shaders.push_back(solidProgram(1, 0, 0));
@@ -67,22 +66,14 @@ protected:
     }
     void TearDown() override {
         document.reset();
-        currentBeat = saved.beat;
-        paused = saved.paused;
-        startTicks = saved.startTicks;
-        showViewport = saved.viewport;
-        showShaderEditor = saved.shaderEditor;
-        showEffectManager = saved.effectManager;
-        showTextureManager = saved.textureManager;
-        showGuiDemoWindow = saved.demoWindow;
         std::memcpy(session.fileName, savedName, sizeof savedName);
     }
 
-    static void body() {
+    const std::function<void()> body = [this] {
         ImGui::SetNextWindowPos(mainPos);
         ImGui::SetNextWindowSize(mainSize);
-        drawEditor();
-    }
+        drawEditor(session, playback, editor);
+    };
     void frames(int count) { gui.frames(count, body); }
     void click(ImVec2 at) { gui.click(at, body); }
 
@@ -119,12 +110,11 @@ protected:
         return found;
     }
 
-    struct Saved {
-        float beat;
-        bool paused;
-        uint32_t startTicks;
-        bool viewport, shaderEditor, effectManager, textureManager, demoWindow;
-    } saved;
+    // The session of the test binary; the playback and the editor's switches
+    // are the test's own, as the player owns one of each.
+    Session& session = testSession();
+    Playback playback;
+    EditorState editor;
     char savedName[260];
     GuiContext gui;
     std::unique_ptr<SessionDocument> document;
@@ -141,13 +131,14 @@ TEST_F(Editor, FirstShownWithOnlyTheMainWindowAndTheMenuBar) {
     frames(2);
     EXPECT_EQ(shownRootWindows(), (std::set<std::string>{mainTitle, "##MainMenuBar"}));
     // Collapsed, every window still draws without tripping the GUI's checks.
-    showViewport = showShaderEditor = showEffectManager = showTextureManager = true;
-    currentBeat = 200.0f;  // no event: the viewport renders nothing yet
+    editor.showViewport = editor.showShaderEditor = true;
+    editor.showEffectManager = editor.showTextureManager = true;
+    playback.currentBeat = 200.0f;  // no event: the viewport renders nothing yet
     frames(1);
     for (const char* title : {mainTitle, "Viewport", "Shader Editor", "Texture Manager"})
         ImGui::SetWindowCollapsed(title, true);
     ASSERT_EQ(session.gl()->effect(*effect).outputTexture, 0u);
-    currentBeat = 10.0f;
+    playback.currentBeat = 10.0f;
     frames(2);
     EXPECT_TRUE(shownRootWindows().count("##MainMenuBar"));
     EXPECT_NE(session.gl()->effect(*effect).outputTexture, 0u) << "a collapsed viewport still captures";
@@ -158,10 +149,10 @@ TEST_F(Editor, SwitchesOpenWindowsAndCloseBoxesClearThem) {
         bool* flag;
         const char* title;
     } windows[] = {
-        {&showShaderEditor, "Shader Editor"},
-        {&showTextureManager, "Texture Manager"},
-        {&showViewport, "Viewport"},
-        {&showEffectManager, "Effect Manager"},
+        {&editor.showShaderEditor, "Shader Editor"},
+        {&editor.showTextureManager, "Texture Manager"},
+        {&editor.showViewport, "Viewport"},
+        {&editor.showEffectManager, "Effect Manager"},
     };
     for (const auto& w : windows) {
         *w.flag = true;
@@ -185,7 +176,7 @@ TEST_F(Editor, SwitchesOpenWindowsAndCloseBoxesClearThem) {
 }
 
 TEST_F(Editor, ViewportShowsTheCurrentEffectSixteenByNineAndFlipped) {
-    showViewport = true;
+    editor.showViewport = true;
     frames(2);
     ASSERT_NE(session.gl()->effect(*effect).outputTexture, 0u);
     const auto commands = commandsWith("Viewport", session.gl()->effect(*effect).outputTexture);
@@ -214,7 +205,7 @@ TEST_F(Editor, ViewportShowsTheCurrentEffectSixteenByNineAndFlipped) {
     EXPECT_EQ(last->uv.y, 0.0f);
 
     // No event at the beat: nothing in the window.
-    currentBeat = 200.0f;
+    playback.currentBeat = 200.0f;
     frames(1);
     EXPECT_TRUE(commandsWith("Viewport", session.gl()->effect(*effect).outputTexture).empty());
 }
@@ -236,10 +227,10 @@ TEST_F(Editor, SaveThenLoadBringsTheSameDocumentBackInTheSameFrame) {
     // Load with the viewport open: the loaded document's effect is rendered
     // in the frame of the click.
     event->name = "changed after saving";
-    showViewport = true;
+    editor.showViewport = true;
     frames(1);
-    const float beat = currentBeat;
-    const uint32_t ticks = startTicks;
+    const float beat = playback.currentBeat;
+    const uint32_t ticks = playback.startTicks;
     gui.moveMouse(loadButton(), body);
     ImGui::GetIO().MouseDown[0] = true;
     gui.frame(body);
@@ -251,9 +242,9 @@ TEST_F(Editor, SaveThenLoadBringsTheSameDocumentBackInTheSameFrame) {
     const uint32_t output = session.gl()->effect(*session.demo()->events[0]->effect).outputTexture;
     EXPECT_NE(output, 0u);
     EXPECT_EQ(commandsWith("Viewport", output).size(), 1u);
-    EXPECT_EQ(currentBeat, beat);
-    EXPECT_EQ(startTicks, ticks);
-    EXPECT_TRUE(paused);
+    EXPECT_EQ(playback.currentBeat, beat);
+    EXPECT_EQ(playback.startTicks, ticks);
+    EXPECT_TRUE(playback.paused);
     EXPECT_EQ(fileStatus().text, "Loaded " + std::string(session.fileName));
 }
 
@@ -307,20 +298,20 @@ TEST_F(Editor, SpaceTogglesPauseOnlyWhileTheMainWindowItselfHasFocus) {
     frames(2);
     click(emptyPartOfMainWindow());
     gui.pressKey(ImGuiKey_Space, body);
-    EXPECT_FALSE(paused);
+    EXPECT_FALSE(playback.paused);
     gui.pressKey(ImGuiKey_Space, body);
-    EXPECT_TRUE(paused);
+    EXPECT_TRUE(playback.paused);
 
     // Focus inside the timeline's child region does not count.
     const float timelineY = firstRowY + 3 * rowStep + 40;
     click(ImVec2(mainPos.x + 600, timelineY));
     gui.pressKey(ImGuiKey_Space, body);
-    EXPECT_TRUE(paused);
+    EXPECT_TRUE(playback.paused);
 
     // A space typed into the file-name field stays there.
     click(fileField());
     gui.pressKey(ImGuiKey_Space, body);
-    EXPECT_TRUE(paused);
+    EXPECT_TRUE(playback.paused);
 
     // Held down past the GUI's key-repeat delay, Space toggles once.
     click(emptyPartOfMainWindow());
@@ -328,9 +319,9 @@ TEST_F(Editor, SpaceTogglesPauseOnlyWhileTheMainWindowItselfHasFocus) {
     int toggles = 0;
     io.KeysDown[io.KeyMap[ImGuiKey_Space]] = true;
     for (int i = 0; i < 60; ++i) {
-        const bool before = paused;
+        const bool before = playback.paused;
         gui.frame(body);
-        toggles += paused != before;
+        toggles += playback.paused != before;
     }
     io.KeysDown[io.KeyMap[ImGuiKey_Space]] = false;
     gui.frame(body);
@@ -341,7 +332,7 @@ TEST_F(Editor, PlayPauseButtonTogglesOnceEvenWithSpaceInTheSameFrame) {
     frames(2);
     const float buttonX = sliderLeft() + sliderWidth() + 8 + 10;
     click(ImVec2(buttonX, transportY()));
-    EXPECT_FALSE(paused);
+    EXPECT_FALSE(playback.paused);
     // Press with the mouse, then release it in the frame where Space goes down.
     gui.moveMouse(ImVec2(buttonX, transportY()), body);
     ImGuiIO& io = ImGui::GetIO();
@@ -352,25 +343,27 @@ TEST_F(Editor, PlayPauseButtonTogglesOnceEvenWithSpaceInTheSameFrame) {
     gui.frame(body);
     io.KeysDown[io.KeyMap[ImGuiKey_Space]] = false;
     gui.frame(body);
-    EXPECT_TRUE(paused);
+    EXPECT_TRUE(playback.paused);
 }
 
 TEST_F(Editor, TheBeatSliderSeeksOnlyWhenItsValueChanges) {
     frames(2);
     const ImVec2 at(sliderLeft() + sliderWidth() * 0.25f, transportY());
     click(at);
-    EXPECT_NEAR(currentBeat, 132.0f, 4.0f);
+    EXPECT_NEAR(playback.currentBeat, 132.0f, 4.0f);
     // The clock now runs from the slider's beat (within the test's own time).
-    const uint32_t sinceSeek = SDL_GetTicks() - beatToMilliseconds(currentBeat) - startTicks;
+    const uint32_t sinceSeek = SDL_GetTicks() -
+                               beatToMilliseconds(playback.currentBeat, playback.beatOffset) -
+                               playback.startTicks;
     EXPECT_LT(sinceSeek, 1000u);
     // The same click again leaves the value, and so the clock, alone.
-    startTicks = 12345;
+    playback.startTicks = 12345;
     click(at);
-    EXPECT_EQ(startTicks, 12345u);
+    EXPECT_EQ(playback.startTicks, 12345u);
     // A drag seeks on the frames that change the value.
     gui.drag(at, ImVec2(at.x + sliderWidth() * 0.5f, at.y), 5, body);
-    EXPECT_NEAR(currentBeat, 396.0f, 4.0f);
-    EXPECT_NE(startTicks, 12345u);
+    EXPECT_NEAR(playback.currentBeat, 396.0f, 4.0f);
+    EXPECT_NE(playback.startTicks, 12345u);
 }
 
 // A name longer than a file name may be is kept whole in the field and

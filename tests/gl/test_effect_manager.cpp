@@ -8,7 +8,6 @@
 // pointers into earlier documents.
 #include <gtest/gtest.h>
 #include <string>
-#include "app/State.h"
 #include "document/Demo.h"
 #include "editor/EffectManager.h"
 #include "tests/gl/GuiLocate.h"
@@ -40,7 +39,8 @@ struct EffectManagerTest : ::testing::Test {
     // session's notification does.
     void open() {
         resetEditorWindows();
-        window = std::make_unique<GuiWindow>("Effect Manager", drawEffectManager);
+        window = std::make_unique<GuiWindow>("Effect Manager",
+                                             [] { drawEffectManager(testSession()); });
         window->frames(1);
     }
     ImGuiWindow* list() { return window->child("Selectables"); }

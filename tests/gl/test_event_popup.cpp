@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "app/State.h"
 #include "tests/SessionDocument.h"
+#include "app/Playback.h"
 #include "document/Demo.h"
 #include "document/DocumentFile.h"
 #include "render/DocumentBuild.h"
@@ -21,11 +21,14 @@
 
 namespace {
 
+// The beat the panel is drawn at, as the playback would hand it over.
+float currentBeat = 0.0f;
+
 void panelWindow() {
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImVec2(1000, 400));
     ImGui::Begin("Panel");
-    drawTimelinePanel();
+    drawTimelinePanel(testSession(), currentBeat);
     ImGui::End();
 }
 
@@ -35,8 +38,10 @@ protected:
     SessionDocument document;
     Demo& demo = *document.demo;
 
-    EventTools() : savedBeat_(currentBeat) { gui.frames(2, panelWindow); }
-    ~EventTools() override { currentBeat = savedBeat_; }
+    EventTools() {
+        currentBeat = 0.0f;
+        gui.frames(2, panelWindow);
+    }
 
     Event* addEvent(const std::string& name, float start, float end, Effect* effect = nullptr) {
         demo.events.push_back(new Event(name, effect, start, end));
@@ -110,9 +115,6 @@ protected:
         gui.click(listEntry(j), panelWindow);
         frames();
     }
-
-private:
-    float savedBeat_;
 };
 
 TEST_F(EventTools, NewEventAtTheCurrentBeat) {
@@ -261,6 +263,7 @@ TEST_F(EventTools, ANewEventSurvivesTheDocumentFile) {
 // place. The editor seals an edit at the end of a frame where no widget is
 // active; this panel runs without the editor, so the test seals for it.
 TEST_F(EventTools, EachChangeIsOneUndoStepAndDeleteComesBackAsTheSameEvent) {
+    Playback playback;  // no track changes here; the undo needs one to hand
     clearUndoHistory();
     Effect* effect = addEffect("plasma");
     Event* event = addEvent("a", 0.0f, 16.0f);
@@ -282,14 +285,14 @@ TEST_F(EventTools, EachChangeIsOneUndoStepAndDeleteComesBackAsTheSameEvent) {
     ASSERT_EQ(demo.events.pointers(), std::vector<Event*>{other});
     EXPECT_EQ(editorUndoHistory().undoCount(), 3u);
 
-    undoEdit();
+    undoEdit(testSession(), playback);
     EXPECT_EQ(demo.events.pointers(), (std::vector<Event*>{event, other}));
-    undoEdit();
+    undoEdit(testSession(), playback);
     EXPECT_EQ(event->effect, nullptr);
     EXPECT_EQ(event->name, typed);
-    undoEdit();
+    undoEdit(testSession(), playback);
     EXPECT_EQ(event->name, "a");
-    redoEdit();
+    redoEdit(testSession(), playback);
     EXPECT_EQ(event->name, typed);
     clearUndoHistory();
 }

@@ -14,10 +14,10 @@
 #include <fstream>
 #include <sstream>
 #include "app/Session.h"
-#include "app/State.h"
 #include "editor/EditorReset.h"
 #include "document/Demo.h"
 #include "editor/ShaderEditor.h"
+#include "tests/SessionDocument.h"
 #include "editor/ShaderText.h"
 #include "tests/gl/GuiTest.h"
 #include "tests/gl/RenderTest.h"
@@ -46,32 +46,32 @@ Demo* documentOf(const std::vector<std::string>& fragments) {
             "resources\\p" + std::to_string(i) + ".frag", fragments[i]));
     made.gl = std::make_unique<DocumentGl>(*made.demo);
     Demo* demo = made.demo.get();
-    session.replace(std::move(made));
+    testSession().replace(std::move(made));
     resetEditorWindows();
     return demo;
 }
 
 // The one place the tests draw an effect, at the screen's middle.
 Rgba drawnBy(Effect& effect, float beat = 0.0f) {
-    renderEffect(*session.gl(), effect, frameAt(beat));
+    renderEffect(*testSession().gl(), effect, frameAt(beat));
     return opaque(readPixel(160, 90));
 }
 
 class ShaderEditorTest : public testing::Test {
 protected:
     void SetUp() override {
-        previous_ = session.exchange(LoadedDocument{});
+        previous_ = testSession().exchange(LoadedDocument{});
         ImGuiIO& io = ImGui::GetIO();
         io.KeyMap[ImGuiKey_Home] = 10;
         io.KeyMap[ImGuiKey_End] = 11;
     }
-    void TearDown() override { session.replace(std::move(previous_)); }
+    void TearDown() override { testSession().replace(std::move(previous_)); }
 
     static void window() {
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImVec2(640, 480));
         ImGui::Begin(editorTitle);
-        drawShaderEditor();
+        drawShaderEditor(testSession());
         ImGui::End();
     }
 
@@ -86,7 +86,7 @@ protected:
             ImGui::SetNextWindowSize(ImVec2(640, 480));
             ImGui::Begin(editorTitle);
             ImGui::LogToBuffer();
-            drawShaderEditor();
+            drawShaderEditor(testSession());
             text = GImGui->LogBuffer.c_str();
             ImGui::LogFinish();
             ImGui::End();
@@ -132,7 +132,7 @@ protected:
         frame();  // a popup settles its size and place in its second frame
         ImGuiWindow* popup = ImGui::FindWindowByName("##Combo_00");
         ASSERT_NE(popup, nullptr);
-        const std::string& label = session.demo()->shaders[size_t(index)]->fragmentPath;
+        const std::string& label = testSession().demo()->shaders[size_t(index)]->fragmentPath;
         const ImGuiID row =
             ImHashStr(label.c_str(), 0, ImHashData(&index, sizeof index, popup->ID));
         click(locateId("##Combo_00", row));
@@ -171,7 +171,7 @@ TEST_F(ShaderEditorTest, TypingRebuildsTheSelectedProgramAndTheEffectDrawsIt) {
 
     replaceSource(blue);
     EXPECT_EQ(demo->shaders[1]->fragmentSource, blue);
-    EXPECT_EQ(session.gl()->program(*demo->shaders[1]).compileLog, "Compilation successful.");
+    EXPECT_EQ(testSession().gl()->program(*demo->shaders[1]).compileLog, "Compilation successful.");
     EXPECT_TRUE(near(drawnBy(*second), bluePixel)) << describe(readPixel(160, 90));
     EXPECT_EQ(demo->shaders[0]->fragmentSource, red);
     EXPECT_TRUE(near(drawnBy(*first), redPixel));
@@ -186,14 +186,14 @@ TEST_F(ShaderEditorTest, TypoShowsTheLogAndKeepsTheLastGoodPictureUntilTheNextGo
     pick(0);
 
     replaceSource(fragment("void main() { colour = vec4(0.0, 0.0, 1.0, 1.0) }\n"));
-    EXPECT_NE((*session.gl()).program(*program).compileLog.find("error"), std::string::npos) << (*session.gl()).program(*program).compileLog;
-    EXPECT_NE(shownText().find((*session.gl()).program(*program).compileLog.substr(0, 20)), std::string::npos)
+    EXPECT_NE((*testSession().gl()).program(*program).compileLog.find("error"), std::string::npos) << (*testSession().gl()).program(*program).compileLog;
+    EXPECT_NE(shownText().find((*testSession().gl()).program(*program).compileLog.substr(0, 20)), std::string::npos)
         << "the log is shown under Errors";
     drawnBy(*other);
     EXPECT_TRUE(near(drawnBy(*edited), redPixel)) << describe(readPixel(160, 90));
 
     replaceSource(blue);
-    EXPECT_EQ((*session.gl()).program(*program).compileLog, "Compilation successful.");
+    EXPECT_EQ((*testSession().gl()).program(*program).compileLog, "Compilation successful.");
     EXPECT_TRUE(near(drawnBy(*edited), bluePixel)) << describe(readPixel(160, 90));
 }
 
@@ -206,14 +206,14 @@ TEST_F(ShaderEditorTest, NewAppendsAnUntitledProgramAndSelectsIt) {
     ShaderProgram* added = demo->shaders[1];
     EXPECT_EQ(added->fragmentPath, "resources\\untitled.frag");
     EXPECT_EQ(added->vertexPath, "resources\\default.vert");
-    EXPECT_FALSE((*session.gl()).program(*added).linked());
+    EXPECT_FALSE((*testSession().gl()).program(*added).linked());
     EXPECT_NE(shownText().find("resources\\untitled.frag"), std::string::npos);
 
     // The field was emptied: typing gives the new program exactly the text.
     focusSource();
     gui.type(green, window);
     EXPECT_EQ(added->fragmentSource, green);
-    EXPECT_TRUE((*session.gl()).program(*added).linked());
+    EXPECT_TRUE((*testSession().gl()).program(*added).linked());
     EXPECT_EQ(demo->shaders[0]->fragmentSource, red);
 }
 
@@ -322,9 +322,9 @@ TEST_F(ShaderEditorTest, ShaderToyHeaderLetsAShaderToyShaderDrawWithItsChannels)
     // With "Auto recompile" the header rebuilds at once; a second press
     // leaves the text alone.
     pick(1);
-    const std::string before = session.gl()->program(*demo->shaders[1]).compileLog;
+    const std::string before = testSession().gl()->program(*demo->shaders[1]).compileLog;
     press("Add ShaderToy header");
-    EXPECT_NE(session.gl()->program(*demo->shaders[1]).compileLog, before) << "rebuilt: the error moved down a line";
+    EXPECT_NE(testSession().gl()->program(*demo->shaders[1]).compileLog, before) << "rebuilt: the error moved down a line";
     press("Add ShaderToy header");
     EXPECT_EQ(demo->shaders[1]->fragmentSource, std::string(shaderToyHeader) + "x");
 
@@ -333,11 +333,11 @@ TEST_F(ShaderEditorTest, ShaderToyHeaderLetsAShaderToyShaderDrawWithItsChannels)
     press("Auto recompile");
     press("Add ShaderToy header");
     EXPECT_EQ(program->fragmentSource, shaderToyHeader + shaderToy);
-    EXPECT_FALSE(session.gl()->program(*program).linked());
+    EXPECT_FALSE(testSession().gl()->program(*program).linked());
     press("Compile");
     press("Auto recompile");
-    EXPECT_EQ((*session.gl()).program(*program).compileLog, "Compilation successful.");
-    ASSERT_TRUE((*session.gl()).program(*program).linked());
+    EXPECT_EQ((*testSession().gl()).program(*program).compileLog, "Compilation successful.");
+    ASSERT_TRUE((*testSession().gl()).program(*program).linked());
 
     drawnBy(effect, 5.0f);
     const Rgba at80 = opaque(readPixel(80, 90));

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include "app/State.h"
+#include "app/Playback.h"
 #include "document/Demo.h"
 #include "editor/TextureManager.h"
 #include "tests/gl/GuiLocate.h"
@@ -91,7 +91,8 @@ struct TextureManagerTest : ::testing::Test {
     // session's notification does.
     void open() {
         resetEditorWindows();
-        window = std::make_unique<GuiWindow>("Texture Manager", drawTextureManager);
+        window = std::make_unique<GuiWindow>("Texture Manager",
+                                             [] { drawTextureManager(testSession()); });
         window->frames(1);
         // The font atlas draws with a name of its own, so an image drawn
         // with name 0 would show in drawnTextures.
@@ -113,7 +114,7 @@ struct TextureManagerTest : ::testing::Test {
         ASSERT_FALSE(window->drawn(picker(), "Filename")) << "the dialog closes";
     }
     std::string info(Texture& texture) {
-        return "ID: " + std::to_string((*session.gl()).texture(texture).id) + "    Dimensions: " +
+        return "ID: " + std::to_string((*testSession().gl()).texture(texture).id) + "    Dimensions: " +
                std::to_string(texture.width) + " x " + std::to_string(texture.height);
     }
 };
@@ -151,12 +152,12 @@ TEST_F(TextureManagerTest, PickerAppendsATextureFromResourcesWithItsSize) {
     EXPECT_EQ(image.name, "resources\\a.png");
     EXPECT_EQ(image.width, 3);
     EXPECT_EQ(image.height, 2);
-    EXPECT_TRUE(isTexture((*session.gl()).texture(image).id));
+    EXPECT_TRUE(isTexture((*testSession().gl()).texture(image).id));
     // Picked at once, as the list was empty: the inspector shows it.
     const std::string shown = window->text();
     EXPECT_TRUE(contains(shown, "resources\\a.png\n" + info(image))) << shown;
     const auto drawn = drawnTextures();
-    EXPECT_NE(std::find(drawn.begin(), drawn.end(), (*session.gl()).texture(image).id), drawn.end()) << "preview";
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), (*testSession().gl()).texture(image).id), drawn.end()) << "preview";
 
     // A file that is no image is still appended, with ID 0 and 0 x 0, and
     // its preview draws nothing.
@@ -164,7 +165,7 @@ TEST_F(TextureManagerTest, PickerAppendsATextureFromResourcesWithItsSize) {
     ASSERT_EQ(demo->textures.size(), 2u);
     Texture& junk = *demo->textures[1];
     EXPECT_EQ(junk.name, "resources\\b.frag");
-    EXPECT_EQ((*session.gl()).texture(junk).id, 0u);
+    EXPECT_EQ((*testSession().gl()).texture(junk).id, 0u);
     pick(1);
     EXPECT_TRUE(contains(window->text(), "resources\\b.frag\nID: 0    Dimensions: 0 x 0"));
     const auto drawnForJunk = drawnTextures();
@@ -174,7 +175,7 @@ TEST_F(TextureManagerTest, PickerAppendsATextureFromResourcesWithItsSize) {
     loadImage(nullptr, "OK");
     ASSERT_EQ(demo->textures.size(), 3u);
     EXPECT_EQ(demo->textures[2]->name, "resources\\");
-    EXPECT_EQ(session.gl()->texture(*demo->textures[2]).id, 0u);
+    EXPECT_EQ(testSession().gl()->texture(*demo->textures[2]).id, 0u);
     loadImage("sub/none.png", "Cancel");
     EXPECT_EQ(demo->textures.size(), 3u);
     loadImage(nullptr, "OK");
@@ -187,7 +188,7 @@ TEST_F(TextureManagerTest, DeleteDestroysThePickedTextureOnly) {
     Texture* first = addTexture("");
     Texture* second = addTexture("");
     Texture* third = addTexture("third");
-    const uint32_t secondId = (*session.gl()).texture(*second).id;
+    const uint32_t secondId = (*testSession().gl()).texture(*second).id;
     open();
     EXPECT_TRUE(contains(window->text(), info(*first))) << "the first is picked without a click";
 
@@ -195,8 +196,8 @@ TEST_F(TextureManagerTest, DeleteDestroysThePickedTextureOnly) {
     ASSERT_TRUE(window->click(root(), "Delete"));
     EXPECT_EQ(demo->textures.pointers(), (std::vector<Texture*>{first, third}));
     EXPECT_FALSE(isTexture(secondId));
-    EXPECT_TRUE(isTexture((*session.gl()).texture(*first).id));
-    EXPECT_TRUE(isTexture((*session.gl()).texture(*third).id));
+    EXPECT_TRUE(isTexture((*testSession().gl()).texture(*first).id));
+    EXPECT_TRUE(isTexture((*testSession().gl()).texture(*third).id));
     EXPECT_TRUE(contains(window->text(), info(*first))) << "the new first is picked";
 
     for (int i = 0; i < 2; ++i) ASSERT_TRUE(window->click(root(), "Delete"));
@@ -219,7 +220,7 @@ TEST_F(TextureManagerTest, DeleteWithAStalePickDestroysNothing) {
         Texture* kept = loaded.demo->textures.push_back(new Texture("resources\\a.png"));
         ASSERT_TRUE(window->click(root(), "Delete"));
         EXPECT_EQ(loaded.demo->textures.pointers(), std::vector<Texture*>{kept});
-        EXPECT_TRUE(isTexture(session.gl()->texture(*kept).id));
+        EXPECT_TRUE(isTexture(testSession().gl()->texture(*kept).id));
         // The pick was cleared: the list picks the new document's first texture.
         EXPECT_TRUE(contains(window->text(), "resources\\a.png\n" + info(*kept)));
     }
@@ -230,12 +231,13 @@ TEST_F(TextureManagerTest, DeleteWithAStalePickDestroysNothing) {
 // texture with the inputs that took it, decoded again on first use, and a
 // redo lets its GL name go once more.
 TEST_F(TextureManagerTest, UndoOfDeleteBringsTheSameTextureBackAndRedoLetsItGo) {
+    Playback playback;  // no track changes here; the undo needs one to hand
     Texture* first = addTexture("first");
     Texture* second = addTexture("second");
     Effect* effect = demo->effects.push_back(new Effect("e", nullptr, second, nullptr, false));
     effect->textureInputs.push_back(TextureInput::bare(9));
     effect->textureInputs.push_back(TextureInput::of(second));
-    const uint32_t oldId = session.gl()->texture(*second).id;
+    const uint32_t oldId = testSession().gl()->texture(*second).id;
     open();
     pick(1);
     ASSERT_TRUE(window->click(root(), "Delete"));
@@ -243,19 +245,19 @@ TEST_F(TextureManagerTest, UndoOfDeleteBringsTheSameTextureBackAndRedoLetsItGo) 
     EXPECT_FALSE(isTexture(oldId));
     EXPECT_EQ(effect->textureInputs.size(), 1u);
 
-    undoEdit();
+    undoEdit(testSession(), playback);
     EXPECT_EQ(demo->textures.pointers(), (std::vector<Texture*>{first, second}));
     const std::list<TextureInput> inputs = {TextureInput::of(second), TextureInput::bare(9),
                                             TextureInput::of(second)};
     EXPECT_EQ(effect->textureInputs, inputs);
     pick(1);
     window->frames(1);
-    const uint32_t newId = session.gl()->texture(*second).id;
+    const uint32_t newId = testSession().gl()->texture(*second).id;
     EXPECT_TRUE(isTexture(newId));
     EXPECT_TRUE(contains(window->text(), info(*second))) << "shown with its size again";
     EXPECT_EQ(second->width, 3);
 
-    redoEdit();
+    redoEdit(testSession(), playback);
     EXPECT_EQ(demo->textures.pointers(), std::vector<Texture*>{first});
     EXPECT_FALSE(isTexture(newId)) << "its GL side went with it";
     window->frames(2);

@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 #include "app/EmbeddedAssets.h"
-#include "app/Music.h"
-#include "app/State.h"
+#include "app/Playback.h"
 #include "document/ByteBuffer.h"
 #include "document/Demo.h"
 #include "document/Files.h"
@@ -55,12 +54,19 @@ std::vector<unsigned char> zeroChannelWav() {
     return wav;
 }
 
+// One playback for the whole suite, as the player has one: the mixer's
+// device is opened once.
+Playback& playback() {
+    static Playback suitePlayback;
+    return suitePlayback;
+}
+
 class Music : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
-        ASSERT_TRUE(openAudioDevice()) << Mix_GetError();
+        ASSERT_TRUE(playback().openAudioDevice()) << Mix_GetError();
     }
     static void TearDownTestSuite() {
         Mix_HaltMusic();
@@ -69,7 +75,7 @@ protected:
     }
 
     void playEmbeddedTrack() {
-        startMusic(embeddedMusic, uint32_t(embeddedMusicLength));
+        playback().startMusic(embeddedMusic, uint32_t(embeddedMusicLength));
         ASSERT_EQ(Mix_PlayingMusic(), 1);
     }
 
@@ -113,20 +119,20 @@ TEST_F(Music, BytesThatAreNotMp3StopTheOldTrackWithOneLine) {
     const std::vector<unsigned char> noise(4096, 0x55);
     for (const std::vector<unsigned char>* bytes : {&wav, &noise}) {
         playEmbeddedTrack();
-        startTicks = UINT32_MAX;
+        playback().startTicks = UINT32_MAX;
         const std::string printed =
-            output([&] { startMusic(bytes->data(), uint32_t(bytes->size())); });
+            output([&] { playback().startMusic(bytes->data(), uint32_t(bytes->size())); });
         EXPECT_EQ(Mix_PlayingMusic(), 0) << "the old track goes on under a restarted clock";
         EXPECT_TRUE(startsWith(printed, "Cannot play the music: ")) << printed;
         EXPECT_EQ(lineCount(printed), 1u) << printed;
-        EXPECT_NE(startTicks, UINT32_MAX) << "the clock did not restart";
+        EXPECT_NE(playback().startTicks, UINT32_MAX) << "the clock did not restart";
     }
 }
 
 TEST_F(Music, SizesTheMixerCannotTakeAreRefusedBeforeReachingIt) {
     playEmbeddedTrack();
     // Only the size is looked at: the pointer is never read.
-    const std::string printed = output([] { startMusic(embeddedMusic, 0x80000000u); });
+    const std::string printed = output([] { playback().startMusic(embeddedMusic, 0x80000000u); });
     EXPECT_EQ(Mix_PlayingMusic(), 0);
     EXPECT_EQ(printed,
               "Cannot play the music: the music is 2 GiB or larger, more than the mixer takes; "
@@ -144,7 +150,7 @@ TEST_F(Music, ImportOfAFileThatDoesNotDecodeLeavesSilenceAndKeepsTheBytes) {
     const std::vector<unsigned char> wav = zeroChannelWav();
     ASSERT_TRUE(writeFileBytes("music.mp3", wav.data(), uint32_t(wav.size())));
     playEmbeddedTrack();
-    std::string printed = output(importMusic);
+    std::string printed = output([] { importMusic(playback(), testSession()); });
     EXPECT_EQ(Mix_PlayingMusic(), 0);
     EXPECT_EQ(lineCount(printed), 1u) << printed;
     ASSERT_NE(demo.music, nullptr);
@@ -156,7 +162,7 @@ TEST_F(Music, ImportOfAFileThatDoesNotDecodeLeavesSilenceAndKeepsTheBytes) {
     ASSERT_EQ(unlink("music.mp3"), 0);
     ASSERT_EQ(mkfifo("music.mp3", 0600), 0);
     playEmbeddedTrack();
-    printed = output(importMusic);
+    printed = output([] { importMusic(playback(), testSession()); });
     EXPECT_EQ(printed,
               "Cannot read music.mp3: a FIFO, not a regular file; the current music is kept\n");
     EXPECT_EQ(Mix_PlayingMusic(), 1);
@@ -168,21 +174,21 @@ TEST_F(Music, ImportOfAFileThatDoesNotDecodeLeavesSilenceAndKeepsTheBytes) {
 
 TEST_F(Music, SeeksKeepThePauseAndReachBackPastTheEndOfTheTrack) {
     playEmbeddedTrack();
-    togglePause();
-    ASSERT_TRUE(paused);
-    seekToBeat(40.0f);
+    playback().togglePause();
+    ASSERT_TRUE(playback().paused);
+    playback().seekToBeat(40.0f);
     EXPECT_EQ(Mix_PlayingMusic(), 1);
     EXPECT_EQ(Mix_PausedMusic(), 1) << "a seek while paused started the music";
-    togglePause();
+    playback().togglePause();
     EXPECT_EQ(Mix_PausedMusic(), 0);
     EXPECT_EQ(Mix_PlayingMusic(), 1);
 
     // Beat 1000 lies past the end of the 364 s track: the mixer ends it at
     // its next buffer. Seeking back plays the track again from there.
-    seekToBeat(1000.0f);
+    playback().seekToBeat(1000.0f);
     for (int i = 0; i < 300 && Mix_PlayingMusic(); ++i) SDL_Delay(10);
     ASSERT_EQ(Mix_PlayingMusic(), 0);
-    seekToBeat(10.0f);
+    playback().seekToBeat(10.0f);
     EXPECT_EQ(Mix_PlayingMusic(), 1);
 }
 
@@ -195,14 +201,14 @@ TEST_F(Music, AnImportWhilePausedWaitsAtItsStartWithThePicture) {
     ASSERT_TRUE(writeFileBytes("music.mp3", embeddedMusic, uint32_t(embeddedMusicLength)));
 
     playEmbeddedTrack();
-    seekToBeat(50.0f);
-    currentBeat = 50.0f;
-    togglePause();
-    importMusic();
+    playback().seekToBeat(50.0f);
+    playback().currentBeat = 50.0f;
+    playback().togglePause();
+    importMusic(playback(), testSession());
     EXPECT_EQ(Mix_PlayingMusic(), 1);
     EXPECT_EQ(Mix_PausedMusic(), 1) << "the new track plays under a frozen picture";
-    EXPECT_EQ(currentBeat, -0.5f);
-    togglePause();
+    EXPECT_EQ(playback().currentBeat, -0.5f);
+    playback().togglePause();
     EXPECT_EQ(Mix_PausedMusic(), 0);
 
     playEmbeddedTrack();  // the mixer no longer reads the imported bytes

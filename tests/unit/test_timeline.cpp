@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "app/State.h"
 #include "tests/SessionDocument.h"
 #include "document/Demo.h"
 #include "editor/EventPopup.h"
@@ -87,9 +86,6 @@ const float maxBeat = 528.0f;
 // The panel inside a fixed host window, over a document of its own.
 class TimelinePanel : public testing::Test {
 protected:
-    void SetUp() override {
-        currentBeat = 100.0f;
-    }
 
     Event* add(const std::string& name, float start, float end) {
         return demo.events.push_back(new Event(name, nullptr, start, end));
@@ -119,7 +115,7 @@ protected:
         ImGui::End();
     }
     void panel() {
-        host(drawTimelinePanel);
+        host([this] { drawTimelinePanel(testSession(), currentBeat); });
     }
 
     // Where the panel's rows lie, read from the widget's own child region in
@@ -140,7 +136,7 @@ protected:
         Geometry g;
         gui.frames(3, [&] {
             host([&] {
-                drawNewEventButton();  // the panel's row above the timeline
+                drawNewEventButton(testSession(), currentBeat);  // the panel's row above the timeline
                 timelineBegin("Timeline", maxBeat, 10, int(demo.events.size()));
                 ImGuiWindow* child = ImGui::GetCurrentWindow();
                 g.columnWidth = ImGui::GetColumnWidth(1) - ImGui::GetStyle().ScrollbarSize;
@@ -165,6 +161,8 @@ protected:
     GuiContext gui;
     SessionDocument document;
     Demo& demo = *document.demo;
+    // The beat the panel is drawn at, as the playback would hand it over.
+    float currentBeat = 100.0f;
 };
 
 }  // namespace
@@ -280,7 +278,7 @@ TEST_F(TimelinePanel, HiddenRowsDoNotRespondAndScrolledRowsDo) {
     // Scroll so that row 20 is the first visible one.
     gui.frames(2, [&] {
         host([&] {
-            drawTimelinePanel();
+            drawTimelinePanel(testSession(), currentBeat);
             ImGui::SetScrollY(timelineChild(), 20 * top.rowHeight);
         });
     });

@@ -1,4 +1,4 @@
-// Music playback from memory, as MP3 only. The mixer reads the bytes of the
+// The playback object: the beat clock and music from memory, as MP3 only. The mixer reads the bytes of the
 // playing track from its own thread, so the playback shares ownership of a
 // document's track with the document: a replaced document or track never
 // frees bytes still being mixed. A music object is freed once another has
@@ -10,7 +10,7 @@
 // The clock follows the mixed audio (app/AudioClock): every change of the
 // music is made together with the clock's expect() while the audio device is
 // locked, so the next buffer the mixer fills is the first one that holds it.
-#include "app/Music.h"
+#include "app/Playback.h"
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <cstdio>
@@ -24,39 +24,10 @@
 #include "app/FrameLead.h"
 #include "app/Session.h"
 #include "app/SoundLevel.h"
-#include "app/State.h"
 #include "document/Demo.h"
 #include "document/Files.h"
 
 namespace {
-
-AudioClock audioClock;
-FrameLead frameLead;
-uint32_t clockReadAt = 0;
-bool clockRead = false;
-// The track the mixer plays from, kept to start it again from another place.
-struct Track {
-    const void* bytes = nullptr;
-    uint32_t size = 0;
-    Mix_Music* music = nullptr;
-    // Keeps a document's bytes alive while they play; none for embedded bytes.
-    std::shared_ptr<ByteBuffer> owner;
-} track;
-SDL_AudioDeviceID mixerDevice = 0;
-int mixRate = 0;
-int mixFrameBytes = 0;
-// Drivers that play a buffer the moment it is written add no output delay.
-bool playsWhenMixed = false;
-
-void onMixedBuffer(int, void*, int length, void*) {
-    if (mixFrameBytes <= 0 || length <= 0) return;
-    const uint32_t frames = uint32_t(length / mixFrameBytes);
-    const uint32_t rate = uint32_t(mixRate);
-    // A device plays the buffer just filled after the one it is playing: one
-    // buffer later. SDL 2 reports no finer device latency.
-    const uint32_t delayMs = playsWhenMixed ? 0 : (frames * 1000 + rate / 2) / rate;
-    audioClock.bufferMixed(SDL_GetTicks(), frames, rate, delayMs);
-}
 
 // SDL_mixer opens its device without telling its id; it is the one audio
 // device of this process that is not stopped.
@@ -70,52 +41,74 @@ SDL_AudioDeviceID findMixerDevice() {
 // clock learns where it stands.
 class MixerLock {
 public:
-    MixerLock() {
-        if (mixerDevice) SDL_LockAudioDevice(mixerDevice);
+    explicit MixerLock(SDL_AudioDeviceID device) : device_(device) {
+        if (device_) SDL_LockAudioDevice(device_);
     }
     ~MixerLock() {
-        if (mixerDevice) SDL_UnlockAudioDevice(mixerDevice);
+        if (device_) SDL_UnlockAudioDevice(device_);
     }
     MixerLock(const MixerLock&) = delete;
     MixerLock& operator=(const MixerLock&) = delete;
+
+private:
+    SDL_AudioDeviceID device_;
 };
 
 }  // namespace
 
-bool openAudioDevice() {
+Playback::~Playback() {
+    // The audio thread must not report to an object that is gone.
+    int rate = 0;
+    if (opened_ && Mix_QuerySpec(&rate, nullptr, nullptr))
+        Mix_UnregisterEffect(MIX_CHANNEL_POST, onMixedBuffer);
+}
+
+void Playback::onMixedBuffer(int, void*, int length, void* self) {
+    Playback& p = *static_cast<Playback*>(self);
+    if (p.mixFrameBytes_ <= 0 || length <= 0) return;
+    const uint32_t frames = uint32_t(length / p.mixFrameBytes_);
+    const uint32_t rate = uint32_t(p.mixRate_);
+    // A device plays the buffer just filled after the one it is playing: one
+    // buffer later. SDL 2 reports no finer device latency.
+    const uint32_t delayMs = p.playsWhenMixed_ ? 0 : (frames * 1000 + rate / 2) / rate;
+    p.audioClock_.bufferMixed(SDL_GetTicks(), frames, rate, delayMs);
+}
+
+bool Playback::openAudioDevice() {
     if (Mix_OpenAudio(48000, AUDIO_S16LSB, 2, 4096) == -1) return false;
     Uint16 format = 0;
     int channels = 0;
-    Mix_QuerySpec(&mixRate, &format, &channels);
-    mixFrameBytes = SDL_AUDIO_BITSIZE(format) / 8 * channels;
+    Mix_QuerySpec(&mixRate_, &format, &channels);
+    mixFrameBytes_ = SDL_AUDIO_BITSIZE(format) / 8 * channels;
     const char* driver = SDL_GetCurrentAudioDriver();
-    playsWhenMixed = driver && (!std::strcmp(driver, "disk") || !std::strcmp(driver, "dummy"));
-    mixerDevice = findMixerDevice();
+    playsWhenMixed_ = driver && (!std::strcmp(driver, "disk") || !std::strcmp(driver, "dummy"));
+    mixerDevice_ = findMixerDevice();
     // Registered once: every registration is called for every buffer.
-    Mix_RegisterEffect(MIX_CHANNEL_POST, onMixedBuffer, nullptr, nullptr);
+    Mix_RegisterEffect(MIX_CHANNEL_POST, onMixedBuffer, nullptr, this);
+    opened_ = true;
     Mix_RegisterEffect(MIX_CHANNEL_POST, onPostMix, nullptr, nullptr);
     return true;
 }
 
-float clockBeat(uint32_t nowTicks) {
-    audioClock.startTicks(&startTicks);
-    clockReadAt = nowTicks;
-    clockRead = true;
-    return audioClock.beatAt(nowTicks + frameLead.leadMs());
+float Playback::clockBeat(uint32_t nowTicks) {
+    audioClock_.startTicks(&startTicks);
+    clockReadAt_ = nowTicks;
+    clockRead_ = true;
+    return audioClock_.beatAt(nowTicks + frameLead_.leadMs());
 }
 
-void framePresented(uint32_t nowTicks) {
+void Playback::framePresented(uint32_t nowTicks) {
     // A paused frame reads no clock and says nothing about the lead.
-    if (clockRead) frameLead.framePresented(clockReadAt, nowTicks);
-    clockRead = false;
+    if (clockRead_) frameLead_.framePresented(clockReadAt_, nowTicks);
+    clockRead_ = false;
 }
 
-void startDocumentMusic() {
+void startDocumentMusic(Playback& playback, const Session& session) {
     std::shared_ptr<ByteBuffer> music = session.demo() ? session.demo()->music : nullptr;
     if (music && music->size > 0)
-        startMusic(std::move(music));
+        playback.startMusic(std::move(music));
     else
-        startMusic(embeddedMusic, static_cast<uint32_t>(embeddedMusicLength));
+        playback.startMusic(embeddedMusic, static_cast<uint32_t>(embeddedMusicLength));
 }
 
 const char* musicSizeRefusal(uint64_t size) {
@@ -145,48 +138,50 @@ Mix_Music* loadMp3(const void* bytes, uint32_t size) {
     return music;
 }
 
+}  // namespace
+
 // Plays the current track from ms on a decoder of its own, paused when the
 // clock is, and has the clock expect beat. A fresh decoder because the
 // mixer's MP3 seek keeps the audio it had already decoded from the old place
 // (measured: 10 to 90 ms of it, played before the new position), so the
 // first buffer after the seek would not begin where the clock says.
-void playTrackFrom(uint32_t ms, float beat) {
+void Playback::playTrackFrom(uint32_t ms, float beat) {
     Mix_Music* fresh = nullptr;
-    if (track.music) {
-        SDL_RWops* stream = SDL_RWFromConstMem(track.bytes, static_cast<int>(track.size));
+    if (track_.music) {
+        SDL_RWops* stream = SDL_RWFromConstMem(track_.bytes, static_cast<int>(track_.size));
         fresh = stream ? Mix_LoadMUSType_RW(stream, MUS_MP3, 1) : nullptr;
     }
     {
-        const MixerLock lock;
+        const MixerLock lock(mixerDevice_);
         if (fresh && Mix_FadeInMusicPos(fresh, 1, 0, static_cast<double>(ms) / 1000.0) == 0) {
             if (paused) Mix_PauseMusic();
-        } else if (track.music) {
+        } else if (track_.music) {
             // Past the end of the track, or no decoder to spare: silence.
             Mix_HaltMusic();
         }
-        audioClock.expect(beat);
+        audioClock_.expect(beat);
     }
     if (!fresh) return;
-    Mix_FreeMusic(track.music);
-    track.music = fresh;
+    Mix_FreeMusic(track_.music);
+    track_.music = fresh;
 }
 
-void startTrack(const void* bytes, uint32_t size, std::shared_ptr<ByteBuffer> owner) {
+void Playback::startTrack(const void* bytes, uint32_t size, std::shared_ptr<ByteBuffer> owner) {
     Mix_Music* music = loadMp3(bytes, size);
-    Mix_Music* replaced = track.music;
+    Mix_Music* replaced = track_.music;
     // Released after the music object that reads them.
-    const std::shared_ptr<ByteBuffer> replacedBytes = std::move(track.owner);
+    const std::shared_ptr<ByteBuffer> replacedBytes = std::move(track_.owner);
     bool played = false;
     {
-        const MixerLock lock;
-        track = {bytes, size, music, std::move(owner)};
+        const MixerLock lock(mixerDevice_);
+        track_ = {bytes, size, music, std::move(owner)};
         // Playing a track stops the one before; a track that cannot play must
         // stop it too, or the old music would go on under a restarted clock.
         played = music && Mix_PlayMusic(music, 1) == 0;
         if (!played) Mix_HaltMusic();
         // Imported while paused, the track waits at its start with the picture.
         if (played && paused) Mix_PauseMusic();
-        audioClock.expect(-0.5f);
+        audioClock_.expect(-0.5f);
     }
     if (music && !played) reportSilence(Mix_GetError());
     if (replaced) Mix_FreeMusic(replaced);
@@ -194,35 +189,33 @@ void startTrack(const void* bytes, uint32_t size, std::shared_ptr<ByteBuffer> ow
     currentBeat = -0.5f;
 }
 
-}  // namespace
+void Playback::startMusic(const void* bytes, uint32_t size) { startTrack(bytes, size, nullptr); }
 
-void startMusic(const void* bytes, uint32_t size) { startTrack(bytes, size, nullptr); }
-
-void startMusic(std::shared_ptr<ByteBuffer> music) {
+void Playback::startMusic(std::shared_ptr<ByteBuffer> music) {
     const void* bytes = music ? music->bytes : nullptr;
     const uint32_t size = music ? music->size : 0;
     startTrack(bytes, size, std::move(music));
 }
 
-void seekToBeat(float beat) {
-    const uint32_t ms = beatToMilliseconds(beat);
+void Playback::seekToBeat(float beat) {
+    const uint32_t ms = beatToMilliseconds(beat, beatOffset);
     playTrackFrom(ms, beat);
     startTicks = SDL_GetTicks() - ms;
 }
 
-void togglePause() {
+void Playback::togglePause() {
     paused = !paused;
     if (paused) {
         Mix_PauseMusic();
         return;
     }
-    startTicks = startTicksForBeat(SDL_GetTicks(), currentBeat);
+    startTicks = startTicksForBeat(SDL_GetTicks(), currentBeat, beatOffset);
     // The mixer stopped up to a buffer ahead of the frozen picture: the music
     // goes back to the beat on screen, so both resume from it.
-    playTrackFrom(beatToMilliseconds(currentBeat), currentBeat);
+    playTrackFrom(beatToMilliseconds(currentBeat, beatOffset), currentBeat);
 }
 
-void importMusic() {
+void importMusic(Playback& playback, Session& session) {
     uint32_t size = 0;
     std::string reason;
     void* bytes = readFileBytesUpTo("music.mp3", maxMusicBytes, &size, &reason);
@@ -234,5 +227,5 @@ void importMusic() {
     auto music = std::make_shared<ByteBuffer>(bytes, size);
     std::free(bytes);
     if (session.demo()) session.demo()->music = music;
-    startMusic(std::move(music));
+    playback.startMusic(std::move(music));
 }

@@ -1,0 +1,9 @@
+// The colour the player clears every frame to before the played effect draws.
+// An export clears its frames to the same, so they match what the player
+// shows.
+#pragma once
+#include <array>
+
+using Colour = std::array<float, 4>;
+
+constexpr Colour playerClearColour{0.45f, 0.55f, 0.60f, 1.00f};

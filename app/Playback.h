@@ -1,0 +1,92 @@
+// The playback: the beat clock (the beat on screen, its start tick, the pause)
+// and the music the mixer plays, kept in step. One object, owned by the
+// program's entry point and passed to whoever moves the clock or changes the
+// track. Music is always an MP3 file image and is handed to the mixer as MP3
+// only.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include "app/AudioClock.h"
+#include "app/BeatClock.h"
+#include "app/FrameLead.h"
+
+struct ByteBuffer;
+class Session;
+struct _Mix_Music;
+
+// The largest music image the mixer can take: its memory streams are sized
+// by an int.
+constexpr uint32_t maxMusicBytes = 0x7FFFFFFFu;
+
+// Why the mixer cannot be given a music image of this many bytes, or nullptr
+// when it can.
+const char* musicSizeRefusal(uint64_t size);
+
+class Playback {
+public:
+    Playback() = default;
+    ~Playback();
+    Playback(const Playback&) = delete;
+    Playback& operator=(const Playback&) = delete;
+
+    // Mix_OpenAudio(48000, AUDIO_S16LSB, 2, 4096); false when the device does
+    // not open. Once per run.
+    bool openAudioDevice();
+    // The beat to show for a frame that starts drawing at nowTicks, anchored
+    // to the mixed audio and read for the moment the frame will be on screen:
+    // it holds still after a start, seek or resume until the mixer has mixed
+    // the first buffer from there. Keeps startTicks in step.
+    float clockBeat(uint32_t nowTicks);
+    // The frame whose clock was read last was swapped at nowTicks.
+    void framePresented(uint32_t nowTicks);
+    // Plays an MP3 image from memory (no copy) and restarts the clock at beat
+    // -0.5; while paused the track waits at its start. The bytes must outlive
+    // the playback (the embedded track does).
+    // Bytes that are refused or do not decode as MP3 stop whatever played
+    // before and print one line: the clock restarts over silence, so picture
+    // and sound never run apart.
+    void startMusic(const void* bytes, uint32_t size);
+    // The same for a document's track, whose bytes the playback keeps alive.
+    void startMusic(std::shared_ptr<ByteBuffer> bytes);
+    void seekToBeat(float beat);
+    void togglePause();
+
+    // The beat on screen; the editor's slider moves it and then seeks.
+    float currentBeat = 0.0f;
+    uint32_t startTicks = 0;
+    bool paused = false;
+    // The music starts this many beats before beat 0.
+    const float beatOffset = defaultBeatOffset;
+
+private:
+    static void onMixedBuffer(int channel, void* stream, int length, void* self);
+    void playTrackFrom(uint32_t ms, float beat);
+    void startTrack(const void* bytes, uint32_t size, std::shared_ptr<ByteBuffer> owner);
+
+    AudioClock audioClock_{beatOffset};
+    FrameLead frameLead_;
+    uint32_t clockReadAt_ = 0;
+    bool clockRead_ = false;
+    // The track the mixer plays from, kept to start it again from another place.
+    struct Track {
+        const void* bytes = nullptr;
+        uint32_t size = 0;
+        _Mix_Music* music = nullptr;
+        // Keeps a document's bytes alive while they play; none for embedded bytes.
+        std::shared_ptr<ByteBuffer> owner;
+    } track_;
+    uint32_t mixerDevice_ = 0;
+    int mixRate_ = 0;
+    int mixFrameBytes_ = 0;
+    // Drivers that play a buffer the moment it is written add no output delay.
+    bool playsWhenMixed_ = false;
+    bool opened_ = false;
+};
+
+// Choosing the track, in one place: the session's document's own music, or
+// the embedded track when it has none.
+void startDocumentMusic(Playback& playback, const Session& session);
+// Replaces the session's document's track with "music.mp3" and plays it; a
+// file that cannot be read, or is larger than the mixer takes, changes
+// nothing.
+void importMusic(Playback& playback, Session& session);
