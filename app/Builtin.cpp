@@ -1,12 +1,23 @@
 // The built-in production: two cards stored in the program, eight shader
 // programs from resources, nine effects and seven events. The cards are the
 // document's first textures, so its GL side gives them the first texture
-// names of the context, as it would after a save and a restart.
+// names of the context, as it would after a save and a restart. Start-up may
+// decode the cards ahead on worker threads (BuiltinCards).
 #include "app/Builtin.h"
 #include "app/EmbeddedAssets.h"
 #include "document/Demo.h"
+#include <iterator>
+#include <utility>
 
 namespace {
+struct CardBytes {
+    const unsigned char* png;
+    uint32_t length;
+};
+
+// In the order of the production's textures.
+const CardBytes cardBytes[] = {{introImage, introImageLength}, {outroImage, outroImageLength}};
+
 Texture* card(Demo& demo, const char* name, const unsigned char* png, uint32_t length) {
     return demo.textures.push_back(new Texture(name, new ByteBuffer(png, length)));
 }
@@ -30,8 +41,8 @@ struct EventRow {
 std::unique_ptr<Demo> buildBuiltinProduction() {
     auto demo = std::make_unique<Demo>();
     Texture* const cards[] = {
-        card(*demo, "resources\\intro.png", introImage, introImageLength),
-        card(*demo, "resources\\outro.png", outroImage, outroImageLength),
+        card(*demo, "resources\\intro.png", cardBytes[0].png, cardBytes[0].length),
+        card(*demo, "resources\\outro.png", cardBytes[1].png, cardBytes[1].length),
     };
 
     static const char* const fragments[] = {
@@ -65,4 +76,28 @@ std::unique_ptr<Demo> buildBuiltinProduction() {
     for (const EventRow& row : events)
         demo->events.push_back(new Event(row.name, demo->effects[row.effect], row.start, row.end));
     return demo;
+}
+
+BuiltinCards::~BuiltinCards() { join(); }
+
+void BuiltinCards::start() {
+    if (!workers_.empty()) return;
+    images_.resize(std::size(cardBytes));
+    for (size_t n = 0; n < images_.size(); ++n) {
+        const CardBytes bytes = cardBytes[n];
+        prepareDecoder(bytes.png, bytes.length);
+        DecodedImage* image = &images_[n];
+        workers_.emplace_back(
+            [bytes, image] { *image = decodeImageAhead(bytes.png, bytes.length); });
+    }
+}
+
+std::vector<DecodedImage> BuiltinCards::take() {
+    join();
+    return std::move(images_);
+}
+
+void BuiltinCards::join() {
+    for (std::thread& worker : workers_) worker.join();
+    workers_.clear();
 }

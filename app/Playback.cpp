@@ -20,10 +20,10 @@
 #include <string>
 #include "app/AudioClock.h"
 #include "app/BeatClock.h"
-#include "app/EmbeddedAssets.h"
 #include "app/FrameLead.h"
 #include "app/Session.h"
 #include "app/SoundLevel.h"
+#include "app/Track.h"
 #include "document/Demo.h"
 #include "document/Files.h"
 
@@ -104,11 +104,11 @@ void Playback::framePresented(uint32_t nowTicks) {
 }
 
 void startDocumentMusic(Playback& playback, const Session& session) {
-    std::shared_ptr<ByteBuffer> music = session.demo() ? session.demo()->music : nullptr;
-    if (music && music->size > 0)
-        playback.startMusic(std::move(music));
+    Track track = documentTrack(session.demo());
+    if (track.owner)
+        playback.startMusic(std::move(track.owner));
     else
-        playback.startMusic(embeddedMusic, static_cast<uint32_t>(embeddedMusicLength));
+        playback.startMusic(track.bytes, static_cast<uint32_t>(track.size));
 }
 
 const char* musicSizeRefusal(uint64_t size) {

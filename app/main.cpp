@@ -3,8 +3,10 @@
 // Start-up brings up SDL, a borderless window as large as the desktop, the GL
 // context, GLEW and the GUI, then chooses the document (content.dat or the
 // built-in production) before the GUI makes its font texture, so the
-// document's textures are the first GL textures of the context. The loop
-// runs the beat clock, the GUI and the renderer until a quit rule holds.
+// document's textures are the first GL textures of the context, and warms
+// its programs. The built-in production's cards are decoded on worker
+// threads meanwhile. The loop runs the beat clock, the GUI and the renderer
+// until a quit rule holds.
 #include <GL/glew.h>
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -14,11 +16,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include "app/BeatClock.h"
 #include "app/Builtin.h"
 #include "app/ClearColour.h"
 #include "app/Diagnostics.h"
 #include "app/Display.h"
+#include "app/ExporterProgram.h"
 #include "app/KeyHold.h"
 #include "app/Keys.h"
 #include "app/Playback.h"
@@ -27,15 +31,16 @@
 #include "app/Session.h"
 #include "app/State.h"
 #include "document/Demo.h"
-#include "document/Recovery.h"
 #include "editor/Editor.h"
 #include "editor/EditorState.h"
 #include "editor/EditorReset.h"
 #include "editor/EditorUndo.h"
+#include "editor/ExportDemo.h"
 #include "editor/FileActions.h"
-#include "export/Exporter.h"
+#include "export/ExportOptions.h"
 #include "render/DocumentBuild.h"
 #include "render/Render.h"
+#include "render/Warmup.h"
 
 namespace {
 const char* const glslVersion = "#version 150";
@@ -87,7 +92,7 @@ void chooseNamedDocument(Player& player, const std::string& name) {
     session.replace(std::move(loaded));
 }
 
-void chooseDocument(Player& player, const std::string& named) {
+void chooseDocument(Player& player, const std::string& named, BuiltinCards& cards) {
     if (!named.empty()) return chooseNamedDocument(player, named);
     Session& session = player.session;
     // Without a content.dat that opens, the built-in production plays quietly;
@@ -99,11 +104,19 @@ void chooseDocument(Player& player, const std::string& named) {
     }
     LoadedDocument builtin;
     builtin.demo = buildBuiltinProduction();
-    builtin.gl = std::make_unique<DocumentGl>(*builtin.demo);
+    builtin.gl = std::make_unique<DocumentGl>(*builtin.demo, cards.take());
     session.replace(std::move(builtin));
 }
 
+// The built-in production plays when no document is named and there is no
+// content.dat; one that exists but does not read gets its cards decoded late.
+bool builtinProductionExpected(const std::string& named) {
+    return named.empty() && access("content.dat", F_OK) != 0;
+}
+
 void startup(Player& player, const std::string& document) {
+    BuiltinCards cards;
+    if (builtinProductionExpected(document)) cards.start();
     printDirectory("./resources");
     startSdl(displayRequestFromEnvironment());
     setGlAttributes();
@@ -111,8 +124,8 @@ void startup(Player& player, const std::string& document) {
     printGlVersions();
     startGui(player.display);
     glClearColor(0, 0, 0, 1);
-    chooseDocument(player, document);
-    preparePass(*player.session.gl(), currentFrameInputs(player.playback));
+    chooseDocument(player, document, cards);
+    warmPrograms(*player.session.gl(), currentFrameInputs(player.playback));
 }
 
 // The back-end sets the modifiers from SDL's keyboard state, which runs ahead
@@ -153,6 +166,7 @@ void runFrame(Player& player, KeyHold& keyHold) {
     if (beatEndsRun(playback.currentBeat)) quitRequested = true;
     if (!playback.paused) playback.currentBeat = playback.clockBeat(SDL_GetTicks());
     handleEvents(keyHold, editor);
+    pollExportDemo();
 
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
@@ -184,13 +198,6 @@ void runFrame(Player& player, KeyHold& keyHold) {
     SDL_Delay(2);
 }
 
-// Esc, the close box and the end of the run all come here: work not yet
-// saved is kept in a recovery copy before anything goes.
-void keepUnsavedWork(Session& session) {
-    Demo* demo = session.demo();
-    if (demo && session.changes.check(*demo)) writeRecoveryCopy(*demo, session.fileName);
-}
-
 void shutdown(Player& player) {
     SDL_DelEventWatch(onAppEvent, nullptr);
     // The document's GL objects go while their context is still there.
@@ -205,7 +212,8 @@ int main(int argc, char** argv) {
     // Diagnostics are read line by line by whoever watches the program.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const CommandLine command = parseCommandLine(argc, argv);
-    if (command.kind != CommandKind::Play) return runCommandLine(command);
+    if (command.kind == CommandKind::Export) return runExporterProgram(argv);
+    if (command.kind != CommandKind::Play) return answerCommandLine(command);
     // The editor keeps the name to save to; one that does not fit is refused
     // before anything starts.
     if (command.document.size() >= sizeof Session::fileName) {
@@ -227,6 +235,10 @@ int main(int argc, char** argv) {
 
     KeyHold keyHold;
     while (!quitRequested) runFrame(player, keyHold);
+    // Esc, the close box and the end of the run all come here: a running
+    // export is stopped, and work not yet saved is kept in a recovery copy
+    // before anything goes.
+    stopExportDemo();
     keepUnsavedWork(player.session);
     shutdown(player);
     std::exit(0);

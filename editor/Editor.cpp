@@ -1,14 +1,16 @@
 // The editor's main window "Quillenmark :: 0.001alpha1" and what hangs off it.
 //
 // Rows, top to bottom: the file name with Save, Load and music import (and a
-// mark while the document has unsaved changes, and the status of the last
-// Save or Load); the frame rate with the switches of the other windows; the
-// transport (a beat slider that seeks, play/pause); the timeline panel. The
-// windows the switches open are begun and ended here, their bodies live in
-// their own files. Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z undo and redo the edits
-// of every window (editor/EditorUndo.h). The main menu bar repeats the switches. Everything changes
-// the current document and the playback state directly; there is no apply
-// step.
+// mark while the document has unsaved changes, the progress of a running
+// export, and the status of the last file action); the frame rate with the
+// switches of the other windows; the transport (a beat slider that seeks,
+// play/pause); the timeline panel. The windows the switches open are begun
+// and ended here, their bodies live in their own files. The main menu bar's
+// File menu runs New, Load, Save and Export Demo; its View menu repeats the
+// switches and shows a "Timeline" item that does nothing. Ctrl+Z, Ctrl+Y and
+// Ctrl+Shift+Z undo and redo the edits of every window (editor/EditorUndo.h).
+// Everything changes the current document and the playback state directly;
+// there is no apply step.
 #include "app/RenderInputs.h"
 #include "editor/Editor.h"
 #include <imgui.h>
@@ -23,6 +25,7 @@
 #include "editor/EditorState.h"
 #include "editor/EditorUndo.h"
 #include "editor/EffectManager.h"
+#include "editor/ExportDemo.h"
 #include "editor/FileActions.h"
 #include "editor/FileNameField.h"
 #include "editor/ShaderEditor.h"
@@ -68,6 +71,7 @@ void drawFileRow(Session& session, Playback& playback) {
         ImGui::SameLine();
         ImGui::TextColored(ImVec4(1.0f, 0.8f, 0.3f, 1.0f), "(unsaved changes)");
     }
+    drawExportProgress();
     drawStatus();
 }
 
@@ -132,17 +136,17 @@ void drawTransport(Playback& playback) {
     if (clicked || spacePressed) playback.togglePause();
 }
 
-void drawMainMenuBar(EditorState& state) {
+void drawMainMenuBar(Session& session, EditorState& state) {
     if (!ImGui::BeginMainMenuBar()) return;
     if (ImGui::BeginMenu(editorTitle, false)) ImGui::EndMenu();
-    // The File items and "Timeline" are shown and do nothing; their shortcut
-    // texts are only displayed.
+    // The shortcut texts are only displayed; no key is bound to them, since
+    // plain letters are typed into the editor's text fields.
     if (ImGui::BeginMenu("File", true)) {
-        ImGui::MenuItem("New", "Ctrl+N");
-        ImGui::MenuItem("Load", "l");
-        ImGui::MenuItem("Save", "s");
+        if (ImGui::MenuItem("New", "Ctrl+N")) newDocument(session);
+        if (ImGui::MenuItem("Load", "l")) saveOrLoad("Load", session, loadCurrentDocument);
+        if (ImGui::MenuItem("Save", "s")) saveOrLoad("Save", session, saveCurrentDocument);
         ImGui::Separator();
-        ImGui::MenuItem("Export Demo", "e");
+        if (ImGui::MenuItem("Export Demo", "e")) exportDemo(session);
         ImGui::EndMenu();
     }
     if (ImGui::BeginMenu("View", true)) {
@@ -172,7 +176,7 @@ void drawEditor(Session& session, Playback& playback, EditorState& state) {
     drawEditorWindows(session, playback, state);
     drawTransport(playback);
     drawTimelinePanel(session, playback.currentBeat);
-    drawMainMenuBar(state);
+    drawMainMenuBar(session, state);
     ImGui::End();
     endUndoFrame(session, playback, textFieldHasKeyboard());
 }

@@ -4,10 +4,13 @@
 // kept here, picked by the row that was right-clicked, so rows with equal
 // names (which share their handles on purpose) still open their own event.
 // Names come from documents: they are shown verbatim, never used as labels,
-// since a label hides whatever follows "##" and an empty one is refused.
+// since a label hides whatever follows "##" and an empty one is refused. The
+// name field edits a string that grows with its text, so a name of any
+// length is shown and kept whole.
 #include "editor/EventPopup.h"
 #include <imgui.h>
 #include <imgui_internal.h>
+#include <imgui_stdlib.h>
 #include <string>
 #include "app/Session.h"
 #include "document/Demo.h"
@@ -21,18 +24,10 @@ namespace {
 
 const char* const popupId = "Event";
 const char* const noEffectName = "<none>";
-// The name field holds at most 254 characters (a 255-byte field with its
-// terminator); a longer name is cut when it is copied in.
-const int nameFieldSize = 255;
-char nameBuffer[nameFieldSize + 1];
+std::string nameText;
 
 Event* target = nullptr;
 bool openRequested = false;
-
-void fillNameBuffer(const std::string& name) {
-    const size_t length = name.copy(nameBuffer, nameFieldSize - 1);
-    nameBuffer[length] = '\0';
-}
 
 void showName(const std::string& name) {
     ImGui::TextUnformatted(name.data(), name.data() + name.size());
@@ -41,10 +36,11 @@ void showName(const std::string& name) {
 void drawNameField(Event& event) {
     // Outside an edit the field shows the name as it is now, which an undo
     // may have changed while the popup stayed open.
-    if (ImGui::GetActiveID() != ImGui::GetID("Name")) fillNameBuffer(event.name);
-    if (!ImGui::InputText("Name", nameBuffer, nameFieldSize)) return;
+    if (ImGui::GetActiveID() != ImGui::GetID("Name") && nameText != event.name)
+        nameText = event.name;
+    if (!ImGui::InputText("Name", &nameText)) return;
     std::string before = std::move(event.name);
-    event.name = nameBuffer;
+    event.name = nameText;
     recordEdit(fieldChange(event.name, std::move(before)), &event.name);
 }
 
@@ -106,7 +102,7 @@ void drawNewEventButton(Session& session, float currentBeat) {
 
 void openEventPopup(Event* event) {
     target = event;
-    fillNameBuffer(event->name);
+    nameText = event->name;
     openRequested = true;
 }
 

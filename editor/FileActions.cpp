@@ -1,8 +1,9 @@
-// Save, Load and the music import as the editor's buttons run them, with the
-// status line Save and Load leave behind. The file work itself (the safe
-// write, the reader) lives in document/.
+// New, Save, Load and the music import as the editor's buttons and File menu
+// run them, with the status line they leave behind. The file work itself
+// (the safe write, the reader) lives in document/.
 #include "editor/FileActions.h"
 #include <cstdio>
+#include <memory>
 #include "app/Playback.h"
 #include "app/Session.h"
 #include "document/Demo.h"
@@ -11,8 +12,10 @@
 #include "editor/EditorUndo.h"
 #include "editor/UndoSteps.h"
 #include "render/DocumentBuild.h"
+#include "render/DocumentGl.h"
 
 namespace {
+const char* const untitledName = "untitled.demo";
 FileStatus status;
 
 void setStatus(std::string text, bool failed) {
@@ -53,10 +56,32 @@ void importMusicFile(Playback& playback, Session& session) {
         recordEdit(std::make_unique<MusicChange>(*demo, std::move(before)));
 }
 
+void keepUnsavedWork(Session& session) {
+    Demo* demo = session.demo();
+    if (demo && session.changes.check(*demo)) writeRecoveryCopy(*demo, session.fileName);
+}
+
+void newDocument(Session& session) {
+    keepUnsavedWork(session);
+    LoadedDocument empty;
+    empty.demo = std::make_unique<Demo>();
+    empty.gl = std::make_unique<DocumentGl>(*empty.demo);
+    std::snprintf(session.fileName, sizeof session.fileName, "%s", untitledName);
+    session.replace(std::move(empty));
+    setStatus(std::string("New document ") + untitledName, false);
+}
+
 void refuseFileAction(const char* action, const std::string& reason) {
     setStatus(std::string(action) + " refused: " + reason, true);
     std::printf("%s\n", status.text.c_str());
 }
+
+void reportFileStatus(const std::string& text, bool failed) {
+    setStatus(text, failed);
+    std::printf("%s\n", text.c_str());
+}
+
+void clearFileStatus() { setStatus(std::string(), false); }
 
 void noteRecoveryCopy(const Session& session) {
     if (!recoveryCopyIsNewer(session.fileName)) return;

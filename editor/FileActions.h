@@ -1,5 +1,5 @@
-// The editor's Save and Load of the current document, and the one line that
-// tells the user how the last of them went. A failure keeps the current
+// The editor's New, Save and Load of the current document, and the one line
+// that tells the user how the last file action went. A failure keeps the current
 // document and the file on disk as they were; its reason stays on show until
 // the next Save or Load succeeds.
 #pragma once
@@ -21,6 +21,13 @@ void saveCurrentDocument(Session& session);
 // Reads the session's file name and makes it the session's document at once,
 // destroying the old one; music, clock and paused are left alone.
 void loadCurrentDocument(Session& session);
+// Writes a recovery copy beside the session's file when the document has
+// changes not yet saved (see document/Recovery.h); nothing otherwise. Runs
+// before anything that would lose them: quitting, New.
+void keepUnsavedWork(Session& session);
+// Makes an empty document named untitled.demo current, after keeping unsaved
+// work; music, clock and paused are left alone, as by Load.
+void newDocument(Session& session);
 // Leaves the file and the document alone and shows why: action names what
 // was refused ("Save", "Load"), reason why. The line goes to standard output
 // too.
@@ -28,6 +35,11 @@ void refuseFileAction(const char* action, const std::string& reason);
 // Replaces the document's track with "music.mp3" as an undo step (see
 // importMusic); a file that cannot be read changes nothing.
 void importMusicFile(Playback& playback, Session& session);
+// Shows text on the status line (as a failure when failed) and prints it to
+// standard output: the outcome of a file action that is not Save or Load.
+void reportFileStatus(const std::string& text, bool failed);
+// Empties the status line.
+void clearFileStatus();
 // At start-up: when the session's document has a recovery copy newer than
 // its file, says so on the status line and on standard output.
 void noteRecoveryCopy(const Session& session);

@@ -38,7 +38,7 @@
 namespace {
 int selectedShader = 0;
 std::string sourceText;
-char renameBuffer[256];
+std::string renameText;
 bool autoRecompile = true;
 
 // What sourceText was last filled from.
@@ -105,15 +105,14 @@ void drawRenameDialog(Demo* demo) {
     if (!ImGui::BeginPopupModal("Edit fragment shader filename", nullptr,
                                 ImGuiWindowFlags_AlwaysAutoResize))
         return;
-    if (renameBuffer[0] == '\0')
-        copyIntoBuffer(renameBuffer, sizeof renameBuffer, selectedProgram(demo)->fragmentPath);
-    ImGui::InputText("Filename", renameBuffer, 255);
+    if (renameText.empty()) renameText = selectedProgram(demo)->fragmentPath;
+    ImGui::InputText("Filename", &renameText);
     if (ImGui::Button("OK", ImVec2(120, 0))) {
         std::string& path = selectedProgram(demo)->fragmentPath;
         std::string before = path;
-        path = renameBuffer;
+        path = renameText;
         recordEdit(fieldChange(path, std::move(before)));
-        renameBuffer[0] = '\0';
+        renameText.clear();
         ImGui::CloseCurrentPopup();
     }
     ImGui::SetItemDefaultFocus();
@@ -218,7 +217,7 @@ void resetShaderEditor() {
     filledDemo = nullptr;
     filledProgram = nullptr;
     fileProblem.clear();
-    renameBuffer[0] = '\0';
+    renameText.clear();
 }
 
 void drawShaderEditor(Session& session) {

@@ -1,4 +1,4 @@
-// The ShaderToy header and the bounded copy into the editor's text buffer.
+// The ShaderToy header that the shader editor can put in front of a source.
 //
 // The header declares what ShaderToy declares instead of renaming it with
 // macros: a macro for mainImage would throw the parameter names away, and
@@ -64,11 +64,4 @@ bool startsWithShaderToyHeader(const char* text) {
 std::string withShaderToyHeader(const std::string& text) {
     if (startsWithShaderToyHeader(text.c_str())) return text;
     return std::string(shaderToyHeader) + text;
-}
-
-void copyIntoBuffer(char* buffer, size_t size, const std::string& text) {
-    if (size == 0) return;
-    const size_t shown = strnlen(text.c_str(), size - 1);
-    std::memcpy(buffer, text.data(), shown);
-    buffer[shown] = '\0';
 }

@@ -1,8 +1,6 @@
 // Text handling of the shader editor that needs no GUI: the header that lets
-// ShaderToy image shaders run unchanged on this engine, and copying a source
-// into the editor's fixed-size text buffer.
+// ShaderToy image shaders run unchanged on this engine.
 #pragma once
-#include <cstddef>
 #include <string>
 
 // Declares ShaderToy's uniforms with ShaderToy's types, the four channels as
@@ -19,7 +17,3 @@ bool startsWithShaderToyHeader(const char* text);
 // The header followed by text, or text unchanged when it already starts with
 // a ShaderToy header.
 std::string withShaderToyHeader(const std::string& text);
-
-// Copies text into buffer as a NUL-terminated string: up to its first NUL
-// byte and at most size - 1 bytes.
-void copyIntoBuffer(char* buffer, size_t size, const std::string& text);

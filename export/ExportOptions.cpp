@@ -6,6 +6,7 @@
 #include "export/ExportOptions.h"
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -184,6 +185,18 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         return refuse(error);
     line.kind = CommandKind::Export;
     return line;
+}
+
+int answerCommandLine(const CommandLine& command) {
+    if (command.kind == CommandKind::Help) {
+        std::fputs(exportUsage(), stdout);
+        return 0;
+    }
+    if (command.kind == CommandKind::Error) {
+        std::fprintf(stderr, "tarvik: %s\n", command.error.c_str());
+        return 2;
+    }
+    return 0;
 }
 
 const char* exportUsage() {

@@ -44,5 +44,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv);
 // The text --help prints, several lines ending with a newline.
 const char* exportUsage();
 
+// Help (its text, status 0) or a refused command line (one line on standard
+// error, status 2); the other kinds are not answered here.
+int answerCommandLine(const CommandLine& command);
+
 // The name of frame index in a PNG sequence.
 std::string frameFileName(const FileNamePattern& pattern, long long index);

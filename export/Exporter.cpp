@@ -21,12 +21,12 @@
 #include <memory>
 #include "app/Builtin.h"
 #include "app/Diagnostics.h"
-#include "app/EmbeddedAssets.h"
 #include "app/BeatClock.h"
 #include "app/Playback.h"
 #include "app/RenderInputs.h"
 #include "app/ShaderToyFrame.h"
 #include "app/SoundLevel.h"
+#include "app/Track.h"
 #include "document/Demo.h"
 #include "document/DocumentFile.h"
 #include "export/EncoderThread.h"
@@ -87,14 +87,13 @@ LoadedDocument loadDocument(const std::string& named, std::string& error) {
     return LoadedDocument{};
 }
 
-// The track the player would play: the document's own, else the embedded one.
+// The track the player would play.
 // A track that does not decode gives an export without sound, as the player
 // then plays silence.
 std::unique_ptr<MusicPcm> decodeTrack(const Demo& demo, const FrameClock& clock, int64_t frames) {
-    const ByteBuffer* own = demo.music.get();
-    const bool hasOwn = own && own->size > 0;
-    const void* bytes = hasOwn ? static_cast<const void*>(own->bytes) : embeddedMusic;
-    const size_t size = hasOwn ? own->size : size_t(embeddedMusicLength);
+    const Track track = documentTrack(&demo);
+    const void* bytes = track.bytes;
+    const size_t size = track.size;
     auto pcm = std::make_unique<MusicPcm>();
     // Past the last frame's time, the last sound level still reads 50 frames.
     const int64_t count = musicLeadIn + audioLength(clock, frames) + soundLevelSamples / 2;
@@ -217,15 +216,8 @@ bool exportFrames(const ExportScene& scene, const OffscreenTarget& target,
 }
 
 int runCommandLine(const CommandLine& command) {
-    switch (command.kind) {
-        case CommandKind::Help: std::fputs(exportUsage(), stdout); return 0;
-        case CommandKind::Error:
-            std::fprintf(stderr, "tarvik: %s\n", command.error.c_str());
-            return 2;
-        case CommandKind::Export: return runExport(command.options, command.document);
-        case CommandKind::Play: break;
-    }
-    return 0;
+    if (command.kind == CommandKind::Export) return runExport(command.options, command.document);
+    return answerCommandLine(command);
 }
 
 int runExport(const ExportOptions& options, const std::string& document) {

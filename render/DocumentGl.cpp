@@ -4,8 +4,16 @@
 #include "document/Demo.h"
 #include "render/EffectDraw.h"
 
-DocumentGl::DocumentGl(Demo& demo) : demo_(&demo) {
-    for (Texture* texture : demo.textures) this->texture(*texture);
+DocumentGl::DocumentGl(Demo& demo) : DocumentGl(demo, std::vector<DecodedImage>()) {}
+
+DocumentGl::DocumentGl(Demo& demo, std::vector<DecodedImage> decodedAhead) : demo_(&demo) {
+    size_t index = 0;
+    for (Texture* texture : demo.textures) {
+        DecodedImage* ahead = index < decodedAhead.size() ? &decodedAhead[index] : nullptr;
+        ++index;
+        if (textures_.count(texture)) continue;
+        decodeTexture(*texture, textures_[texture], ahead);
+    }
     for (ShaderProgram* shader : demo.shaders) program(*shader);
 }
 

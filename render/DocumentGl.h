@@ -6,8 +6,8 @@
 //
 // Objects are made on first use, so a program, effect or texture the editor
 // adds to the document gets its GL side the first time it is drawn or
-// shown. Built from a Demo, the document's textures are decoded first, in
-// document order, then its programs are built: in a process started from a
+// shown. Built from a Demo, the document's textures are decoded first (or
+// taken decoded), in document order, then its programs are built: in a process started from a
 // file the textures that decode are GL names 1, 2, 3 ... (see
 // document/StoredTextureIds.h).
 //
@@ -20,9 +20,11 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 #include "document/Buffer.h"
 #include "document/ShaderToyLocations.h"
 #include "document/TextureInput.h"
+#include "render/ImageDecode.h"
 
 struct Demo;
 struct Effect;
@@ -74,6 +76,9 @@ public:
     DocumentGl() = default;
     // Decodes every texture of demo (in order), then builds every program.
     explicit DocumentGl(Demo& demo);
+    // The same, with decodedAhead[i] the image of demo.textures[i] already
+    // decoded (an empty one, or a texture past the end, is decoded here).
+    DocumentGl(Demo& demo, std::vector<DecodedImage> decodedAhead);
     ~DocumentGl();
     DocumentGl(const DocumentGl&) = delete;
     DocumentGl& operator=(const DocumentGl&) = delete;
@@ -116,5 +121,7 @@ void compileProgram(ProgramGl& gl, const ShaderProgram& shader);
 void linkProgram(ProgramGl& gl);
 void destroyProgram(ProgramGl& gl);
 // Decodes texture.image into gl (and texture's size); refusals print one line.
-void decodeTexture(Texture& texture, TextureGl& gl);
+// An image already decoded from texture.image (ahead, on another thread) is
+// taken from ahead instead of decoding again.
+void decodeTexture(Texture& texture, TextureGl& gl, DecodedImage* ahead = nullptr);
 void unloadTexture(TextureGl& gl);

@@ -1,12 +1,11 @@
 // Making GL textures: every texture the system creates comes from
 // createTexture, with nearest filtering, clamped coordinates and a single
-// level. textureFromSurface turns a decoded image into such a texture through
-// a 32-bit surface whose pixels lie in memory as alpha, blue, green, red on a
-// little-endian host, so a shader reads an image colour as v.abgr and the
+// level. A decoded image arrives as a 32-bit surface whose pixels lie in
+// memory as alpha, blue, green, red on a little-endian host
+// (render/ImageDecode.h), so a shader reads an image colour as v.abgr and the
 // image's top row at t = 0.
 #include "render/GlTexture.h"
 #include <GL/glew.h>
-#include <SDL.h>
 #include "render/ShaderToyImages.h"
 
 uint32_t createTexture(int width, int height, const void* pixels, int wrap) {
@@ -30,20 +29,3 @@ void deleteTexture(uint32_t name) {
 // GL_CLAMP is gone from core profiles; with nearest filtering, clamping to the
 // edge texels samples the same.
 int clampWrapMode() { return GL_CLAMP_TO_EDGE; }
-
-uint32_t textureFromSurface(SDL_Surface* decoded, int32_t* width, int32_t* height) {
-    *width = 0;
-    *height = 0;
-    if (!decoded) return 0;
-    SDL_Surface* rgba = SDL_CreateRGBSurface(0, decoded->w, decoded->h, 32, 0xFF000000,
-                                             0x00FF0000, 0x0000FF00, 0x000000FF);
-    if (!rgba) return 0;
-    // A blit, not a conversion: the decoded surface's blend mode applies, so
-    // an image with alpha arrives premultiplied onto the zero-filled surface.
-    SDL_BlitSurface(decoded, nullptr, rgba, nullptr);
-    const uint32_t name = createTexture(rgba->w, rgba->h, rgba->pixels, clampWrapMode());
-    *width = rgba->w;
-    *height = rgba->h;
-    SDL_FreeSurface(rgba);
-    return name;
-}

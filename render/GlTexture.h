@@ -12,8 +12,3 @@ void deleteTexture(uint32_t name);
 // The wrap mode every caller passes: clamps like GL_CLAMP with nearest
 // filtering and is valid in core profiles.
 int clampWrapMode();
-
-// Decodes a 32-bit surface image of an SDL surface into a texture; shared by
-// Texture::decode and the built-in cards. Returns 0 (and 0 x 0) on failure.
-struct SDL_Surface;
-uint32_t textureFromSurface(SDL_Surface* decoded, int32_t* width, int32_t* height);

@@ -8,7 +8,8 @@
 // largest texture GL takes, what is left of the document memory budget), and
 // the image is then decoded by the decoder of the format that was read, never
 // by one that guesses. Formats whose size cannot be read beforehand are not
-// decoded.
+// decoded. An image decoded ahead on another thread (render/ImageDecode.h)
+// passes the same checks before it is uploaded.
 #include <GL/glew.h>
 #include <SDL.h>
 #include <SDL_image.h>
@@ -23,27 +24,13 @@
 #include "document/Texture.h"
 #include "render/DocumentGl.h"
 #include "render/GlTexture.h"
+#include "render/ImageDecode.h"
 
 namespace {
 
 void refuse(const std::string& name, const std::string& why) {
     std::printf("Cannot decode image %s: %s\n", name.c_str(), why.c_str());
     std::fflush(stdout);
-}
-
-SDL_Surface* decodeAs(ImageFormat format, SDL_RWops* stream) {
-    switch (format) {
-        case ImageFormat::Png: return IMG_LoadPNG_RW(stream);
-        case ImageFormat::Jpeg: return IMG_LoadJPG_RW(stream);
-        case ImageFormat::Gif: return IMG_LoadGIF_RW(stream);
-        case ImageFormat::Bmp: return IMG_LoadBMP_RW(stream);
-        case ImageFormat::Pnm: return IMG_LoadPNM_RW(stream);
-        case ImageFormat::Webp: return IMG_LoadWEBP_RW(stream);
-        case ImageFormat::Tiff: return IMG_LoadTIF_RW(stream);
-        case ImageFormat::Qoi: return IMG_LoadQOI_RW(stream);
-        case ImageFormat::Unknown: break;
-    }
-    return nullptr;
 }
 
 // Whether SDL_image would take the bytes for an image of some format, so a
@@ -83,14 +70,19 @@ std::string refusalBeforeDecoding(const ByteBuffer& image, SDL_RWops* stream,
 }
 
 // The texture of a decoded image, holding its size of the budget.
-uint32_t uploadCounted(SDL_Surface* decoded, int32_t* width, int32_t* height, size_t* charged) {
-    const size_t bytes = rgbaBytes(decoded->w, decoded->h);
+uint32_t uploadCounted(const DecodedImage& decoded, int32_t* width, int32_t* height,
+                       size_t* charged) {
+    const size_t bytes = rgbaBytes(decoded.width(), decoded.height());
     documentMemory().reserve(bytes);
-    const uint32_t name = textureFromSurface(decoded, width, height);
-    if (name == 0)
+    const uint32_t name =
+        createTexture(decoded.width(), decoded.height(), decoded.pixels(), clampWrapMode());
+    if (name == 0) {
         documentMemory().release(bytes);
-    else
-        *charged = bytes;
+        return 0;
+    }
+    *charged = bytes;
+    *width = decoded.width();
+    *height = decoded.height();
     return name;
 }
 
@@ -103,7 +95,7 @@ void unloadTexture(TextureGl& gl) {
     gl.charged = 0;
 }
 
-void decodeTexture(Texture& texture, TextureGl& gl) {
+void decodeTexture(Texture& texture, TextureGl& gl, DecodedImage* ahead) {
     unloadTexture(gl);
     texture.width = 0;
     texture.height = 0;
@@ -114,15 +106,18 @@ void decodeTexture(Texture& texture, TextureGl& gl) {
     if (!stream) return;
     ImageFormat format = ImageFormat::Unknown;
     std::string refusal = refusalBeforeDecoding(*image, stream, &format);
-    SDL_Surface* decoded = refusal.empty() ? decodeAs(format, stream) : nullptr;
+    SDL_RWclose(stream);
+    DecodedImage decoded;
+    if (refusal.empty())
+        decoded = ahead && !ahead->empty() ? std::move(*ahead)
+                                           : decodeImageAs(format, image->bytes, image->size);
     // The decoder's own result is checked too: the texture is charged for
     // what it holds, whatever the header said.
-    if (decoded)
-        refusal = imageSizeRefusal(decoded->w, decoded->h, maxTextureSize(), budgetLeft());
-    SDL_RWclose(stream);
+    if (!decoded.empty())
+        refusal = imageSizeRefusal(decoded.width(), decoded.height(), maxTextureSize(),
+                                   budgetLeft());
     if (!refusal.empty())
         refuse(texture.name, refusal);
-    else if (decoded)
+    else if (!decoded.empty())
         gl.id = uploadCounted(decoded, &texture.width, &texture.height, &gl.charged);
-    SDL_FreeSurface(decoded);
 }

@@ -1,40 +1,60 @@
-"""A click track for the export tests, made here: silence with a short burst
-on every whole beat at 130 bpm, encoded to MP3 with lame."""
+"""Click tracks for the export and sync tests, made here: stereo silence with
+a short burst starting on every whole beat at 130 bpm, encoded to MP3 with
+lame. The track starts half a beat before beat 0, as the program plays it."""
+import array
 import math
 import os
-import struct
 import subprocess
+import sys
 import tempfile
 import wave
 
 RATE = 48000
 BPM = 130.0
 CLICK_AMPLITUDE = 0.7
+CLICK_SECONDS = 0.004
 
 
 def track_seconds(beat):
-    """The track starts half a beat before beat 0."""
+    """Where beat falls in the track."""
     return (beat + 0.5) * 60.0 / BPM
 
 
-def click_track_mp3(seconds=5.0):
-    """Silence with a 4 ms burst at every whole beat; the burst starts at full
-    height so its onset is sharp after coding."""
-    samples = [0] * int(seconds * RATE)
+def cosine_click(frequency=3000.0):
+    """A burst that starts at full height, so its onset stays sharp after
+    coding: the click's shape as a function of seconds since it began."""
+    return lambda t: math.cos(2 * math.pi * frequency * t)
+
+
+def click_track_mp3(seconds=5.0, rate=RATE, shape=None, amplitude=CLICK_AMPLITUDE):
+    """MP3 bytes: seconds of silence at rate with a CLICK_SECONDS burst of
+    shape (values from -1 to 1; a 3 kHz cosine by default) at amplitude (of
+    full scale) on every whole beat that fits."""
+    shape = shape or cosine_click()
+    burst = [int(amplitude * 32767 * shape(i / rate)) for i in range(round(CLICK_SECONDS * rate))]
+    frames = int(seconds * rate)
+    samples = array.array("h", bytes(frames * 4))
     beat = 0
-    while int(track_seconds(beat) * RATE) + 192 < len(samples):
-        start = round(track_seconds(beat) * RATE)
-        for i in range(192):
-            wave_at = math.cos(2 * math.pi * 3000 * i / RATE)
-            samples[start + i] = int(CLICK_AMPLITUDE * 32767 * wave_at)
+    while round(track_seconds(beat) * rate) + len(burst) < frames:
+        start = round(track_seconds(beat) * rate)
+        for i, value in enumerate(burst):
+            samples[2 * (start + i)] = samples[2 * (start + i) + 1] = value
         beat += 1
+    if sys.byteorder == "big":
+        samples.byteswap()  # WAV holds little-endian samples
     work = tempfile.mkdtemp(prefix="tarvik-clicks-")
     wav, mp3 = os.path.join(work, "clicks.wav"), os.path.join(work, "clicks.mp3")
-    with wave.open(wav, "wb") as out:
-        out.setnchannels(2)
-        out.setsampwidth(2)
-        out.setframerate(RATE)
-        out.writeframes(b"".join(struct.pack("<hh", s, s) for s in samples))
-    subprocess.run(["lame", "--quiet", "-b", "192", wav, mp3], check=True)
-    with open(mp3, "rb") as f:
-        return f.read()
+    try:
+        with wave.open(wav, "wb") as out:
+            out.setnchannels(2)
+            out.setsampwidth(2)
+            out.setframerate(rate)
+            out.writeframes(samples.tobytes())
+        subprocess.run(["lame", "--quiet", "-b", "192", wav, mp3], check=True)
+        with open(mp3, "rb") as f:
+            return f.read()
+    finally:
+        for path in (wav, mp3):
+            if os.path.exists(path):
+                os.remove(path)
+        os.rmdir(work)

@@ -1,6 +1,9 @@
 """Builds document files byte by byte for the end-to-end tests, independently
-of the program's own writer, so a test states exactly what the file holds."""
+of the program's own writer, so a test states exactly what the file holds,
+and reads back what a test needs from a file the program saved."""
 import struct
+
+from harness import check
 
 
 def u32(value):
@@ -58,3 +61,14 @@ def single_shader_document(fragment, music=b""):
     shader = (3, "resources\\default.vert", VERTEX_SOURCE, "resources\\e2e.frag", fragment)
     return document(events=[(1, 2, -1.0, 1000.0, "whole run")],
                     effects=[(2, [], [], 3, "e2e", False)], shaders=[shader], music=music)
+
+
+def saved_fragment(data, fragment_path):
+    """The fragment source stored after fragment_path in the document file
+    data (the fragment path's block is followed by the source's)."""
+    path_block = block(fragment_path)
+    at = data.find(path_block)
+    check(at >= 0, f"the saved document has no program at {fragment_path}")
+    at += len(path_block)
+    length = int.from_bytes(data[at:at + 4], "little")
+    return data[at + 4:at + 4 + length].decode()

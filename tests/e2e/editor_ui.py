@@ -135,3 +135,29 @@ def show_editor(session, production_colour):
                                                      production_colour)) is not None,
           "Ctrl+T did not show the editor")
     time.sleep(0.3)
+
+
+# The main menu bar: its labels start 13 px in and stand 16 apart (twice the
+# item spacing), the greyed title first; its text row is centred at y 9. An
+# open menu lists its items 17 apart from y 33; a separator adds 4.
+MENU_BAR_Y = 9
+FILE_MENU_ITEMS = ["New", "Load", "Save", "Export Demo"]
+
+
+def menu_bar_entry(label):
+    """Centre of "File" or "View" on the main menu bar."""
+    x = 13
+    for before in [MAIN_TITLE, "File", "View"]:
+        if before == label:
+            return x + len(label) * 7 // 2, MENU_BAR_Y
+        x += len(before) * 7 + 16
+    raise ValueError(label)
+
+
+def choose_file_menu(session, item):
+    """Opens the File menu and chooses item, one of FILE_MENU_ITEMS."""
+    left, _ = menu_bar_entry("File")
+    click(session, left, MENU_BAR_Y)
+    time.sleep(0.3)  # the menu is placed in its second frame
+    index = FILE_MENU_ITEMS.index(item)
+    click(session, left + 10, 33 + 17 * index + (4 if index == 3 else 0))

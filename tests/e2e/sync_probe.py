@@ -16,21 +16,18 @@ higher scheduling priority where allowed, so that a loaded machine delays the
 program being measured rather than the instruments.
 """
 import array
+import math
 import os
 import statistics
-import struct
 import subprocess
 import sys
 import tempfile
 import time
-import wave
 
+from clicktrack import BPM, click_track_mp3
 from docfile import single_shader_document
 
-BEATS_PER_MINUTE = 130.0
-BEAT_SECONDS = 60.0 / BEATS_PER_MINUTE
-# The track's first sample plays at beat -0.5.
-FIRST_BEAT_SECONDS = 0.5 * BEAT_SECONDS
+BEAT_SECONDS = 60.0 / BPM
 RATE, CHANNELS, SAMPLE_BYTES = 48000, 2, 2
 FRAME_BYTES = CHANNELS * SAMPLE_BYTES
 
@@ -47,42 +44,12 @@ CLICK_AMPLITUDE = 24000
 CLICK_THRESHOLD = 8000
 
 
-def click_track(seconds):
-    """MP3 bytes: 44.1 kHz stereo silence with a 4 ms 2 kHz burst starting
-    on every beat (beat 0 falls 230.77 ms into the track)."""
-    import math
-    rate = 44100
-    frames = int(seconds * rate)
-    samples = array.array("h", bytes(frames * 4))
-    burst = [int(CLICK_AMPLITUDE * math.sin(2 * math.pi * 2000 * i / rate))
-             for i in range(int(0.004 * rate))]
-    beat = 0
-    while True:
-        start = int(round((FIRST_BEAT_SECONDS + beat * BEAT_SECONDS) * rate))
-        if start + len(burst) >= frames:
-            break
-        for i, value in enumerate(burst):
-            samples[2 * (start + i)] = value
-            samples[2 * (start + i) + 1] = value
-        beat += 1
-    work = tempfile.mkdtemp(prefix="tarvik-clicks-")
-    wav_path, mp3_path = os.path.join(work, "clicks.wav"), os.path.join(work, "clicks.mp3")
-    with wave.open(wav_path, "wb") as w:
-        w.setnchannels(2)
-        w.setsampwidth(2)
-        w.setframerate(rate)
-        w.writeframes(samples.tobytes())
-    subprocess.run(["lame", "--quiet", "-b", "192", wav_path, mp3_path], check=True)
-    with open(mp3_path, "rb") as f:
-        data = f.read()
-    for path in (wav_path, mp3_path):
-        os.remove(path)
-    os.rmdir(work)
-    return data
-
-
 def click_document(seconds=90):
-    return single_shader_document(FLASH_SHADER, music=click_track(seconds))
+    """The flash shader over a 44.1 kHz track of 4 ms 2 kHz sine bursts, one
+    on every beat (beat 0 falls 230.77 ms into the track)."""
+    music = click_track_mp3(seconds, rate=44100, amplitude=CLICK_AMPLITUDE / 32767,
+                            shape=lambda t: math.sin(2 * math.pi * 2000 * t))
+    return single_shader_document(FLASH_SHADER, music=music)
 
 
 def raise_priority():

@@ -10,21 +10,13 @@ is an edit and a rebuild) however slowly a loaded machine draws its frames."""
 import os
 import time
 
+from docfile import saved_fragment
 from editor_ui import button_after_field, click, hold_key, switch_box
 from harness import Session, check, run
 from test_shader_editor import EDITOR_SPOT, SOURCE_FIELD, imgui_ini
 
-FRAGMENT_PATH = b"resources\\bol.frag"
-PATH_BLOCK = len(FRAGMENT_PATH).to_bytes(4, "little") + FRAGMENT_PATH
+FRAGMENT_PATH = "resources\\bol.frag"
 PRESSES = 10
-
-
-def saved_fragment(data):
-    at = data.find(PATH_BLOCK)
-    check(at >= 0, "the saved document has no program at resources\\bol.frag")
-    at += len(PATH_BLOCK)
-    length = int.from_bytes(data[at:at + 4], "little")
-    return data[at + 4:at + 4 + length].decode()
 
 
 def save(session, path):
@@ -34,7 +26,7 @@ def save(session, path):
     while time.time() < deadline and (not os.path.exists(path)
                                       or open(path, "rb").read() == previous):
         time.sleep(0.2)
-    return saved_fragment(open(path, "rb").read())
+    return saved_fragment(open(path, "rb").read(), FRAGMENT_PATH)
 
 
 def error_lines(session):

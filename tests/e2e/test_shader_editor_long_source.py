@@ -5,7 +5,7 @@ its main() at the end included."""
 import os
 import time
 
-from docfile import single_shader_document
+from docfile import saved_fragment, single_shader_document
 from editor_ui import button_after_field, click, near, switch_box
 from harness import Session, check, run
 from test_shader_editor import BLUE, EDITOR_SPOT, SOURCE_FIELD, imgui_ini
@@ -15,17 +15,7 @@ PADDING_LINE = "// padding so that the source runs far past any fixed text buffe
 MAIN = ("#version 150\nout vec4 c;\n"
         "void main() { c = vec4(0.0, 128.0 / 255.0, 1.0, 1.0); }\n")
 SOURCE = PADDING_LINE * (450000 // len(PADDING_LINE)) + MAIN
-FRAGMENT_PATH = b"resources\\e2e.frag"
-PATH_BLOCK = len(FRAGMENT_PATH).to_bytes(4, "little") + FRAGMENT_PATH
-
-
-def saved_fragment(data):
-    """The fragment source stored after its path in a document file."""
-    at = data.find(PATH_BLOCK)
-    check(at >= 0, "the saved document has no program at resources\\e2e.frag")
-    at += len(PATH_BLOCK)
-    length = int.from_bytes(data[at:at + 4], "little")
-    return data[at + 4:at + 4 + length].decode()
+FRAGMENT_PATH = "resources\\e2e.frag"
 
 
 def one_character_added(before, after):
@@ -57,7 +47,7 @@ def main():
         deadline = time.time() + 10
         while time.time() < deadline and open(path, "rb").read() == content:
             time.sleep(0.2)
-        saved = saved_fragment(open(path, "rb").read())
+        saved = saved_fragment(open(path, "rb").read(), FRAGMENT_PATH)
         check(saved.endswith(MAIN), f"the saved source ends {saved[-80:]!r}")
         added = one_character_added(SOURCE, saved)
         check(added == "x", f"saved {len(saved)} bytes of a {len(SOURCE)}-byte source "

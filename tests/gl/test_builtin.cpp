@@ -5,6 +5,7 @@
 #include <set>
 #include "app/Builtin.h"
 #include "document/Demo.h"
+#include "document/MemoryBudget.h"
 #include "tests/gl/RenderTest.h"
 
 namespace {
@@ -12,6 +13,14 @@ bool linked(const ShaderProgram* program) {
     GLint status = GL_FALSE;
     glGetProgramiv((*builtinGl).program(*program).program, GL_LINK_STATUS, &status);
     return status == GL_TRUE;
+}
+
+std::vector<uint8_t> texels(uint32_t texture, int width, int height) {
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return pixels;
 }
 
 GLint levelSize(uint32_t texture, GLenum which) {
@@ -70,6 +79,34 @@ TEST(Builtin, CardsAreTheFirstTexturesAndFullSize) {
         EXPECT_EQ(levelSize(card, GL_TEXTURE_WIDTH), 1920);
         EXPECT_EQ(levelSize(card, GL_TEXTURE_HEIGHT), 1080);
     }
+}
+
+// Start-up decodes the cards on worker threads; the textures must be the ones
+// the serial decode (the fixture's) makes, charged the same.
+TEST(Builtin, CardsDecodedOnWorkersEqualTheSerialDecode) {
+    const std::unique_ptr<Demo> demo = buildBuiltinProduction();
+    BuiltinCards cards;
+    cards.start();
+    const size_t before = documentMemory().used();
+    {
+        DocumentGl ahead(*demo, cards.take());
+        EXPECT_EQ(documentMemory().used(), before + 2 * rgbaBytes(1920, 1080));
+        for (size_t n = 0; n < 2; ++n) {
+            Texture& serial = *builtinDemo->textures[n];
+            Texture& threaded = *demo->textures[n];
+            const uint32_t serialId = builtinGl->texture(serial).id;
+            const uint32_t threadedId = ahead.texture(threaded).id;
+            ASSERT_NE(threadedId, 0u);
+            EXPECT_EQ(threaded.width, 1920);
+            EXPECT_EQ(threaded.height, 1080);
+            EXPECT_TRUE(texels(threadedId, 1920, 1080) == texels(serialId, 1920, 1080))
+                << threaded.name;
+        }
+    }
+    EXPECT_EQ(documentMemory().used(), before);
+    // Taken once: a second take has nothing, and a DocumentGl given nothing
+    // decodes the cards itself.
+    EXPECT_TRUE(cards.take().empty());
 }
 
 TEST(Builtin, EffectAtOverTheTimeline) {

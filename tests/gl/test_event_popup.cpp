@@ -188,7 +188,7 @@ TEST_F(EventTools, TheRightClickFindsTheRowUnderItInAScrolledTimeline) {
     EXPECT_EQ(demo.events.size(), 30u);
 }
 
-TEST_F(EventTools, TheNameFieldRenamesThatEventOnlyAndHolds254Characters) {
+TEST_F(EventTools, TheNameFieldRenamesThatEventOnlyAndKeepsLongNamesWhole) {
     Event* unnamed = addEvent("", 0.0f, 16.0f);
     Event* twins[] = {addEvent("twin", 16.0f, 32.0f), addEvent("twin", 32.0f, 48.0f)};
     Event* longName = addEvent(std::string(300, 'a'), 48.0f, 64.0f);
@@ -206,13 +206,17 @@ TEST_F(EventTools, TheNameFieldRenamesThatEventOnlyAndHolds254Characters) {
     EXPECT_EQ(twins[0]->name, "twin");
     EXPECT_EQ(twins[1]->name, "twin!");
 
+    // A name past the 254 characters of a fixed field is edited whole.
     dismissPopup();
     rightClickRow(3);
-    EXPECT_EQ(longName->name, std::string(300, 'a')) << "opening the popup cut the name";
     clickPopupLine(0);
     gui.pressKey(ImGuiKey_A, panelWindow, true);
+    gui.pressKey(ImGuiKey_RightArrow, panelWindow);  // to the end of the selection
+    gui.type("!", panelWindow);
+    EXPECT_EQ(longName->name, std::string(300, 'a') + "!");
+    gui.pressKey(ImGuiKey_A, panelWindow, true);
     gui.type(std::string(300, 'b'), panelWindow);
-    EXPECT_EQ(longName->name, std::string(254, 'b'));
+    EXPECT_EQ(longName->name, std::string(300, 'b'));
 }
 
 TEST_F(EventTools, ThePopupClosesWhenItsEventLeavesTheDocument) {

@@ -249,6 +249,29 @@ TEST_F(ShaderEditorTest, RenameThenSaveWritesTheFragmentSourceUnderTheNewName) {
     ASSERT_EQ(program->fragmentPath, "resources\\typed.vert.frag");
     EXPECT_NE(shownText().find("resources\\typed.vert.frag"), std::string::npos);
 
+    // A name longer than the 254 characters of a fixed field is kept whole.
+    const std::string longPath = "resources\\" + std::string(300, 'n') + ".frag";
+    openRename();
+    click(locate(renameTitle, "Filename"));
+    gui.pressKey(ImGuiKey_A, window, true);
+    gui.type(longPath, window);
+    gui.pressKey(ImGuiKey_End, window);
+    gui.type("x", window);
+    click(locate(renameTitle, "OK"));
+    EXPECT_EQ(program->fragmentPath, longPath + "x");
+    openRename();  // filled from the path, whole
+    click(locate(renameTitle, "Filename"));
+    gui.pressKey(ImGuiKey_End, window);
+    gui.type("y", window);
+    click(locate(renameTitle, "OK"));
+    EXPECT_EQ(program->fragmentPath, longPath + "xy");
+    openRename();
+    click(locate(renameTitle, "Filename"));
+    gui.pressKey(ImGuiKey_A, window, true);
+    gui.type("resources\\typed.vert.frag", window);
+    click(locate(renameTitle, "OK"));
+    ASSERT_EQ(program->fragmentPath, "resources\\typed.vert.frag");
+
     press("Save");
     EXPECT_EQ(readFile("resources/typed.vert.frag"), red);
     EXPECT_EQ(readFile("resources/default.vert"), passThroughVertex);

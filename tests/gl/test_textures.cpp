@@ -11,9 +11,11 @@
 #include <fstream>
 #include <vector>
 #include "document/ByteBuffer.h"
+#include "document/Demo.h"
 #include "document/MemoryBudget.h"
 #include "document/Texture.h"
 #include "tests/gl/ImageBytes.h"
+#include "render/ImageDecode.h"
 #include "tests/gl/RenderTest.h"
 
 namespace {
@@ -235,6 +237,86 @@ TEST(ImageTexture, DecodedImagesAreChargedToTheBudgetAndRefusedPastIt) {
     EXPECT_EQ(budget.used(), before + size);
     testGl().texture(*texture);  // decoding again replaces, never charges twice
     EXPECT_EQ(budget.used(), before + size);
+}
+
+// A document of one texture whose image is bytes, built with the images
+// decoded ahead; what it printed.
+std::string buildingOutput(Demo& demo, const std::vector<unsigned char>& bytes,
+                           std::vector<DecodedImage> ahead,
+                           std::unique_ptr<DocumentGl>* gl) {
+    demo.textures.push_back(
+        new Texture("memory image", new ByteBuffer(bytes.data(), uint32_t(bytes.size()))));
+    testing::internal::CaptureStdout();
+    *gl = std::make_unique<DocumentGl>(demo, std::move(ahead));
+    return testing::internal::GetCapturedStdout();
+}
+
+std::vector<DecodedImage> decodedAhead(const std::vector<unsigned char>& bytes) {
+    std::vector<DecodedImage> images;
+    images.push_back(decodeImageAhead(bytes.data(), bytes.size()));
+    return images;
+}
+
+std::vector<uint8_t> texels(uint32_t texture, int width, int height) {
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return pixels;
+}
+
+// An image decoded on another thread is uploaded only after the checks the
+// GL thread makes of any image: the same texels, the same refusals.
+TEST(ImageTexture, AnImageDecodedAheadPassesTheChecksOfOneDecodedHere) {
+    std::vector<Pixel> pixels;
+    for (int n = 0; n < 64 * 32; ++n)
+        pixels.push_back({uint8_t(n), uint8_t(n / 64 * 8), 200, uint8_t(n % 3 ? 255 : 128)});
+    const std::vector<unsigned char> png = encodeImage(64, 32, pixels, true);
+    const auto serial = textureFromBytes(png);
+    ASSERT_EQ(serial->width, 64);
+
+    Demo taken;
+    std::unique_ptr<DocumentGl> gl;
+    EXPECT_EQ(buildingOutput(taken, png, decodedAhead(png), &gl), "");
+    Texture& texture = *taken.textures[0];
+    ASSERT_EQ(texture.width, 64);
+    ASSERT_EQ(texture.height, 32);
+    EXPECT_TRUE(texels(gl->texture(texture).id, 64, 32) ==
+                texels(testGl().texture(*serial).id, 64, 32));
+    gl.reset();
+
+    MemoryBudget& budget = documentMemory();
+    const size_t filler = budget.limit() - budget.used() - (rgbaBytes(64, 32) - 1);
+    ASSERT_TRUE(budget.reserve(filler));
+    Demo refused;
+    const std::string out = buildingOutput(refused, png, decodedAhead(png), &gl);
+    budget.release(filler);
+    EXPECT_EQ(out, "Cannot decode image memory image: it declares 64 x 32 pixels (8192 bytes), "
+                   "more than the 8191 bytes left of the document memory budget\n");
+    EXPECT_EQ(gl->texture(*refused.textures[0]).id, 0u);
+    EXPECT_EQ(refused.textures[0]->width, 0);
+}
+
+// Ahead of the GL thread, nothing is decoded that the GL thread would refuse
+// before decoding; the GL thread then decodes (or refuses) as always.
+TEST(ImageTexture, ImagesNotDecodedAheadAreLeftToTheGlThread) {
+    const std::vector<unsigned char> notAnImage = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm'};
+    const std::vector<unsigned char> huge = pngClaiming(40000, 40000);
+    EXPECT_TRUE(decodeImageAhead(notAnImage.data(), notAnImage.size()).empty());
+    EXPECT_TRUE(decodeImageAhead(huge.data(), huge.size()).empty());
+
+    std::unique_ptr<Texture> serial;
+    const std::string serialOut = decodingOutput(&serial, huge);
+    Demo demo;
+    std::unique_ptr<DocumentGl> gl;
+    EXPECT_EQ(buildingOutput(demo, huge, decodedAhead(huge), &gl), serialOut);
+    EXPECT_EQ(gl->texture(*demo.textures[0]).id, 0u);
+
+    const std::vector<unsigned char> png = encodeImage(3, 2, std::vector<Pixel>(6), true);
+    Demo fallback;
+    EXPECT_EQ(buildingOutput(fallback, png, std::vector<DecodedImage>(1), &gl), "");
+    EXPECT_NE(gl->texture(*fallback.textures[0]).id, 0u);
+    EXPECT_EQ(fallback.textures[0]->width, 3);
 }
 
 TEST(ImageTexture, AFormatWhoseSizeCannotBeReadFirstIsNotDecoded) {

@@ -1,9 +1,7 @@
 // The shader editor's text handling without a GUI: the ShaderToy header added
-// once, and the bounded copy into the fixed-size text buffer.
+// once.
 #include <gtest/gtest.h>
-#include <cstring>
 #include <string>
-#include <vector>
 #include "editor/ShaderText.h"
 
 TEST(ShaderToyHeader, IsAddedOnceToATextWithoutOne) {
@@ -37,29 +35,3 @@ TEST(ShaderToyHeader, IsAddedOnceToATextWithoutOne) {
     EXPECT_EQ(header.substr(header.size() - 2), "\n\n");
 }
 
-TEST(ShaderBufferCopy, CutsToTheBufferAndStopsAtNul) {
-    struct Case {
-        const char* what;
-        std::string text;
-        size_t bufferSize;
-        std::string shown;
-    };
-    const std::string longText(400005, 'a');
-    const Case cases[] = {
-        {"fits", "void main() {}", 64, "void main() {}"},
-        {"empty", "", 64, ""},
-        {"one byte too long", "abcd", 4, "abc"},
-        {"exactly full", "abc", 4, "abc"},
-        {"400,005 bytes", longText, 400000, std::string(399999, 'a')},
-        {"NUL inside", std::string("abc\0def", 7), 64, "abc"},
-        {"NUL first", std::string("\0abc", 4), 64, ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        // A guard byte after the buffer shows any write past it.
-        std::vector<char> buffer(c.bufferSize + 1, 'x');
-        copyIntoBuffer(buffer.data(), c.bufferSize, c.text);
-        EXPECT_EQ(std::string(buffer.data()), c.shown);
-        EXPECT_EQ(buffer[c.bufferSize], 'x');
-    }
-}

@@ -1,0 +1,46 @@
+// Decoding an image file into the pixel layout every image texture is made
+// from, without GL, so it can run on any thread: start-up decodes the
+// built-in production's cards on worker threads while the window and the GL
+// context come up, and the GL thread only uploads what they made.
+#pragma once
+#include <cstddef>
+#include "document/ImageHeader.h"
+
+struct SDL_Surface;
+
+// A decoded image as a 32-bit surface whose pixels lie in memory as alpha,
+// blue, green, red on a little-endian host (render/GlTexture.cpp); or none.
+class DecodedImage {
+public:
+    DecodedImage() = default;
+    explicit DecodedImage(SDL_Surface* rgba) : surface_(rgba) {}
+    ~DecodedImage();
+    DecodedImage(DecodedImage&& other) noexcept;
+    DecodedImage& operator=(DecodedImage&& other) noexcept;
+    DecodedImage(const DecodedImage&) = delete;
+    DecodedImage& operator=(const DecodedImage&) = delete;
+
+    bool empty() const { return surface_ == nullptr; }
+    int width() const;
+    int height() const;
+    const void* pixels() const;
+
+private:
+    SDL_Surface* surface_ = nullptr;
+};
+
+// The bytes decoded by the decoder of format, in the texture layout; none
+// when they do not decode. The caller has checked the size the header
+// declares: decoders allocate the whole picture from it first.
+DecodedImage decodeImageAs(ImageFormat format, const void* bytes, size_t size);
+
+// For decoding on another thread ahead of the GL thread: the image decoded
+// when its header reads and declares a size that fits the largest texture
+// any GL takes and the whole document memory budget; none otherwise, and the
+// GL thread then decodes it (and reports a refusal) as it always does. Call
+// prepareDecoder on the starting thread first.
+DecodedImage decodeImageAhead(const void* bytes, size_t size);
+
+// Brings up the decoder decodeImageAhead will use for the image, which the
+// decoders would otherwise each do on first use, from whatever thread.
+void prepareDecoder(const void* bytes, size_t size);
