@@ -34,6 +34,7 @@
 #include "editor/Editor.h"
 #include "editor/EditorState.h"
 #include "editor/EditorReset.h"
+#include "editor/EditorUndo.h"
 #include "editor/ExportDemo.h"
 #include "editor/FileActions.h"
 #include "export/ExportOptions.h"
@@ -158,16 +159,6 @@ void handleEvents(KeyHold& keyHold, EditorState& editor) {
     modifiersFromGuiKeys();
 }
 
-// Every edit the editor makes happens while a widget is active or on a mouse
-// press or release (a button acts on its release, when it is no longer
-// active), so other frames cannot have changed the document.
-bool guiMayHaveEdited() {
-    if (ImGui::IsAnyItemActive()) return true;
-    for (int button = 0; button < ImGuiMouseButton_COUNT; ++button)
-        if (ImGui::IsMouseDown(button) || ImGui::IsMouseReleased(button)) return true;
-    return false;
-}
-
 void runFrame(Player& player, KeyHold& keyHold) {
     Session& session = player.session;
     Playback& playback = player.playback;
@@ -185,7 +176,9 @@ void runFrame(Player& player, KeyHold& keyHold) {
     if (editor.showGuiDemoWindow) ImGui::ShowDemoWindow(&editor.showGuiDemoWindow);
     if (editor.visible) {
         drawEditor(session, playback, editor);
-        session.changes.afterFrame(*session.demo(), guiMayHaveEdited(), SDL_GetTicks());
+        // The editor reports each edit as it records it.
+        session.changes.afterFrame(*session.demo(), takeDocumentEdited(),
+                                   documentEditUnderWay(), SDL_GetTicks());
     } else {
         ImGui::SetMouseCursor(ImGuiMouseCursor_None);
     }

@@ -9,7 +9,13 @@
 //   and the renderer need to put any window of that size on the screen;
 // - the editor's frame with a document of 10,000 events against one of 10
 //   (rows outside the scroll range should cost a counter increment), without
-//   the production, so the GUI's own work is all that is measured.
+//   the production, so the GUI's own work is all that is measured;
+// - the undo history's cost: whole editor frames over the built-in production
+//   in which an event is dragged (its range changes every frame), each frame
+//   recorded as an undo step of its own (the worst case: a drag folds its
+//   frames into one step) and followed by the unsaved-changes check as the
+//   loop runs it, against the same frames with the same edit unrecorded;
+//   and one step alone on the CPU with the history at its cap.
 //
 // Each pair runs alternately within one loop, each side in a Dear ImGui
 // context of its own (so neither side's windows appear and vanish every other
@@ -38,7 +44,9 @@
 #include "editor/EditorState.h"
 #include "document/Demo.h"
 #include "editor/Editor.h"
+#include "editor/EditorUndo.h"
 #include "editor/TimelinePanel.h"
+#include "editor/UndoSteps.h"
 #include "render/Render.h"
 
 namespace {
@@ -262,6 +270,66 @@ BENCHMARK(BM_TimelinePanelCpuManyVsFew)
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime()
     ->MinTime(2.0);
+
+// A drag's edit of one event, back and forth by a beat, recorded or not; the
+// loop's unsaved-changes check follows it as in the program.
+void dragFrame(const Gui& gui, Event& event, float delta, bool record) {
+    loopFrame(gui, true, true);
+    const float start = event.start, end = event.end;
+    event.start += delta;
+    event.end += delta;
+    if (record) recordEdit(std::make_unique<RangeChange>(event, start, end), &event);
+    Session& session = benchSession();
+    session.changes.afterFrame(*session.demo(), takeDocumentEdited(), documentEditUnderWay(),
+                               SDL_GetTicks());
+}
+
+void BM_UndoRecordingOverBuiltin(benchmark::State& state) {
+    static const Gui recorded, unrecorded;
+    Event& event = *use(builtin())->events[2];
+    benchPlayback().currentBeat = (event.start + event.end) / 2;
+    for (int i = 0; i < 10; ++i) {
+        loopFrame(recorded, true, true);
+        loopFrame(unrecorded, true, true);
+    }
+    float delta = 1.0f;
+    compare(
+        state,
+        [&] {
+            dragFrame(recorded, event, delta, true);
+            delta = -delta;
+        },
+        [&] {
+            dragFrame(unrecorded, event, delta, false);
+            delta = -delta;
+        },
+        "recorded_ms", "unrecorded_ms");
+    state.counters["steps_held"] = double(editorUndoHistory().undoCount());
+    clearUndoHistory();
+}
+BENCHMARK(BM_UndoRecordingOverBuiltin)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->MinTime(3.0);
+
+// One drag step recorded and sealed with the history full, so each record
+// also drops the oldest step: no GUI, no GL.
+void BM_UndoStepAtCap(benchmark::State& state) {
+    Demo demo;
+    Event* event = demo.events.push_back(new Event("dragged", nullptr, 0.0f, 16.0f));
+    UndoHistory history;
+    float delta = 1.0f;
+    for (auto _ : state) {
+        const float start = event->start, end = event->end;
+        event->start += delta;
+        event->end += delta;
+        delta = -delta;
+        history.record(std::make_unique<RangeChange>(*event, start, end), event);
+        history.seal();
+    }
+    state.counters["steps_held"] = double(history.undoCount());
+}
+BENCHMARK(BM_UndoStepAtCap)->Unit(benchmark::kNanosecond);
 
 }  // namespace
 

@@ -53,13 +53,12 @@ bool UnsavedChanges::check(Demo& demo) {
     return shown_;
 }
 
-void UnsavedChanges::afterFrame(Demo& demo, bool editing, uint32_t ticks) {
-    owed_ = owed_ || editing;
-    if (!owed_ || ticks - lastCheck_ < intervalMs) return;
+void UnsavedChanges::afterFrame(Demo& demo, bool edited, bool underWay, uint32_t ticks) {
+    owed_ = owed_ || edited;
+    if (!owed_ || underWay || ticks - lastCheck_ < intervalMs) return;
     check(demo);
     lastCheck_ = ticks;
-    // An edit still under way owes another check once it ends.
-    owed_ = editing;
+    owed_ = false;
 }
 
 std::string recoveryName(const std::string& documentName) { return documentName + ".recovery"; }

@@ -26,8 +26,10 @@ struct DocumentFingerprint {
 DocumentFingerprint fingerprintDocument(Demo& demo);
 
 // "Changed since the last load or save". check() hashes the whole document;
-// afterFrame() calls it only after frames where the GUI may have edited, at
-// most once per interval, so a large document is not hashed every frame.
+// afterFrame() calls it only once an edit has been made and is no longer
+// under way (a drag is looked at when it ends), at most once per interval,
+// so a large document is not hashed every frame. The hash stays the truth:
+// an edit undone back to the saved document reads clean.
 class UnsavedChanges {
 public:
     static constexpr uint32_t intervalMs = 250;
@@ -36,15 +38,16 @@ public:
     void markSaved(Demo& demo);
     // Whether demo differs from what was last marked saved; updates shown().
     bool check(Demo& demo);
-    // Once a frame; editing tells that the GUI may have changed the document.
-    void afterFrame(Demo& demo, bool editing, uint32_t ticks);
+    // Once a frame: edited tells that the document may have changed in this
+    // frame, underWay that an edit spread over frames has not ended yet.
+    void afterFrame(Demo& demo, bool edited, bool underWay, uint32_t ticks);
     // What the last check found, for the editor's mark.
     bool shown() const { return shown_; }
 
 private:
     DocumentFingerprint saved_;
     bool shown_ = false;
-    // An edit may have happened since the last check: one more is owed.
+    // An edit may have happened since the last check: one is owed.
     bool owed_ = false;
     uint32_t lastCheck_ = 0;
 };

@@ -7,9 +7,10 @@
 // play/pause); the timeline panel. The windows the switches open are begun
 // and ended here, their bodies live in their own files. The main menu bar's
 // File menu runs New, Load, Save and Export Demo; its View menu repeats the
-// switches and shows a "Timeline" item that does nothing. Everything changes
-// the current document and the playback state directly; there is no apply
-// step.
+// switches and shows a "Timeline" item that does nothing. Ctrl+Z, Ctrl+Y and
+// Ctrl+Shift+Z undo and redo the edits of every window (editor/EditorUndo.h).
+// Everything changes the current document and the playback state directly;
+// there is no apply step.
 #include "app/RenderInputs.h"
 #include "editor/Editor.h"
 #include <imgui.h>
@@ -22,6 +23,7 @@
 #include "document/Demo.h"
 #include "document/Effect.h"
 #include "editor/EditorState.h"
+#include "editor/EditorUndo.h"
 #include "editor/EffectManager.h"
 #include "editor/ExportDemo.h"
 #include "editor/FileActions.h"
@@ -63,7 +65,7 @@ void drawFileRow(Session& session, Playback& playback) {
     ImGui::SameLine();
     if (ImGui::Button("Load")) saveOrLoad("Load", session, loadCurrentDocument);
     ImGui::SameLine();
-    if (ImGui::Button("Import music.mp3")) importMusic(playback, session);
+    if (ImGui::Button("Import music.mp3")) importMusicFile(playback, session);
     // After the buttons, so they keep their places whether or not it shows.
     if (session.changes.shown()) {
         ImGui::SameLine();
@@ -176,6 +178,7 @@ void drawEditor(Session& session, Playback& playback, EditorState& state) {
     drawTimelinePanel(session, playback.currentBeat);
     drawMainMenuBar(session, state);
     ImGui::End();
+    endUndoFrame(session, playback, textFieldHasKeyboard());
 }
 
 void drawViewportWindow(Session& session, const Playback& playback) {

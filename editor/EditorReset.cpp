@@ -2,6 +2,7 @@
 // reset here.
 #include "editor/EditorReset.h"
 #include "app/Session.h"
+#include "editor/EditorUndo.h"
 #include "editor/EffectManager.h"
 #include "editor/EventPopup.h"
 #include "editor/ShaderEditor.h"
@@ -12,6 +13,8 @@ void resetEditorWindows() {
     resetTextureManager();
     resetShaderEditor();
     resetEventPopup();
+    // The steps refer to objects of the old document.
+    clearUndoHistory();
 }
 
 void followReplacedDocuments(Session& session) { session.onReplaced(resetEditorWindows); }

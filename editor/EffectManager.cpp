@@ -1,7 +1,7 @@
 // The "Effect Manager" window's body: the document's effects on the left with
 // "New effect", and on the right an inspector of the picked effect (name,
 // shader, feedback, input textures with thumbnails, input effects), where
-// every change lands on the document at once.
+// every change lands on the document at once and is one undo step.
 //
 // Names come from documents and may be empty, repeated or very long, so each
 // row of every list pushes its position as an ID of its own (inside a scope
@@ -18,7 +18,9 @@
 #include "document/Demo.h"
 #include "document/EffectGraph.h"
 #include "document/InputList.h"
+#include "editor/EditorUndo.h"
 #include "editor/TextureImage.h"
+#include "editor/UndoSteps.h"
 #include "app/Session.h"
 #include "render/DocumentGl.h"
 
@@ -31,13 +33,34 @@ void resetEffectManager() {
     pendingInputEffect = nullptr;
 }
 
+void forgetInEffectManager(const Effect& effect) {
+    if (selectedEffect == &effect) selectedEffect = nullptr;
+    if (pendingInputEffect == &effect) pendingInputEffect = nullptr;
+}
+
 // The quad follows the program by itself at the next draw.
-static void assignShader(Effect& effect, ShaderProgram* program) { effect.shader = program; }
+static void assignShader(Effect& effect, ShaderProgram* program) {
+    ShaderProgram* before = effect.shader;
+    effect.shader = program;
+    recordEdit(fieldChange(effect.shader, before));
+}
+
+// Changes one of the effect's input lists and records the change: the old
+// list is copied only when something is edited.
+template <typename T, typename Edit>
+static void editInputs(std::list<T>& list, Edit edit) {
+    std::list<T> before = list;
+    edit(list);
+    recordEdit(fieldChange(list, std::move(before)));
+}
 
 static void drawEffectList(Demo& demo) {
     ImGui::BeginChild("Selectables", ImVec2(300, 0), true, ImGuiWindowFlags_HorizontalScrollbar);
-    if (ImGui::Button("New effect"))
-        demo.effects.push_back(new Effect("untitled effect", nullptr, 0, nullptr, false));
+    if (ImGui::Button("New effect")) {
+        Effect* effect =
+            demo.effects.push_back(new Effect("untitled effect", nullptr, 0, nullptr, false));
+        recordEdit(std::make_unique<Added<Effect>>(demo.effects, effect));
+    }
     for (size_t i = 0; i < demo.effects.size(); ++i) {
         Effect* effect = demo.effects[i];
         bool selected = effect == selectedEffect;
@@ -102,7 +125,8 @@ static void drawTextureInputs(DocumentGl& gl, Effect& effect) {
         ++position;
     }
     ImGui::PopID();
-    edit.apply(effect.textureInputs);
+    if (edit.kind != InputListEdit<TextureInput>::Kind::none)
+        editInputs(effect.textureInputs, [&](auto& list) { edit.apply(list); });
 
     ImGui::PushItemWidth(100);
     ImGui::InputInt("##texture", &newTextureId, 1, 100);
@@ -111,8 +135,8 @@ static void drawTextureInputs(DocumentGl& gl, Effect& effect) {
     if (ImGui::Button("Add##texture")) {
         const uint32_t name = uint32_t(newTextureId);
         Texture* texture = gl.textureNamed(name);
-        effect.textureInputs.push_back(texture ? TextureInput::of(texture)
-                                               : TextureInput::bare(name));
+        const TextureInput input = texture ? TextureInput::of(texture) : TextureInput::bare(name);
+        editInputs(effect.textureInputs, [&](auto& list) { list.push_back(input); });
     }
 }
 
@@ -135,7 +159,8 @@ static void drawEffectInputs(Effect& effect) {
         ++position;
     }
     ImGui::PopID();
-    edit.apply(effect.effectInputs);
+    if (edit.kind != InputListEdit<Effect*>::Kind::none)
+        editInputs(effect.effectInputs, [&](auto& list) { edit.apply(list); });
 }
 
 static bool offerable(const Effect& effect, const Effect* input) {
@@ -163,35 +188,44 @@ static void drawAddEffect(Demo& demo, Effect& effect) {
     if (!offerable(effect, pendingInputEffect)) return;
     ImGui::SameLine();
     if (ImGui::Button("Add##effect")) {
-        effect.effectInputs.push_back(pendingInputEffect);
+        Effect* input = pendingInputEffect;
+        editInputs(effect.effectInputs, [&](auto& list) { list.push_back(input); });
         pendingInputEffect = nullptr;
     }
 }
 
 // Detaches the effect from the document's list only: events and effects that
 // refer to it keep it and go on rendering it, and the document keeps it alive.
-static void removeEffect(Demo& demo, Effect& effect) {
-    if (demo.removeEffect(&effect)) selectedEffect = nullptr;
+static void removeEffect(Session& session, Demo& demo, Effect& effect) {
+    if (std::find(demo.effects.begin(), demo.effects.end(), &effect) == demo.effects.end()) return;
+    performEdit(session, std::make_unique<EffectRemoval>(effect));
+    selectedEffect = nullptr;
 }
 
-static void drawInspector(Demo& demo, DocumentGl& gl, Effect& effect) {
+static void drawInspector(Session& session, Demo& demo, DocumentGl& gl, Effect& effect) {
     char name[255];
     const size_t length = std::min(effect.name.size(), sizeof name - 1);
     std::memcpy(name, effect.name.data(), length);
     name[length] = '\0';
     ImGui::Text("Effect: %s", name);
     ImGui::Separator();
-    if (ImGui::InputText("Name", name, sizeof name)) effect.name = name;
+    if (ImGui::InputText("Name", name, sizeof name)) {
+        std::string before = std::move(effect.name);
+        effect.name = name;
+        recordEdit(fieldChange(effect.name, std::move(before)), &effect.name);
+    }
     drawShaderCombo(demo, effect);
     ImGui::Separator();
-    ImGui::Checkbox("Input from self (feedback loop)", &effect.feedback);
+    const bool feedback = effect.feedback;
+    if (ImGui::Checkbox("Input from self (feedback loop)", &effect.feedback))
+        recordEdit(fieldChange(effect.feedback, feedback));
     ImGui::Separator();
     drawTextureInputs(gl, effect);
     ImGui::Separator();
     drawEffectInputs(effect);
     drawAddEffect(demo, effect);
     ImGui::Separator();
-    if (ImGui::Button("Remove effect")) removeEffect(demo, effect);
+    if (ImGui::Button("Remove effect")) removeEffect(session, demo, effect);
 }
 
 void drawEffectManager(Session& session) {
@@ -199,6 +233,6 @@ void drawEffectManager(Session& session) {
     drawEffectList(*session.demo());
     ImGui::SameLine();
     ImGui::BeginChild("Inspector", ImVec2(0, 0), true, ImGuiWindowFlags_HorizontalScrollbar);
-    if (selectedEffect) drawInspector(*session.demo(), *session.gl(), *selectedEffect);
+    if (selectedEffect) drawInspector(session, *session.demo(), *session.gl(), *selectedEffect);
     ImGui::EndChild();
 }

@@ -16,7 +16,9 @@
 #include "document/Demo.h"
 #include "document/Effect.h"
 #include "document/Event.h"
+#include "editor/EditorUndo.h"
 #include "editor/EventActions.h"
+#include "editor/UndoSteps.h"
 
 namespace {
 
@@ -32,7 +34,14 @@ void showName(const std::string& name) {
 }
 
 void drawNameField(Event& event) {
-    if (ImGui::InputText("Name", &nameText)) event.name = nameText;
+    // Outside an edit the field shows the name as it is now, which an undo
+    // may have changed while the popup stayed open.
+    if (ImGui::GetActiveID() != ImGui::GetID("Name") && nameText != event.name)
+        nameText = event.name;
+    if (!ImGui::InputText("Name", &nameText)) return;
+    std::string before = std::move(event.name);
+    event.name = nameText;
+    recordEdit(fieldChange(event.name, std::move(before)), &event.name);
 }
 
 // One choice of the effect list: a selectable with an ID of its own and the
@@ -45,12 +54,18 @@ bool effectChoice(const std::string& name, bool selected) {
     return chosen;
 }
 
+void chooseEffect(Event& event, Effect* effect) {
+    Effect* before = event.effect;
+    event.effect = effect;
+    recordEdit(fieldChange(event.effect, before));
+}
+
 void drawEffectList(const Demo& demo, Event& event) {
-    if (effectChoice(noEffectName, event.effect == nullptr)) event.effect = nullptr;
+    if (effectChoice(noEffectName, event.effect == nullptr)) chooseEffect(event, nullptr);
     for (size_t i = 0; i < demo.effects.size(); ++i) {
         Effect* effect = demo.effects[i];
         ImGui::PushID(int(i));
-        if (effectChoice(effect->name, event.effect == effect)) event.effect = effect;
+        if (effectChoice(effect->name, event.effect == effect)) chooseEffect(event, effect);
         ImGui::PopID();
     }
 }
@@ -68,9 +83,11 @@ void drawEffectCombo(const Demo& demo, Event& event) {
     }
 }
 
-void drawDeleteButton(Demo& demo) {
+void drawDeleteButton(Session& session, Demo& demo) {
     if (!ImGui::Button("Delete event")) return;
-    deleteEvent(demo, target);
+    // Kept in its undo step, so an undo brings back the same event.
+    if (containsEvent(demo, target))
+        performEdit(session, std::make_unique<Removed<Event>>(demo.events, target));
     target = nullptr;
     ImGui::CloseCurrentPopup();
 }
@@ -78,7 +95,9 @@ void drawDeleteButton(Demo& demo) {
 }  // namespace
 
 void drawNewEventButton(Session& session, float currentBeat) {
-    if (ImGui::Button("New event") && session.demo()) addNewEvent(*session.demo(), currentBeat);
+    if (!ImGui::Button("New event") || !session.demo()) return;
+    Event* event = addNewEvent(*session.demo(), currentBeat);
+    recordEdit(std::make_unique<Added<Event>>(session.demo()->events, event));
 }
 
 void openEventPopup(Event* event) {
@@ -98,7 +117,7 @@ void drawEventPopup(Session& session) {
     } else {
         drawNameField(*target);
         drawEffectCombo(*demo, *target);
-        drawDeleteButton(*demo);
+        drawDeleteButton(session, *demo);
     }
     ImGui::EndPopup();
 }

@@ -1,7 +1,8 @@
 // The timeline panel's event tools: the "New event" button above the rows,
 // and the popup a right click on a row's name opens for that one event, with
 // its name, the effect it plays and "Delete event". Changes go straight into
-// the current document, like everything else in the editor.
+// the current document, like everything else in the editor, each one an undo
+// step (typing into the name field is one step until the field is left).
 #pragma once
 
 struct Event;

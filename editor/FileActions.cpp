@@ -1,13 +1,16 @@
-// New, Save and Load as the editor's buttons and File menu run them, with
-// the status line they leave behind. The file work itself (the safe write,
-// the reader) lives in document/.
+// New, Save, Load and the music import as the editor's buttons and File menu
+// run them, with the status line they leave behind. The file work itself
+// (the safe write, the reader) lives in document/.
 #include "editor/FileActions.h"
 #include <cstdio>
 #include <memory>
+#include "app/Playback.h"
 #include "app/Session.h"
 #include "document/Demo.h"
 #include "document/DocumentFile.h"
 #include "document/Recovery.h"
+#include "editor/EditorUndo.h"
+#include "editor/UndoSteps.h"
 #include "render/DocumentBuild.h"
 #include "render/DocumentGl.h"
 
@@ -43,6 +46,14 @@ void loadCurrentDocument(Session& session) {
     } else {
         setStatus("Load failed: " + reason, true);
     }
+}
+
+void importMusicFile(Playback& playback, Session& session) {
+    Demo* demo = session.demo();
+    std::shared_ptr<ByteBuffer> before = demo ? demo->music : nullptr;
+    importMusic(playback, session);
+    if (demo && demo->music != before)
+        recordEdit(std::make_unique<MusicChange>(*demo, std::move(before)));
 }
 
 void keepUnsavedWork(Session& session) {

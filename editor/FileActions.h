@@ -6,6 +6,7 @@
 #include <string>
 
 struct Demo;
+class Playback;
 class Session;
 
 struct FileStatus {
@@ -31,6 +32,9 @@ void newDocument(Session& session);
 // was refused ("Save", "Load"), reason why. The line goes to standard output
 // too.
 void refuseFileAction(const char* action, const std::string& reason);
+// Replaces the document's track with "music.mp3" as an undo step (see
+// importMusic); a file that cannot be read changes nothing.
+void importMusicFile(Playback& playback, Session& session);
 // Shows text on the status line (as a failure when failed) and prints it to
 // standard output: the outcome of a file action that is not Save or Load.
 void reportFileStatus(const std::string& text, bool failed);

@@ -19,6 +19,10 @@
 //
 // With no program, or an index past the end (a smaller document was
 // loaded), the index is clamped and an empty document offers only "New".
+//
+// "New", "Name", "Load" and the ShaderToy header are undo steps of the
+// editor's history. Typing keeps the field's own undo (Ctrl+Z inside the
+// field), and a rebuild follows the text whichever way it changed.
 #include "editor/ShaderEditor.h"
 #include <imgui.h>
 #include <imgui_stdlib.h>
@@ -26,7 +30,9 @@
 #include <string>
 #include "app/Session.h"
 #include "document/Demo.h"
+#include "editor/EditorUndo.h"
 #include "editor/ShaderText.h"
+#include "editor/UndoSteps.h"
 #include "render/DocumentGl.h"
 
 namespace {
@@ -76,7 +82,8 @@ void followSelection(Demo* demo) {
 }
 
 void addProgram(Demo* demo) {
-    demo->shaders.push_back(new ShaderProgram("resources\\default.vert"));
+    ShaderProgram* program = demo->shaders.push_back(new ShaderProgram("resources\\default.vert"));
+    recordEdit(std::make_unique<Added<ShaderProgram>>(demo->shaders, program));
     selectProgram(demo, int(demo->shaders.size()) - 1);
 }
 
@@ -101,7 +108,10 @@ void drawRenameDialog(Demo* demo) {
     if (renameText.empty()) renameText = selectedProgram(demo)->fragmentPath;
     ImGui::InputText("Filename", &renameText);
     if (ImGui::Button("OK", ImVec2(120, 0))) {
-        selectedProgram(demo)->fragmentPath = renameText;
+        std::string& path = selectedProgram(demo)->fragmentPath;
+        std::string before = path;
+        path = renameText;
+        recordEdit(fieldChange(path, std::move(before)));
         renameText.clear();
         ImGui::CloseCurrentPopup();
     }
@@ -114,7 +124,9 @@ void drawRenameDialog(Demo* demo) {
 
 void load(Demo* demo, DocumentGl& gl) {
     ShaderProgram* program = selectedProgram(demo);
+    std::string vertex = program->vertexSource, fragment = program->fragmentSource;
     program->reloadSources(&fileProblem);
+    recordEdit(std::make_unique<SourceChange>(*program, std::move(vertex), std::move(fragment)));
     fillText(program->fragmentSource);
     // Compiled for its log only: the screen keeps the program last linked.
     gl.compileOnly(*program);
@@ -127,7 +139,10 @@ void load(Demo* demo, DocumentGl& gl) {
 void addShaderToyHeader(Demo* demo, DocumentGl& gl) {
     ShaderProgram* program = selectedProgram(demo);
     if (startsWithShaderToyHeader(program->fragmentSource.c_str())) return;
-    program->fragmentSource = withShaderToyHeader(program->fragmentSource);
+    std::string fragment = program->fragmentSource;
+    program->fragmentSource = withShaderToyHeader(fragment);
+    recordEdit(
+        std::make_unique<SourceChange>(*program, program->vertexSource, std::move(fragment)));
     fillText(program->fragmentSource);
     if (autoRecompile) gl.rebuild(*program);
 }
@@ -182,6 +197,7 @@ void drawSource(Demo* demo, DocumentGl& gl) {
                                       takeRefill)) {
             ShaderProgram* program = selectedProgram(demo);
             program->fragmentSource = sourceText;
+            noteUnrecordedEdit();
             if (autoRecompile) gl.rebuild(*program);
         }
     }
@@ -193,6 +209,8 @@ void drawEmptyDocument(Demo* demo) {
     if (ImGui::Button("New")) addProgram(demo);
 }
 }  // namespace
+
+void refillShaderText() { filledProgram = nullptr; }
 
 void resetShaderEditor() {
     // The next frame fills the text from the selected program of the new document.

@@ -1,13 +1,16 @@
 // The "Texture Manager" window's body: "Load image" opens the image picker (a
 // modal listing the `resources` directory, read anew every frame, and a file
-// name field), "Delete" destroys the picked texture, the list on the left
+// name field), "Delete" takes out the picked texture, the list on the left
 // picks by position, and the inspector on the right shows the pick's name,
 // GL name (the ID effects take as input), size and a preview.
 //
 // The pick is a position and a pointer. The list re-picks the entry at the
 // position whenever there is one; after another document is loaded the
-// pointer may still name a texture of the old one, so "Delete" destroys only
+// pointer may still name a texture of the old one, so "Delete" takes out only
 // a texture it finds, by identity, in the current document.
+//
+// Both "Load image" and "Delete" are undo steps; a deleted texture lives on in
+// its step, with the inputs that referred to it, until the step goes.
 #include "editor/TextureManager.h"
 #include <imgui.h>
 #include <dirent.h>
@@ -17,7 +20,9 @@
 #include <string>
 #include "app/Session.h"
 #include "document/Demo.h"
+#include "editor/EditorUndo.h"
 #include "editor/TextureImage.h"
+#include "editor/UndoSteps.h"
 #include "render/DocumentGl.h"
 
 static char imageFileName[1024] = {};
@@ -37,6 +42,10 @@ void resetTextureManager() {
     selectedTextureIndex = 0;
 }
 
+void forgetInTextureManager(const Texture& texture) {
+    if (selectedTexture == &texture) resetTextureManager();
+}
+
 static void drawImagePicker(Demo& demo, DocumentGl& gl) {
     if (!ImGui::BeginPopupModal("Load image file", nullptr, ImGuiWindowFlags_AlwaysAutoResize))
         return;
@@ -46,6 +55,7 @@ static void drawImagePicker(Demo& demo, DocumentGl& gl) {
         Texture* texture =
             demo.textures.push_back(new Texture(std::string("resources\\") + imageFileName));
         gl.texture(*texture);
+        recordEdit(std::make_unique<Added<Texture>>(demo.textures, texture));
         std::memset(imageFileName, 0, sizeof imageFileName);
         ImGui::CloseCurrentPopup();
     }
@@ -55,14 +65,13 @@ static void drawImagePicker(Demo& demo, DocumentGl& gl) {
     ImGui::EndPopup();
 }
 
-// Effects that took the texture as input lose that input with it.
-static void deletePickedTexture(Demo& demo, DocumentGl& gl) {
+// Effects that took the texture as input lose that input with it. The step
+// lets the GL side go as the texture leaves.
+static void deletePickedTexture(Session& session, Demo& demo) {
     if (!selectedTexture) return;
     if (std::find(demo.textures.begin(), demo.textures.end(), selectedTexture) !=
-        demo.textures.end()) {
-        gl.forget(*selectedTexture);
-        demo.deleteTexture(selectedTexture);
-    }
+        demo.textures.end())
+        performEdit(session, std::make_unique<TextureDeletion>(demo, *selectedTexture));
     resetTextureManager();
 }
 
@@ -98,7 +107,7 @@ void drawTextureManager(Session& session) {
     DocumentGl& gl = *session.gl();
     drawImagePicker(demo, gl);
     if (ImGui::Button("Load image")) ImGui::OpenPopup("Load image file");
-    if (ImGui::Button("Delete")) deletePickedTexture(demo, gl);
+    if (ImGui::Button("Delete")) deletePickedTexture(session, demo);
     drawTextureList(demo);
     ImGui::SameLine();
     ImGui::BeginChild("Inspector", ImVec2(0, 0), true, ImGuiWindowFlags_HorizontalScrollbar);

@@ -2,14 +2,17 @@
 // document, on a scale of 528 beats with a grid line every 16. A drag writes
 // both ends back cut to whole beats, so the events stay on the beat grid.
 // Above the rows sits "New event"; a right click on a row's name opens the
-// popup of that row's event.
+// popup of that row's event. A drag is one undo step, however many frames
+// it lasts: its frames share the event as merge key.
 #include "editor/TimelinePanel.h"
 #include "app/Session.h"
 #include "document/Demo.h"
 #include "document/Event.h"
+#include "editor/EditorUndo.h"
 #include "editor/EventPopup.h"
 #include "editor/Timeline.h"
 #include "editor/TimelineRange.h"
+#include "editor/UndoSteps.h"
 
 namespace {
 const float maxBeat = 528.0f;
@@ -20,8 +23,10 @@ const ImU32 runningColour = IM_COL32(0, 128, 0, 200);
 void drawEventRow(Event* event) {
     float values[2] = {event->start, event->end};
     if (timelineRow(event->name.c_str(), values, false)) {
+        const float before[2] = {event->start, event->end};
         event->start = truncateToWholeBeat(values[0]);
         event->end = truncateToWholeBeat(values[1]);
+        recordEdit(std::make_unique<RangeChange>(*event, before[0], before[1]), event);
     }
     if (timelineRowLabelClicked(1)) openEventPopup(event);
 }

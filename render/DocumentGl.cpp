@@ -73,6 +73,13 @@ void DocumentGl::forget(const Texture& texture) {
     textures_.erase(found);
 }
 
+void DocumentGl::forget(const ShaderProgram& shader) {
+    const auto found = programs_.find(&shader);
+    if (found == programs_.end()) return;
+    destroyProgram(found->second);
+    programs_.erase(found);
+}
+
 void DocumentGl::forget(const Effect& effect) {
     const auto found = effects_.find(&effect);
     if (found == effects_.end()) return;

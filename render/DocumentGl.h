@@ -113,6 +113,7 @@ public:
     // Deletes the object's GL side now (before the object is destroyed).
     void forget(const Texture& texture);
     void forget(const Effect& effect);
+    void forget(const ShaderProgram& shader);
 
 private:
     Demo* demo_ = nullptr;

@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 #include "tests/SessionDocument.h"
+#include "app/Playback.h"
 #include "document/Demo.h"
 #include "document/DocumentFile.h"
 #include "render/DocumentBuild.h"
+#include "editor/EditorUndo.h"
 #include "editor/TimelinePanel.h"
 #include "tests/gl/GuiTest.h"
 
@@ -259,3 +261,42 @@ TEST_F(EventTools, ANewEventSurvivesTheDocumentFile) {
 }
 
 }  // namespace
+
+// Each change the popup makes is one undo step (a name typed over several
+// frames included), and an undone Delete brings back the same event in its
+// place. The editor seals an edit at the end of a frame where no widget is
+// active; this panel runs without the editor, so the test seals for it.
+TEST_F(EventTools, EachChangeIsOneUndoStepAndDeleteComesBackAsTheSameEvent) {
+    Playback playback;  // no track changes here; the undo needs one to hand
+    clearUndoHistory();
+    Effect* effect = addEffect("plasma");
+    Event* event = addEvent("a", 0.0f, 16.0f);
+    Event* other = addEvent("b", 16.0f, 32.0f);
+    rightClickRow(0);
+    clickPopupLine(0);
+    gui.type("x", panelWindow);
+    gui.type("y", panelWindow);
+    const std::string typed = event->name;
+    ASSERT_EQ(typed.size(), 3u);
+    dismissPopup();
+    editorUndoHistory().seal();
+
+    rightClickRow(0);
+    chooseEffect(1);
+    ASSERT_EQ(event->effect, effect);
+    if (!topPopup()) rightClickRow(0);
+    clickPopupLine(2);
+    ASSERT_EQ(demo.events.pointers(), std::vector<Event*>{other});
+    EXPECT_EQ(editorUndoHistory().undoCount(), 3u);
+
+    undoEdit(testSession(), playback);
+    EXPECT_EQ(demo.events.pointers(), (std::vector<Event*>{event, other}));
+    undoEdit(testSession(), playback);
+    EXPECT_EQ(event->effect, nullptr);
+    EXPECT_EQ(event->name, typed);
+    undoEdit(testSession(), playback);
+    EXPECT_EQ(event->name, "a");
+    redoEdit(testSession(), playback);
+    EXPECT_EQ(event->name, typed);
+    clearUndoHistory();
+}

@@ -14,12 +14,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include "app/Playback.h"
 #include "document/Demo.h"
 #include "editor/TextureManager.h"
 #include "tests/gl/GuiLocate.h"
 #include "tests/gl/GlTest.h"
 #include "tests/SessionDocument.h"
 #include "editor/EditorReset.h"
+#include "editor/EditorUndo.h"
 
 namespace {
 
@@ -223,4 +225,42 @@ TEST_F(TextureManagerTest, DeleteWithAStalePickDestroysNothing) {
         EXPECT_TRUE(contains(window->text(), "resources\\a.png\n" + info(*kept)));
     }
     EXPECT_EQ(demo->textures.pointers(), (std::vector<Texture*>{demo->textures[0], oldPick}));
+}
+
+// Delete keeps the texture in its undo step: Ctrl+Z brings back the same
+// texture with the inputs that took it, decoded again on first use, and a
+// redo lets its GL name go once more.
+TEST_F(TextureManagerTest, UndoOfDeleteBringsTheSameTextureBackAndRedoLetsItGo) {
+    Playback playback;  // no track changes here; the undo needs one to hand
+    Texture* first = addTexture("first");
+    Texture* second = addTexture("second");
+    Effect* effect = demo->effects.push_back(new Effect("e", nullptr, second, nullptr, false));
+    effect->textureInputs.push_back(TextureInput::bare(9));
+    effect->textureInputs.push_back(TextureInput::of(second));
+    const uint32_t oldId = testSession().gl()->texture(*second).id;
+    open();
+    pick(1);
+    ASSERT_TRUE(window->click(root(), "Delete"));
+    ASSERT_EQ(demo->textures.pointers(), std::vector<Texture*>{first});
+    EXPECT_FALSE(isTexture(oldId));
+    EXPECT_EQ(effect->textureInputs.size(), 1u);
+
+    undoEdit(testSession(), playback);
+    EXPECT_EQ(demo->textures.pointers(), (std::vector<Texture*>{first, second}));
+    const std::list<TextureInput> inputs = {TextureInput::of(second), TextureInput::bare(9),
+                                            TextureInput::of(second)};
+    EXPECT_EQ(effect->textureInputs, inputs);
+    pick(1);
+    window->frames(1);
+    const uint32_t newId = testSession().gl()->texture(*second).id;
+    EXPECT_TRUE(isTexture(newId));
+    EXPECT_TRUE(contains(window->text(), info(*second))) << "shown with its size again";
+    EXPECT_EQ(second->width, 3);
+
+    redoEdit(testSession(), playback);
+    EXPECT_EQ(demo->textures.pointers(), std::vector<Texture*>{first});
+    EXPECT_FALSE(isTexture(newId)) << "its GL side went with it";
+    window->frames(2);
+    EXPECT_TRUE(contains(window->text(), info(*first))) << "the pick moved off it";
+    resetEditorWindows();
 }

@@ -86,27 +86,28 @@ TEST(UnsavedChanges, AnEditUndoneByHandIsNotAChange) {
     EXPECT_FALSE(changes.check(doc.demo));
 }
 
-TEST(UnsavedChanges, TheFrameMarkLooksOnlyAfterEditingAndAtMostOncePerInterval) {
+TEST(UnsavedChanges, TheFrameMarkLooksAfterAnEditEndsAndAtMostOncePerInterval) {
     SmallDocument doc;
     UnsavedChanges changes;
     changes.markSaved(doc.demo);
     doc.event->start = 2.0f;  // an edit the frames below are told about or not
-    changes.afterFrame(doc.demo, false, 1000);
-    EXPECT_FALSE(changes.shown()) << "no frame was editing: no look";
+    changes.afterFrame(doc.demo, false, false, 1000);
+    EXPECT_FALSE(changes.shown()) << "no edit reported: no look";
 
-    changes.afterFrame(doc.demo, true, 1000);
-    EXPECT_TRUE(changes.shown());
+    changes.afterFrame(doc.demo, true, true, 1000);
+    changes.afterFrame(doc.demo, true, true, 5000);
+    EXPECT_FALSE(changes.shown()) << "a drag under way is not looked at";
+    changes.afterFrame(doc.demo, false, false, 5001);
+    EXPECT_TRUE(changes.shown()) << "the look owed by the ended drag";
 
-    doc.event->start = 0.0f;  // back as saved, while the drag goes on
-    changes.afterFrame(doc.demo, true, 1000 + UnsavedChanges::intervalMs - 1);
+    doc.event->start = 0.0f;  // back as saved (an undo), a plain edit
+    changes.afterFrame(doc.demo, true, false, 5001 + UnsavedChanges::intervalMs - 1);
     EXPECT_TRUE(changes.shown()) << "within the interval: no look yet";
-    changes.afterFrame(doc.demo, false, 1000 + UnsavedChanges::intervalMs - 1);
-    EXPECT_TRUE(changes.shown());
-    changes.afterFrame(doc.demo, false, 1000 + UnsavedChanges::intervalMs);
-    EXPECT_FALSE(changes.shown()) << "the look owed by the ended drag";
+    changes.afterFrame(doc.demo, false, false, 5001 + UnsavedChanges::intervalMs);
+    EXPECT_FALSE(changes.shown()) << "the owed look, once the interval is over";
 
     doc.event->start = 3.0f;
-    changes.afterFrame(doc.demo, false, 5000);
+    changes.afterFrame(doc.demo, false, false, 9000);
     EXPECT_FALSE(changes.shown()) << "the owed look was taken; nothing since";
 }
 

@@ -1,0 +1,184 @@
+// The kinds of undo step the editor records, one per kind of edit:
+//
+// - FieldChange: one field of a document object (a name, an event's effect,
+//   an effect's shader, feedback switch or input list, a program's file
+//   name), kept as its old and new value;
+// - RangeChange: an event's start and end (a timeline drag);
+// - MusicChange: the document's track, shared with the playback, never copied;
+// - SourceChange: a program's two sources as a whole ("Load" of the shader
+//   editor, its ShaderToy header; typing keeps the text field's own undo);
+// - Added / Removed: an object put into or taken out of one of the document's
+//   lists (events, effects, shader programs, textures); the step owns the
+//   object while it is out of the document;
+// - EffectRemoval: "Remove effect", which keeps the effect in the document's
+//   removed effects because events and other effects may still play it;
+// - TextureDeletion: a texture taken out together with every input that
+//   referred to it.
+//
+// Each step refers to document objects by pointer; the history's order
+// guarantees they are alive and where the step left them whenever it runs.
+#pragma once
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+#include "document/ByteBuffer.h"
+#include "document/Demo.h"
+#include "editor/UndoHistory.h"
+
+template <typename T>
+class FieldChange : public UndoStep {
+public:
+    // The field already holds its new value.
+    FieldChange(T& field, T before) : field_(&field), before_(std::move(before)), after_(field) {}
+
+    void undo(Demo&, UndoObserver&) override { *field_ = before_; }
+    void redo(Demo&, UndoObserver&) override { *field_ = after_; }
+    bool absorb(UndoStep& later) override {
+        auto* same = dynamic_cast<FieldChange*>(&later);
+        if (!same || same->field_ != field_) return false;
+        after_ = std::move(same->after_);
+        return true;
+    }
+    bool changesNothing() const override { return before_ == after_; }
+
+private:
+    T* field_;
+    T before_;
+    T after_;
+};
+
+template <typename T>
+std::unique_ptr<UndoStep> fieldChange(T& field, T before) {
+    return std::make_unique<FieldChange<T>>(field, std::move(before));
+}
+
+class RangeChange : public UndoStep {
+public:
+    // The event already has its new range.
+    RangeChange(Event& event, float beforeStart, float beforeEnd);
+
+    void undo(Demo&, UndoObserver&) override;
+    void redo(Demo&, UndoObserver&) override;
+    bool absorb(UndoStep& later) override;
+    bool changesNothing() const override;
+
+private:
+    Event* event_;
+    float before_[2];
+    float after_[2];
+};
+
+class MusicChange : public FieldChange<std::shared_ptr<ByteBuffer>> {
+public:
+    // The document already holds its new track.
+    MusicChange(Demo& demo, std::shared_ptr<ByteBuffer> before)
+        : FieldChange(demo.music, std::move(before)) {}
+
+    void undo(Demo& demo, UndoObserver& observer) override;
+    void redo(Demo& demo, UndoObserver& observer) override;
+};
+
+class SourceChange : public UndoStep {
+public:
+    // The program already holds its new sources.
+    SourceChange(ShaderProgram& program, std::string beforeVertex, std::string beforeFragment);
+
+    void undo(Demo&, UndoObserver& observer) override;
+    void redo(Demo&, UndoObserver& observer) override;
+    bool changesNothing() const override;
+
+private:
+    ShaderProgram* program_;
+    std::string before_[2];
+    std::string after_[2];
+};
+
+// One object's membership of a document list, at a fixed position.
+template <typename T>
+class Membership {
+public:
+    Membership(OwningList<T>& list, T* object) : list_(&list), object_(object) {}
+
+    // Out of the list into held_ (remembering where it stood); the observer
+    // hears that it left.
+    void takeOut(UndoObserver& observer) {
+        const auto found = std::find(list_->begin(), list_->end(), object_);
+        if (found == list_->end()) return;
+        position_ = size_t(found - list_->begin());
+        held_ = list_->release(found);
+        observer.leaving(*object_);
+    }
+    void putBack() {
+        if (!held_) return;
+        const size_t at = std::min(position_, list_->size());
+        list_->insert(list_->begin() + std::ptrdiff_t(at), held_.release());
+    }
+    T* object() const { return object_; }
+
+private:
+    OwningList<T>* list_;
+    T* object_;
+    size_t position_ = 0;
+    std::unique_ptr<T> held_;
+};
+
+// An object the editor appended (New event, New effect, New, Load image).
+template <typename T>
+class Added : public UndoStep {
+public:
+    // object is already in list.
+    Added(OwningList<T>& list, T* object) : member_(list, object) {}
+
+    void undo(Demo&, UndoObserver& observer) override { member_.takeOut(observer); }
+    void redo(Demo&, UndoObserver&) override { member_.putBack(); }
+
+private:
+    Membership<T> member_;
+};
+
+// An object the editor takes out (Delete event); performed by the history.
+template <typename T>
+class Removed : public UndoStep {
+public:
+    Removed(OwningList<T>& list, T* object) : member_(list, object) {}
+
+    void undo(Demo&, UndoObserver&) override { member_.putBack(); }
+    void redo(Demo&, UndoObserver& observer) override { member_.takeOut(observer); }
+
+private:
+    Membership<T> member_;
+};
+
+// Performed by the history.
+class EffectRemoval : public UndoStep {
+public:
+    explicit EffectRemoval(Effect& effect) : effect_(&effect) {}
+
+    void undo(Demo& demo, UndoObserver&) override;
+    void redo(Demo& demo, UndoObserver&) override;
+
+private:
+    Effect* effect_;
+    size_t position_ = 0;
+};
+
+// Performed by the history.
+class TextureDeletion : public UndoStep {
+public:
+    TextureDeletion(Demo& demo, Texture& texture) : texture_(demo.textures, &texture) {}
+
+    void undo(Demo& demo, UndoObserver& observer) override;
+    void redo(Demo& demo, UndoObserver& observer) override;
+
+private:
+    // Where an effect's inputs named the texture, in ascending order.
+    struct Uses {
+        Effect* effect;
+        std::vector<size_t> positions;
+    };
+    Membership<Texture> texture_;
+    std::vector<Uses> uses_;
+};

@@ -1,0 +1,396 @@
+// The undo history without GL or GUI: every kind of editor edit recorded as
+// the editor records it, then undone (the document reads as before, byte for
+// byte as Save would write it, with the same objects in place) and redone
+// (as after); the redo branch dropped by a new edit, the cap, edits spread
+// over frames folded into one step, a replaced document clearing the history,
+// and steps holding only what changed.
+#include <gtest/gtest.h>
+#include <malloc.h>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+#include "app/Session.h"
+#include "document/Demo.h"
+#include "document/Recovery.h"
+#include "editor/EditorReset.h"
+#include "editor/EditorUndo.h"
+#include "editor/EventActions.h"
+#include "editor/UndoHistory.h"
+#include "editor/UndoSteps.h"
+
+namespace {
+
+ByteBuffer* bytes(const std::string& text) {
+    return new ByteBuffer(text.data(), uint32_t(text.size()));
+}
+
+// A texture that counts its destruction, to see who keeps it alive.
+struct CountedTexture : Texture {
+    CountedTexture(std::string name, int* destroyed)
+        : Texture(std::move(name), bytes("image bytes")), destroyed_(destroyed) {}
+    ~CountedTexture() override { ++*destroyed_; }
+    int* destroyed_;
+};
+
+struct Fixture {
+    Demo demo;
+    int texturesDestroyed = 0;
+    ShaderProgram* program = demo.shaders.push_back(
+        new ShaderProgram("resources\\default.vert", "void main(){}", "resources\\a.frag",
+                          "void main(){gl_FragColor=vec4(1);}"));
+    Texture* first = demo.textures.push_back(new CountedTexture("first.png", &texturesDestroyed));
+    Texture* second = demo.textures.push_back(new CountedTexture("second.png", &texturesDestroyed));
+    Effect* plasma = demo.effects.push_back(new Effect("plasma", program, first, nullptr, false));
+    Effect* blur = demo.effects.push_back(new Effect("blur", program, nullptr, plasma, true));
+    Event* intro = demo.events.push_back(new Event("intro", plasma, 0.0f, 16.0f));
+    Event* outro = demo.events.push_back(new Event("outro", blur, 16.0f, 32.0f));
+
+    Fixture() {
+        plasma->textureInputs.push_back(TextureInput::bare(7));
+        plasma->textureInputs.push_back(TextureInput::of(first));
+        blur->textureInputs.push_back(TextureInput::of(second));
+        demo.music = std::make_shared<ByteBuffer>("old track", 9);
+    }
+};
+
+struct Observer : UndoObserver {
+    int left = 0;
+    int music = 0;
+    int sources = 0;
+    void leaving(Event&) override { ++left; }
+    void leaving(Effect&) override { ++left; }
+    void leaving(ShaderProgram&) override { ++left; }
+    void leaving(Texture&) override { ++left; }
+    void musicChanged() override { ++music; }
+    void sourcesChanged(ShaderProgram&) override { ++sources; }
+};
+
+template <typename T>
+void setRecorded(UndoHistory& history, T& field, T value, const void* key = nullptr) {
+    T before = field;
+    field = std::move(value);
+    history.record(fieldChange(field, std::move(before)), key);
+}
+
+void drag(UndoHistory& history, Event& event, float delta) {
+    const float start = event.start, end = event.end;
+    event.start += delta;
+    event.end += delta;
+    history.record(std::make_unique<RangeChange>(event, start, end), &event);
+}
+
+using Edit = std::function<void(Fixture&, UndoHistory&, Observer&)>;
+using Check = std::function<void(Fixture&)>;
+
+struct Case {
+    const char* what;
+    Edit edit;
+    Check afterUndo;      // beyond the document's bytes: identities, what lives
+    int leavesOnUndo = 0;  // objects the undo takes out of the document
+};
+
+void none(Fixture&) {}
+
+const Case cases[] = {
+    {"timeline drag over three frames",
+     [](Fixture& f, UndoHistory& h, Observer&) {
+         for (int frame = 0; frame < 3; ++frame) drag(h, *f.intro, 4.0f);
+     },
+     [](Fixture& f) {
+         EXPECT_EQ(f.intro->start, 0.0f);
+         EXPECT_EQ(f.intro->end, 16.0f);
+     }},
+    {"new event",
+     [](Fixture& f, UndoHistory& h, Observer&) {
+         Event* event = addNewEvent(f.demo, 40.0f);
+         h.record(std::make_unique<Added<Event>>(f.demo.events, event));
+     },
+     [](Fixture& f) { EXPECT_EQ(f.demo.events.size(), 2u); }, 1},
+    {"event name typed over frames",
+     [](Fixture& f, UndoHistory& h, Observer&) {
+         for (const char* name : {"i", "in", "intro2"})
+             setRecorded(h, f.intro->name, std::string(name), &f.intro->name);
+     },
+     none},
+    {"event effect",
+     [](Fixture& f, UndoHistory& h, Observer&) { setRecorded(h, f.intro->effect, f.blur); },
+     [](Fixture& f) { EXPECT_EQ(f.intro->effect, f.plasma); }},
+    {"delete event",
+     [](Fixture& f, UndoHistory& h, Observer& o) {
+         const int left = o.left;
+         h.perform(std::make_unique<Removed<Event>>(f.demo.events, f.intro), f.demo, o);
+         EXPECT_EQ(o.left, left + 1);
+         o.left = left;
+     },
+     [](Fixture& f) { EXPECT_EQ(f.demo.events[0], f.intro) << "the same event, in its place"; }},
+    {"new effect",
+     [](Fixture& f, UndoHistory& h, Observer&) {
+         Effect* effect = f.demo.effects.push_back(new Effect("new", nullptr, 0, nullptr, false));
+         h.record(std::make_unique<Added<Effect>>(f.demo.effects, effect));
+     },
+     [](Fixture& f) { EXPECT_EQ(f.demo.effects.size(), 2u); }, 1},
+    {"remove effect",
+     [](Fixture& f, UndoHistory& h, Observer& o) {
+         h.perform(std::make_unique<EffectRemoval>(*f.plasma), f.demo, o);
+         EXPECT_EQ(f.demo.removedEffects.back(), f.plasma) << "kept: still played by intro";
+     },
+     [](Fixture& f) {
+         EXPECT_EQ(f.demo.effects[0], f.plasma);
+         EXPECT_TRUE(f.demo.removedEffects.empty());
+     }},
+    {"effect name",
+     [](Fixture& f, UndoHistory& h, Observer&) {
+         setRecorded(h, f.plasma->name, std::string("glow"), &f.plasma->name);
+     },
+     none},
+    {"effect shader",
+     [](Fixture& f, UndoHistory& h, Observer&) {
+         setRecorded(h, f.plasma->shader, static_cast<ShaderProgram*>(nullptr));
+     },
+     [](Fixture& f) { EXPECT_EQ(f.plasma->shader, f.program); }},
+    {"effect feedback",
+     [](Fixture& f, UndoHistory& h, Observer&) { setRecorded(h, f.plasma->feedback, true); },
+     none},
+    {"texture input removed",
+     [](Fixture& f, UndoHistory& h, Observer&) {
+         auto inputs = f.plasma->textureInputs;
+         inputs.remove(TextureInput::of(f.first));
+         setRecorded(h, f.plasma->textureInputs, inputs);
+     },
+     none},
+    {"effect input added",
+     [](Fixture& f, UndoHistory& h, Observer&) {
+         auto inputs = f.plasma->effectInputs;
+         inputs.push_back(f.blur);
+         setRecorded(h, f.plasma->effectInputs, inputs);
+     },
+     none},
+    {"load image",
+     [](Fixture& f, UndoHistory& h, Observer&) {
+         Texture* texture = f.demo.textures.push_back(
+             new CountedTexture("third.png", &f.texturesDestroyed));
+         h.record(std::make_unique<Added<Texture>>(f.demo.textures, texture));
+     },
+     [](Fixture& f) { EXPECT_EQ(f.texturesDestroyed, 0) << "kept by the step for a redo"; },
+     1},
+    {"delete texture used twice by one effect",
+     [](Fixture& f, UndoHistory& h, Observer& o) {
+         const int left = o.left;
+         h.perform(std::make_unique<TextureDeletion>(f.demo, *f.first), f.demo, o);
+         EXPECT_EQ(o.left, left + 1);
+         o.left = left;
+         EXPECT_EQ(f.demo.textures[0], f.second);
+         EXPECT_EQ(f.plasma->textureInputs, std::list<TextureInput>{TextureInput::bare(7)})
+             << "both inputs of first go";
+     },
+     [](Fixture& f) {
+         EXPECT_EQ(f.texturesDestroyed, 0);
+         EXPECT_EQ(f.demo.textures[0], f.first);
+         const std::list<TextureInput> inputs = {TextureInput::of(f.first),
+                                                 TextureInput::bare(7),
+                                                 TextureInput::of(f.first)};
+         EXPECT_EQ(f.plasma->textureInputs, inputs);
+     }},
+    {"new shader program",
+     [](Fixture& f, UndoHistory& h, Observer&) {
+         ShaderProgram* program = f.demo.shaders.push_back(new ShaderProgram(
+             "resources\\default.vert", "", "resources\\untitled.frag", ""));
+         h.record(std::make_unique<Added<ShaderProgram>>(f.demo.shaders, program));
+     },
+     none, 1},
+    {"shader file name",
+     [](Fixture& f, UndoHistory& h, Observer&) {
+         setRecorded(h, f.program->fragmentPath, std::string("resources\\b.frag"));
+     },
+     none},
+    {"shader sources replaced (Load, ShaderToy header)",
+     [](Fixture& f, UndoHistory& h, Observer& o) {
+         std::string vertex = f.program->vertexSource, fragment = f.program->fragmentSource;
+         f.program->vertexSource = "// reloaded\n" + vertex;
+         f.program->fragmentSource = "// header\n" + fragment;
+         h.record(std::make_unique<SourceChange>(*f.program, vertex, fragment));
+         o.sources = 0;
+     },
+     [](Fixture& f) { EXPECT_EQ(f.program->vertexSource, "void main(){}"); }},
+    {"music import",
+     [](Fixture& f, UndoHistory& h, Observer& o) {
+         std::shared_ptr<ByteBuffer> before = f.demo.music;
+         f.demo.music = std::make_shared<ByteBuffer>("new track!", 10);
+         h.record(std::make_unique<MusicChange>(f.demo, before));
+         EXPECT_EQ(o.music, 0) << "the import itself starts the track";
+     },
+     none},
+};
+
+TEST(UndoHistory, EachKindOfEditIsUndoneAndRedone) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        UndoHistory history;
+        Observer observer;
+        const DocumentFingerprint before = fingerprintDocument(f.demo);
+        const std::shared_ptr<ByteBuffer> music = f.demo.music;
+        c.edit(f, history, observer);
+        history.seal();
+        const DocumentFingerprint after = fingerprintDocument(f.demo);
+        EXPECT_NE(after, before) << "the edit changes what Save writes";
+        EXPECT_EQ(history.undoCount(), 1u) << "one step per edit";
+
+        ASSERT_TRUE(history.undo(f.demo, observer));
+        EXPECT_EQ(fingerprintDocument(f.demo), before);
+        EXPECT_EQ(observer.left, c.leavesOnUndo);
+        EXPECT_EQ(f.demo.music, music) << "the same track, shared, not a copy";
+        c.afterUndo(f);
+        EXPECT_FALSE(history.undo(f.demo, observer)) << "nothing older";
+
+        ASSERT_TRUE(history.redo(f.demo, observer));
+        EXPECT_EQ(fingerprintDocument(f.demo), after);
+        EXPECT_FALSE(history.redo(f.demo, observer)) << "nothing newer";
+        ASSERT_TRUE(history.undo(f.demo, observer)) << "and once more";
+        EXPECT_EQ(fingerprintDocument(f.demo), before);
+    }
+}
+
+TEST(UndoHistory, MusicAndSourceStepsTellThePlaybackAndTheProgram) {
+    Fixture f;
+    UndoHistory history;
+    Observer observer;
+    std::shared_ptr<ByteBuffer> old = f.demo.music;
+    f.demo.music = std::make_shared<ByteBuffer>("new", 3);
+    history.record(std::make_unique<MusicChange>(f.demo, old));
+    const std::string fragment = f.program->fragmentSource;
+    f.program->fragmentSource += "// edited";
+    history.record(std::make_unique<SourceChange>(*f.program, f.program->vertexSource, fragment));
+    while (history.undo(f.demo, observer)) {
+    }
+    while (history.redo(f.demo, observer)) {
+    }
+    EXPECT_EQ(observer.music, 2);
+    EXPECT_EQ(observer.sources, 2);
+}
+
+TEST(UndoHistory, SeveralEditsUndoInReverseOrderAndRedoForward) {
+    Fixture f;
+    UndoHistory history;
+    Observer observer;
+    std::vector<DocumentFingerprint> states{fingerprintDocument(f.demo)};
+    for (const Case& c : cases) {
+        c.edit(f, history, observer);
+        history.seal();
+        states.push_back(fingerprintDocument(f.demo));
+    }
+    ASSERT_EQ(history.undoCount(), std::size(cases));
+    for (size_t i = states.size() - 1; i > 0; --i) {
+        ASSERT_TRUE(history.undo(f.demo, observer));
+        EXPECT_EQ(fingerprintDocument(f.demo), states[i - 1]) << "undoing " << cases[i - 1].what;
+    }
+    for (size_t i = 1; i < states.size(); ++i) {
+        ASSERT_TRUE(history.redo(f.demo, observer));
+        EXPECT_EQ(fingerprintDocument(f.demo), states[i]) << "redoing " << cases[i - 1].what;
+    }
+}
+
+TEST(UndoHistory, ANewEditAfterUndoDropsTheRedoBranchAndWhatItHeld) {
+    Fixture f;
+    UndoHistory history;
+    Observer observer;
+    Texture* third =
+        f.demo.textures.push_back(new CountedTexture("third.png", &f.texturesDestroyed));
+    history.record(std::make_unique<Added<Texture>>(f.demo.textures, third));
+    setRecorded(history, f.intro->name, std::string("renamed"));
+    history.undo(f.demo, observer);
+    history.undo(f.demo, observer);
+    EXPECT_EQ(f.texturesDestroyed, 0) << "the undone load keeps its texture for a redo";
+    ASSERT_EQ(history.redoCount(), 2u);
+
+    setRecorded(history, f.outro->name, std::string("other"));
+    EXPECT_EQ(history.redoCount(), 0u);
+    EXPECT_EQ(history.undoCount(), 1u);
+    EXPECT_EQ(f.texturesDestroyed, 1) << "no redo can bring it back now";
+    EXPECT_FALSE(history.redo(f.demo, observer));
+    EXPECT_EQ(f.intro->name, "intro");
+}
+
+TEST(UndoHistory, KeepsTheLatestHundredSteps) {
+    Fixture f;
+    UndoHistory history;
+    Observer observer;
+    for (int i = 1; i <= 150; ++i) setRecorded(history, f.intro->end, 16.0f + float(i));
+    EXPECT_EQ(history.undoCount(), UndoHistory::capacity);
+    ASSERT_GE(UndoHistory::capacity, 100u);
+    size_t undone = 0;
+    while (history.undo(f.demo, observer)) ++undone;
+    EXPECT_EQ(undone, UndoHistory::capacity);
+    EXPECT_EQ(f.intro->end, 16.0f + float(150 - UndoHistory::capacity)) << "the oldest steps went";
+}
+
+TEST(UndoHistory, ADeletedTextureDiesWithItsStepWhenTheCapDropsIt) {
+    Fixture f;
+    UndoHistory history;
+    Observer observer;
+    history.perform(std::make_unique<TextureDeletion>(f.demo, *f.first), f.demo, observer);
+    EXPECT_EQ(f.texturesDestroyed, 0);
+    for (size_t i = 0; i < UndoHistory::capacity; ++i)
+        setRecorded(history, f.intro->end, 17.0f + float(i));
+    EXPECT_EQ(f.texturesDestroyed, 1);
+}
+
+TEST(UndoHistory, EditsSpreadOverFramesFoldUntilSealed) {
+    Fixture f;
+    UndoHistory history;
+    Observer observer;
+    drag(history, *f.intro, 4.0f);
+    drag(history, *f.intro, 4.0f);
+    history.seal();  // the mouse was released: the next drag is a step of its own
+    drag(history, *f.intro, 4.0f);
+    drag(history, *f.outro, 1.0f);  // another event: another step, even while open
+    EXPECT_EQ(history.undoCount(), 3u);
+
+    history.seal();
+    drag(history, *f.intro, 4.0f);
+    drag(history, *f.intro, -4.0f);  // dragged back where it was
+    history.seal();
+    EXPECT_EQ(history.undoCount(), 3u) << "a drag that changed nothing leaves no step";
+
+    history.undo(f.demo, observer);
+    history.undo(f.demo, observer);
+    EXPECT_EQ(f.intro->start, 8.0f) << "the second drag undone alone";
+    EXPECT_EQ(f.outro->start, 16.0f);
+}
+
+TEST(UndoHistory, ReplacingTheSessionsDocumentClearsTheEditorHistory) {
+    Session session;
+    followReplacedDocuments(session);
+    LoadedDocument first;
+    first.demo = std::make_unique<Demo>();
+    session.replace(std::move(first));
+    Event* event = addNewEvent(*session.demo(), 0.0f);
+    recordEdit(std::make_unique<Added<Event>>(session.demo()->events, event));
+    ASSERT_EQ(editorUndoHistory().undoCount(), 1u);
+
+    LoadedDocument second;
+    second.demo = std::make_unique<Demo>();
+    session.replace(std::move(second));
+    EXPECT_EQ(editorUndoHistory().undoCount(), 0u);
+    EXPECT_EQ(editorUndoHistory().redoCount(), 0u);
+}
+
+// A step holds what its edit changed: dragging an event of a document that
+// holds a large image allocates a few bytes per step, never the image.
+TEST(UndoHistory, StepsCostWhatTheyChangedNotTheDocument) {
+    Fixture f;
+    const std::string image(8 << 20, 'x');
+    f.demo.textures.push_back(new Texture("large.png", bytes(image)));
+    UndoHistory history;
+    const size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;
+    for (int i = 0; i < 20; ++i) {
+        drag(history, *f.intro, 1.0f);
+        history.seal();
+    }
+    const size_t grown = mallinfo2().uordblks + mallinfo2().hblkhd - before;
+    EXPECT_EQ(history.undoCount(), 20u);
+    EXPECT_LT(grown, size_t(64 << 10)) << "20 steps of a drag, 8 MB image in the document";
+}
+
+}  // namespace
