@@ -31,6 +31,9 @@ public:
 
     // Edited in place by the editor's file name field.
     char fileName[260] = "untitled.demo";
+    // The file the current document was read from or last saved to, whatever
+    // has been typed into the field since: its recovery copy goes beside it.
+    std::string documentName = "untitled.demo";
 
     // Marked saved at every replacement and after each successful Save.
     UnsavedChanges changes;

@@ -89,6 +89,7 @@ void chooseNamedDocument(Player& player, const std::string& name) {
         std::exit(1);
     }
     std::snprintf(session.fileName, sizeof session.fileName, "%s", name.c_str());
+    session.documentName = name;
     session.replace(std::move(loaded));
 }
 
@@ -99,6 +100,7 @@ void chooseDocument(Player& player, const std::string& named, BuiltinCards& card
     // one that opens but is not a regular document file is reported first.
     if (LoadedDocument loaded = readDocumentFile("content.dat", nullptr, UnopenedFile::Quiet)) {
         std::strcpy(session.fileName, "content.dat");
+        session.documentName = "content.dat";
         session.replace(std::move(loaded));
         return;
     }

@@ -30,6 +30,7 @@ void saveCurrentDocument(Session& session) {
     std::string reason;
     if (session.demo() && writeDocument(*session.demo(), session.fileName, &reason)) {
         session.changes.markSaved(*session.demo());
+        session.documentName = session.fileName;
         setStatus(std::string("Saved ") + session.fileName, false);
     } else {
         setStatus("Save failed: " + reason, true);
@@ -39,6 +40,8 @@ void saveCurrentDocument(Session& session) {
 void loadCurrentDocument(Session& session) {
     std::string reason;
     if (LoadedDocument loaded = readDocumentFile(session.fileName, &reason)) {
+        keepUnsavedWork(session);
+        session.documentName = session.fileName;
         // The windows drop what they held of the old document, which then
         // goes with its GL objects; the music plays on from its own share.
         session.replace(std::move(loaded));
@@ -58,7 +61,7 @@ void importMusicFile(Playback& playback, Session& session) {
 
 void keepUnsavedWork(Session& session) {
     Demo* demo = session.demo();
-    if (demo && session.changes.check(*demo)) writeRecoveryCopy(*demo, session.fileName);
+    if (demo && session.changes.check(*demo)) writeRecoveryCopy(*demo, session.documentName);
 }
 
 void newDocument(Session& session) {
@@ -67,6 +70,7 @@ void newDocument(Session& session) {
     empty.demo = std::make_unique<Demo>();
     empty.gl = std::make_unique<DocumentGl>(*empty.demo);
     std::snprintf(session.fileName, sizeof session.fileName, "%s", untitledName);
+    session.documentName = untitledName;
     session.replace(std::move(empty));
     setStatus(std::string("New document ") + untitledName, false);
 }
@@ -84,8 +88,8 @@ void reportFileStatus(const std::string& text, bool failed) {
 void clearFileStatus() { setStatus(std::string(), false); }
 
 void noteRecoveryCopy(const Session& session) {
-    if (!recoveryCopyIsNewer(session.fileName)) return;
-    setStatus("Recovery copy " + recoveryName(session.fileName) + " is newer than " +
-                  session.fileName + ": Load it to restore the unsaved work", false);
+    const std::string& name = session.documentName;
+    if (!recoveryCopyIsNewer(name)) return;
+    setStatus("Recovery copy " + recoveryName(name) + " is newer than " + name + ": Load it to restore the unsaved work", false);
     std::printf("%s\n", status.text.c_str());
 }

@@ -23,7 +23,7 @@ void saveCurrentDocument(Session& session);
 void loadCurrentDocument(Session& session);
 // Writes a recovery copy beside the session's file when the document has
 // changes not yet saved (see document/Recovery.h); nothing otherwise. Runs
-// before anything that would lose them: quitting, New.
+// before anything that would lose them: quitting, New, Load.
 void keepUnsavedWork(Session& session);
 // Makes an empty document named untitled.demo current, after keeping unsaved
 // work; music, clock and paused are left alone, as by Load.

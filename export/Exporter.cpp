@@ -37,6 +37,7 @@
 #include "export/Progress.h"
 #include "render/DocumentBuild.h"
 #include "render/Render.h"
+#include "render/Warmup.h"
 #include "render/ShaderToyInputs.h"
 extern "C" {
 #include <libavutil/log.h>
@@ -185,8 +186,7 @@ void prepareExport(const ExportScene& scene, const OffscreenTarget& target) {
     shaderToyCount = ShaderToyCount{};
     bindOffscreenTarget(target);
     glClearColor(0, 0, 0, 1);
-    preparePass(scene.gl, frameInputs(scene, target, 0.0f, 0),
-                RenderTarget::framebufferObject(target.framebuffer));
+    warmPrograms(scene.gl, frameInputs(scene, target, 0.0f, 0));
 }
 
 bool drawExportFrame(const ExportScene& scene, const OffscreenTarget& target, float beat,

@@ -36,8 +36,9 @@ struct ExportScene {
     Colour clearColour;
 };
 
-// The start-up prepare pass of the scene's document into the target, as the
-// player makes it: at beat 0, in silence, over black.
+// Warms the scene's programs as the player does at start-up (tiny draws at
+// beat 0, in silence, over black), so every output starts zero-filled and a
+// feedback effect's first exported frame is its first step, as played.
 void prepareExport(const ExportScene& scene, const OffscreenTarget& target);
 
 // One frame of the scene's document into the target, as the player's

@@ -168,9 +168,9 @@ def test_sound_level_and_feedback_repeat_exactly():
     check(runs[0] == runs[1], "two runs of the same export differ")
 
     frames = png_frames(work, "%d.png", 28)
-    # The prepare pass advances F once; every exported frame once more.
+    # F starts from zero, as when played, and advances once per frame.
     counts = [pixel(f, WIDTH, 10, 10)[0] for f in frames]
-    check(counts == list(range(2, 30)), f"feedback did not advance once per frame: {counts}")
+    check(counts == list(range(1, 29)), f"feedback did not advance once per frame: {counts}")
 
     # The level of each frame, from the decoded track at the frame's time.
     pcm = subprocess.run(["ffmpeg", "-v", "error", "-i", mp3_path, "-f", "s16le", "-ar", "48000",

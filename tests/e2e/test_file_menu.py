@@ -3,7 +3,8 @@
 New after an edit writes the recovery copy first, as quitting does, then
 shows an empty document named untitled.demo (nothing plays; the menu's Save
 writes the empty document under that name); the menu's Load of the copy
-brings the edited document back.
+brings the edited document back, and a Load over a further edit keeps that
+edit in a copy beside the file it came from.
 
 Export Demo on a document whose one event (red for its first four beats,
 blue for the next four) ends at beat 8 writes content.mp4 beside it while the
@@ -78,9 +79,25 @@ def new_load_and_save():
               "the menu's Load of the recovery copy did not bring the document back")
         with open(os.path.join(s.workdir, "content.dat"), "rb") as f:
             check(f.read() == content, "New or Load changed content.dat")
+
+        # Load over unsaved work keeps it too, beside the file it came from
+        # (the copy just loaded), not beside the name typed for the Load.
+        click(s, NEW_EVENT)
+        check(s.wait_for_screen(shows_unsaved_mark), "the edit after Load is not shown as unsaved")
+        type_name(s, "untitled.demo")
+        choose_file_menu(s, "Load")
+        again = COPY + ".recovery"
+        s.wait_for_line(lambda line: line.startswith(f"Unsaved changes kept in {again} "))
+        with open(os.path.join(s.workdir, again), "rb") as f:
+            events = saved_events(f.read())
+        check([e[2] for e in events] == ["clip", "untitled event", "untitled event"],
+              f"the copy kept by Load holds the events {events}")
+        check(s.wait_for_screen(shows(CLEAR), timeout=5), "Load of the empty document failed")
+        check(not os.path.exists(os.path.join(s.workdir, "untitled.demo.recovery")),
+              "the copy went beside the name typed for the Load")
         quit_with_escape(s)
-        check(sum(line.startswith("Unsaved") for line in s.output()) == 1,
-              "a copy was kept again after the Load")
+        check(sum(line.startswith("Unsaved") for line in s.output()) == 2,
+              "a copy was kept again after the last Load")
 
 
 def bar_width(screen):
