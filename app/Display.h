@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <string>
 #include "app/DisplayChoice.h"
+#include "app/GlAttributes.h"
 
 // The player's window and its GL context, made once at start-up.
 struct Display {
@@ -23,10 +24,6 @@ void startSdl(const DisplayRequest& request);
 // entry points; sets `screenSize`. Logs what failed and exits with status 1
 // on failure.
 Display openWindowAndContext();
-
-// The context attributes every context of the program asks for (a 3.0 core
-// request), set before the window is made.
-void setGlAttributes();
 
 // Loads GLEW's entry points into the current context and drops the error its
 // probing may leave. False with the reason when GLEW fails in a way that

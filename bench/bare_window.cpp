@@ -8,21 +8,12 @@
 // work than such a program needs; glClear comes straight from libGL.
 #include <GL/gl.h>
 #include <SDL.h>
+#include "app/GlAttributes.h"
 
 namespace {
 
 // Orange: unlike the empty X screen and unlike tarvik's own clear colour.
 const float clear[4] = {1.0f, 0.5f, 0.0f, 1.0f};
-
-void askForTarviksContext() {
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-}
 
 bool quitAsked() {
     SDL_Event event;
@@ -45,7 +36,7 @@ int main(int, char**) {
         SDL_Log("SDL_GetDesktopDisplayMode failed: %s", SDL_GetError());
         return 1;
     }
-    askForTarviksContext();
+    setGlAttributes();
     SDL_Window* window = SDL_CreateWindow("Bare window", SDL_WINDOWPOS_UNDEFINED,
                                           SDL_WINDOWPOS_UNDEFINED, mode.w, mode.h,
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS);

@@ -5,18 +5,15 @@ line, and the copy beside content.dat holds the new event while content.dat
 itself stays as it was."""
 import os
 
-from docfile import VERTEX_SOURCE, constant_colour_shader, document
 from harness import Session, check, run
 from test_editor_events import INI, NEW_EVENT, click
-from test_editor_recovery import (COPY, KEPT_LINE, shows_unsaved_mark, start_editor,
-                                  wait_for_file)
+from test_editor_recovery import (COPY, KEPT_LINE, orange_document, shows_unsaved_mark,
+                                  start_editor, wait_for_file)
 from test_editor_twin_events import saved_events
 
 
 def main():
-    shader = (3, "resources\\default.vert", VERTEX_SOURCE, "resources\\e2e.frag",
-              constant_colour_shader(1.0, 0.5, 0.0))
-    content = document(effects=[(2, [], [], 3, "orange", False)], shaders=[shader])
+    content = orange_document()
     with Session(content=content, files={"imgui.ini": INI}) as s:
         start_editor(s)
         click(s, NEW_EVENT)

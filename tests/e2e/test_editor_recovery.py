@@ -58,10 +58,15 @@ def quit_with_escape(s):
     time.sleep(0.3)  # the last lines still on their way through the pipe
 
 
-def main():
+def orange_document():
+    """A document with one orange effect and no event."""
     shader = (3, "resources\\default.vert", VERTEX_SOURCE, "resources\\e2e.frag",
               constant_colour_shader(1.0, 0.5, 0.0))
-    content = document(effects=[(2, [], [], 3, "orange", False)], shaders=[shader])
+    return document(effects=[(2, [], [], 3, "orange", False)], shaders=[shader])
+
+
+def main():
+    content = orange_document()
 
     with Session(content=content, files={"imgui.ini": INI}) as s:
         start_editor(s)

@@ -30,6 +30,8 @@ struct Rgba {
 Rgba readPixel(int x, int y);
 // The whole back buffer at the screen size, bottom row first.
 std::vector<uint8_t> readBackBuffer();
+// A texture's level 0 as RGBA bytes, bottom row first.
+std::vector<uint8_t> texels(uint32_t texture, int width, int height);
 // Pixel channels within tolerance of the expected ones.
 bool near(Rgba got, Rgba want, int tolerance = 2);
 std::string describe(Rgba p);

@@ -49,6 +49,14 @@ std::vector<uint8_t> readBackBuffer() {
     return pixels;
 }
 
+std::vector<uint8_t> texels(uint32_t texture, int width, int height) {
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return pixels;
+}
+
 bool near(Rgba got, Rgba want, int tolerance) {
     return std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
            std::abs(got.b - want.b) <= tolerance && std::abs(got.a - want.a) <= tolerance;

@@ -15,14 +15,6 @@ bool linked(const ShaderProgram* program) {
     return status == GL_TRUE;
 }
 
-std::vector<uint8_t> texels(uint32_t texture, int width, int height) {
-    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return pixels;
-}
-
 GLint levelSize(uint32_t texture, GLenum which) {
     GLint value = 0;
     glBindTexture(GL_TEXTURE_2D, texture);

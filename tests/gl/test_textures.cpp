@@ -257,14 +257,6 @@ std::vector<DecodedImage> decodedAhead(const std::vector<unsigned char>& bytes) 
     return images;
 }
 
-std::vector<uint8_t> texels(uint32_t texture, int width, int height) {
-    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return pixels;
-}
-
 // An image decoded on another thread is uploaded only after the checks the
 // GL thread makes of any image: the same texels, the same refusals.
 TEST(ImageTexture, AnImageDecodedAheadPassesTheChecksOfOneDecodedHere) {
