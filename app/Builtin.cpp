@@ -6,6 +6,8 @@
 #include "app/Builtin.h"
 #include "app/EmbeddedAssets.h"
 #include "document/Demo.h"
+#include <sys/resource.h>
+#include <unistd.h>
 #include <iterator>
 #include <utility>
 
@@ -87,8 +89,12 @@ void BuiltinCards::start() {
         const CardBytes bytes = cardBytes[n];
         prepareDecoder(bytes.png, bytes.length);
         DecodedImage* image = &images_[n];
-        workers_.emplace_back(
-            [bytes, image] { *image = decodeImageAhead(bytes.png, bytes.length); });
+        workers_.emplace_back([bytes, image] {
+            // Idle priority: the main thread, bringing up the window and the
+            // context, and the X server come first on a machine with few cores.
+            setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+            *image = decodeImageAhead(bytes.png, bytes.length);
+        });
     }
 }
 

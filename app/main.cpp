@@ -3,10 +3,16 @@
 // Start-up brings up SDL, a borderless window as large as the desktop, the GL
 // context, GLEW and the GUI, then chooses the document (content.dat or the
 // built-in production) before the GUI makes its font texture, so the
-// document's textures are the first GL textures of the context, and warms
-// its programs. The built-in production's cards are decoded on worker
-// threads meanwhile. The loop runs the beat clock, the GUI and the renderer
-// until a quit rule holds.
+// document's textures are the first GL textures of the context. The
+// built-in production's cards are decoded on worker threads meanwhile. The
+// loop runs the beat clock, the GUI and the renderer until a quit rule
+// holds.
+//
+// A document's programs are warmed (render/Warmup.h) before the first frame
+// that draws one of its effects, or right after the first frame if that
+// draws none: a production's first frames fall in the music's lead-in
+// before beat 0, where nothing plays, so the window shows them without
+// waiting for every program and image of the document.
 #include <GL/glew.h>
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -53,6 +59,11 @@ struct Player {
     EditorState editor;
     // What the frame is cleared to before the played effect draws.
     Colour clearColour = playerClearColour;
+    // The current document has not been warmed yet.
+    bool warmPending = false;
+    // The GUI's program and font texture are made after the first frame, as
+    // the warm-up runs: the first frame waits for no shader compiler.
+    bool guiGlReady = false;
 };
 
 int onAppEvent(void*, SDL_Event* event) {
@@ -75,6 +86,8 @@ void startGui(const Display& display) {
     ImGui_ImplSDL2_InitForOpenGL(display.window, display.glContext);
     ImGui_ImplOpenGL3_Init(glslVersion);
     ImGui::StyleColorsDark();
+    // Built now, so GUI frames can run before the GUI's GL objects exist.
+    ImGui::GetIO().Fonts->Build();
 }
 
 // A document named on the command line must read: the user asked for it, so
@@ -127,6 +140,10 @@ void startup(Player& player, const std::string& document) {
     startGui(player.display);
     glClearColor(0, 0, 0, 1);
     chooseDocument(player, document, cards);
+}
+
+void warmDocument(Player& player) {
+    player.warmPending = false;
     warmPrograms(*player.session.gl(), currentFrameInputs(player.playback));
 }
 
@@ -170,7 +187,7 @@ void runFrame(Player& player, KeyHold& keyHold) {
     handleEvents(keyHold, editor);
     pollExportDemo();
 
-    ImGui_ImplOpenGL3_NewFrame();
+    if (player.guiGlReady) ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     advanceShaderToyFrame(session.demo(), playback.currentBeat,
@@ -187,6 +204,7 @@ void runFrame(Player& player, KeyHold& keyHold) {
     ImGui::Render();
 
     SDL_GL_MakeCurrent(player.display.window, player.display.glContext);
+    if (player.warmPending && session.demo()->effectAt(playback.currentBeat)) warmDocument(player);
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     glViewport(0, 0, static_cast<int>(display.x), static_cast<int>(display.y));
     const Colour& clear = player.clearColour;
@@ -194,9 +212,11 @@ void runFrame(Player& player, KeyHold& keyHold) {
     glClear(GL_COLOR_BUFFER_BIT);
     if (!(editor.showViewport && editor.visible))
         renderCurrentEvent(*session.gl(), currentFrameInputs(playback), RenderTarget::window());
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (player.guiGlReady) ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     SDL_GL_SwapWindow(player.display.window);
     playback.framePresented(SDL_GetTicks());
+    player.guiGlReady = true;
+    if (player.warmPending) warmDocument(player);
     SDL_Delay(2);
 }
 
@@ -227,6 +247,7 @@ int main(int argc, char** argv) {
     // the mixer is never torn down under the audio thread.
     Player player;
     followReplacedDocuments(player.session);
+    player.session.onReplaced([&player] { player.warmPending = true; });
     startup(player, command.document);
     noteRecoveryCopy(player.session);
     if (!player.playback.openAudioDevice()) return -1;

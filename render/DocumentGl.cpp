@@ -1,6 +1,7 @@
 // DocumentGl: the maps from document objects to their GL objects, made on
 // first use and deleted together.
 #include "render/DocumentGl.h"
+#include <GL/glew.h>
 #include "document/Demo.h"
 #include "render/EffectDraw.h"
 #include "render/EffectTarget.h"
@@ -13,9 +14,8 @@ DocumentGl::DocumentGl(Demo& demo, std::vector<DecodedImage> decodedAhead) : dem
         DecodedImage* ahead = index < decodedAhead.size() ? &decodedAhead[index] : nullptr;
         ++index;
         if (textures_.count(texture)) continue;
-        decodeTexture(*texture, textures_[texture], ahead);
+        decodeTexture(*texture, textures_[texture], ahead, true);
     }
-    for (ShaderProgram* shader : demo.shaders) program(*shader);
 }
 
 DocumentGl::~DocumentGl() {
@@ -49,9 +49,17 @@ EffectGl& DocumentGl::effect(const Effect& effect) { return effects_[&effect]; }
 
 TextureGl& DocumentGl::texture(Texture& texture) {
     const auto found = textures_.find(&texture);
-    if (found != textures_.end()) return found->second;
+    if (found != textures_.end() && found->second.pending.empty()) return found->second;
+    // Asked for in the middle of binding a draw's inputs: the unit bound
+    // last must keep its texture.
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     TextureGl& gl = textures_[&texture];
-    decodeTexture(texture, gl);
+    if (found == textures_.end())
+        decodeTexture(texture, gl);
+    else
+        uploadPendingTexture(gl);
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
     return gl;
 }
 

@@ -6,10 +6,12 @@
 //
 // Objects are made on first use, so a program, effect or texture the editor
 // adds to the document gets its GL side the first time it is drawn or
-// shown. Built from a Demo, the document's textures are decoded first (or
-// taken decoded), in document order, then its programs are built: in a process started from a
-// file the textures that decode are GL names 1, 2, 3 ... (see
-// document/StoredTextureIds.h).
+// shown. Built from a Demo, the document's textures are decoded (or taken
+// decoded) in document order and given their texture names at once, so in a
+// process started from a file the textures that decode are GL names 1, 2,
+// 3 ... (see document/StoredTextureIds.h); their pixels reach GL when the
+// texture is first bound. Programs are built at first use, or all together
+// by the warm-up (render/Warmup.h).
 //
 // The document must outlive its DocumentGl; an object taken out of the
 // document and destroyed while the document lives (a deleted texture) is
@@ -71,17 +73,20 @@ struct EffectGl {
     size_t charged = 0;
 };
 
-// An image texture's GL name and the bytes of the budget it holds.
+// An image texture's GL name and the bytes of the budget it holds. pending
+// holds the decoded image until its pixels are given to GL.
 struct TextureGl {
     uint32_t id = 0;
     size_t charged = 0;
+    DecodedImage pending;
 };
 
 class DocumentGl {
 public:
     // Owns nothing yet; objects get their GL side when first asked for.
     DocumentGl() = default;
-    // Decodes every texture of demo (in order), then builds every program.
+    // Decodes every texture of demo (in order) and names it; the pixels are
+    // uploaded when the texture is first asked for.
     explicit DocumentGl(Demo& demo);
     // The same, with decodedAhead[i] the image of demo.textures[i] already
     // decoded (an empty one, or a texture past the end, is decoded here).
@@ -103,7 +108,9 @@ public:
 
     EffectGl& effect(const Effect& effect);
 
-    // Decoded on first use, which also sets the texture's width and height.
+    // Decoded on first use, which also sets the texture's width and height;
+    // its pixels are in GL once this returns. The binding of the active
+    // texture unit is left as it was.
     TextureGl& texture(Texture& texture);
     // The GL name an input binds: its texture's, or the bare name.
     uint32_t textureName(const TextureInput& input);
@@ -129,6 +136,10 @@ void linkProgram(ProgramGl& gl);
 void destroyProgram(ProgramGl& gl);
 // Decodes texture.image into gl (and texture's size); refusals print one line.
 // An image already decoded from texture.image (ahead, on another thread) is
-// taken from ahead instead of decoding again.
-void decodeTexture(Texture& texture, TextureGl& gl, DecodedImage* ahead = nullptr);
+// taken from ahead instead of decoding again. With deferUpload the image
+// waits in gl.pending, under its reserved name, for uploadPendingTexture.
+void decodeTexture(Texture& texture, TextureGl& gl, DecodedImage* ahead = nullptr,
+                   bool deferUpload = false);
+// Gives a pending image's pixels to GL; binds the texture on the active unit.
+void uploadPendingTexture(TextureGl& gl);
 void unloadTexture(TextureGl& gl);

@@ -11,13 +11,17 @@
 uint32_t createTexture(int width, int height, const void* pixels, int wrap) {
     GLuint name = 0;
     glGenTextures(1, &name);
+    defineTexture(name, width, height, pixels, wrap);
+    return name;
+}
+
+void defineTexture(uint32_t name, int width, int height, const void* pixels, int wrap) {
     glBindTexture(GL_TEXTURE_2D, name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-    return name;
 }
 
 void deleteTexture(uint32_t name) {

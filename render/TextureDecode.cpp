@@ -69,21 +69,27 @@ std::string refusalBeforeDecoding(const ByteBuffer& image, SDL_RWops* stream,
     return imageSizeRefusal(header.width, header.height, maxTextureSize(), budgetLeft());
 }
 
-// The texture of a decoded image, holding its size of the budget.
-uint32_t uploadCounted(const DecodedImage& decoded, int32_t* width, int32_t* height,
-                       size_t* charged) {
+// Charges the image to the budget and gives it a texture name. Its pixels
+// go to GL now, or wait in gl.pending until the texture is first bound:
+// uploading a screen-sized image touches as much fresh memory as it holds,
+// which the first frames need not wait for.
+void takeImage(DecodedImage decoded, Texture& texture, TextureGl& gl, bool deferUpload) {
     const size_t bytes = rgbaBytes(decoded.width(), decoded.height());
     documentMemory().reserve(bytes);
-    const uint32_t name =
-        createTexture(decoded.width(), decoded.height(), decoded.pixels(), clampWrapMode());
+    GLuint name = 0;
+    glGenTextures(1, &name);
     if (name == 0) {
         documentMemory().release(bytes);
-        return 0;
+        return;
     }
-    *charged = bytes;
-    *width = decoded.width();
-    *height = decoded.height();
-    return name;
+    gl.id = name;
+    gl.charged = bytes;
+    texture.width = decoded.width();
+    texture.height = decoded.height();
+    if (deferUpload)
+        gl.pending = std::move(decoded);
+    else
+        defineTexture(name, decoded.width(), decoded.height(), decoded.pixels(), clampWrapMode());
 }
 
 }  // namespace
@@ -93,9 +99,16 @@ void unloadTexture(TextureGl& gl) {
     documentMemory().release(gl.charged);
     gl.id = 0;
     gl.charged = 0;
+    gl.pending = DecodedImage();
 }
 
-void decodeTexture(Texture& texture, TextureGl& gl, DecodedImage* ahead) {
+void uploadPendingTexture(TextureGl& gl) {
+    if (gl.pending.empty()) return;
+    const DecodedImage image = std::move(gl.pending);
+    defineTexture(gl.id, image.width(), image.height(), image.pixels(), clampWrapMode());
+}
+
+void decodeTexture(Texture& texture, TextureGl& gl, DecodedImage* ahead, bool deferUpload) {
     unloadTexture(gl);
     texture.width = 0;
     texture.height = 0;
@@ -119,5 +132,5 @@ void decodeTexture(Texture& texture, TextureGl& gl, DecodedImage* ahead) {
     if (!refusal.empty())
         refuse(texture.name, refusal);
     else if (!decoded.empty())
-        gl.id = uploadCounted(decoded, &texture.width, &texture.height, &gl.charged);
+        takeImage(std::move(decoded), texture, gl, deferUpload);
 }

@@ -18,6 +18,10 @@ int32_t warmSide(int32_t side) {
 
 FrameCounts warmPrograms(DocumentGl& gl, const FrameInputs& inputs) {
     if (!gl.demo()) return FrameCounts{};
+    // Programs no effect uses are built too, so every compile log is printed
+    // as the document starts.
+    for (const ShaderProgram* shader : gl.demo()->shaders)
+        if (shader) gl.program(*shader);
     FrameInputs tiny = inputs;
     tiny.width = warmSide(inputs.width);
     tiny.height = warmSide(inputs.height);

@@ -64,7 +64,7 @@ inline std::string fragment(const std::string& body) {
     return "#version 150\nout vec4 colour;\n" + body;
 }
 
-// Built at once, as a document's programs are when its GL side is built.
+// Built at once in the tests' shared GL side.
 inline std::unique_ptr<ShaderProgram> makeProgram(const std::string& fragmentSource) {
     auto program = std::make_unique<ShaderProgram>("test.vert", passThroughVertex, "test.frag",
                                                    fragmentSource);

@@ -15,6 +15,7 @@
 #include "document/MemoryBudget.h"
 #include "document/Texture.h"
 #include "tests/gl/ImageBytes.h"
+#include "render/GlTexture.h"
 #include "render/ImageDecode.h"
 #include "tests/gl/RenderTest.h"
 
@@ -287,6 +288,52 @@ TEST(ImageTexture, AnImageDecodedAheadPassesTheChecksOfOneDecodedHere) {
                    "more than the 8191 bytes left of the document memory budget\n");
     EXPECT_EQ(gl->texture(*refused.textures[0]).id, 0u);
     EXPECT_EQ(refused.textures[0]->width, 0);
+}
+
+// A document's images are decoded and named, in document order, as its GL
+// side is built, so their sizes (what Save numbers them by) and names are
+// known at once; their pixels reach GL when a texture is first asked for.
+// Asked for in the middle of binding a draw's inputs, the unit bound last
+// keeps its texture.
+TEST(ImageTexture, ADocumentsImagesAreNamedAtOnceAndUploadedWhenFirstAskedFor) {
+    const Pixel red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255};
+    const std::vector<unsigned char> wide = encodeImage(2, 1, {red, green}, true);
+    const std::vector<unsigned char> tall = encodeImage(1, 2, {blue, red}, true);
+    Demo demo;
+    for (const auto* bytes : {&wide, &tall})
+        demo.textures.push_back(
+            new Texture("image", new ByteBuffer(bytes->data(), uint32_t(bytes->size()))));
+    DocumentGl gl(demo);
+    Texture& first = *demo.textures[0];
+    Texture& second = *demo.textures[1];
+    EXPECT_TRUE(first.decodes() && second.decodes());
+    EXPECT_EQ(first.width, 2);
+    EXPECT_EQ(second.height, 2);
+
+    uint32_t firstName = 0, secondName = 0;
+    for (uint32_t name = 1; name < 4096; ++name) {
+        if (gl.textureNamed(name) == &first) firstName = name;
+        if (gl.textureNamed(name) == &second) secondName = name;
+    }
+    ASSERT_NE(firstName, 0u);
+    EXPECT_GT(secondName, firstName);
+    // A name that was never bound is no texture yet.
+    EXPECT_FALSE(glIsTexture(firstName));
+    EXPECT_FALSE(glIsTexture(secondName));
+
+    const uint32_t other = createTexture(1, 1, &blue, clampWrapMode());
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, other);
+    EXPECT_EQ(gl.texture(first).id, firstName);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(GLuint(bound), other);
+    const auto reference = textureFromBytes(wide);
+    EXPECT_TRUE(texels(firstName, 2, 1) == texels(testGl().texture(*reference).id, 2, 1));
+    testGl().forget(*reference);
+    EXPECT_FALSE(glIsTexture(secondName));
+    glBindTexture(GL_TEXTURE_2D, 0);
+    deleteTexture(other);
 }
 
 // Ahead of the GL thread, nothing is decoded that the GL thread would refuse

@@ -1,4 +1,4 @@
-// The start-up warm-up against no warm-up: the frames that follow it are the
+// The warm-up against no warm-up: the frames that follow it are the
 // same pixels, over several frames of every event of the built-in production
 // (feedback included), so it leaves no state behind: no scissor, no output
 // holding what it drew.
@@ -7,6 +7,7 @@
 #include <vector>
 #include "app/Builtin.h"
 #include "document/Demo.h"
+#include "document/ShaderProgram.h"
 #include "render/Warmup.h"
 #include "tests/gl/RenderTest.h"
 
@@ -45,4 +46,18 @@ TEST(Warmup, FramesAfterItEqualFramesWithout) {
 TEST(Warmup, AnEmptyOwnerDrawsNothing) {
     DocumentGl empty;
     EXPECT_EQ(warmPrograms(empty, frameAt(0.0f)).rendered, 0u);
+}
+
+// A program no effect uses is built too, so a document's every compile log is
+// printed as it starts, not when the shader editor first shows it.
+TEST(Warmup, BuildsEveryProgramSoEveryCompileLogIsPrinted) {
+    Demo demo;
+    demo.shaders.push_back(std::make_unique<ShaderProgram>(
+        "test.vert", passThroughVertex, "test.frag",
+        fragment("void main() { colour = vec4(nameNoOneDeclared); }\n")));
+    DocumentGl gl(demo);
+    testing::internal::CaptureStdout();
+    warmPrograms(gl, frameAt(0.0f));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("nameNoOneDeclared"), std::string::npos) << out;
 }
