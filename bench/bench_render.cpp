@@ -160,7 +160,12 @@ void drawChainByHand(const std::vector<Effect*>& chain, float beat, bool intoTar
     for (Effect* e : chain) {
         EffectGl& gl = benchGl().effect(*e);
         const bool intoTexture = intoTargets && (e != chain.back() || e->feedback);
-        if (intoTexture) bindOutputForDrawing(gl);
+        if (intoTexture) {
+            bindOutputForDrawing(gl);
+        } else {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(0, 0, screenSize->width, screenSize->height);
+        }
         std::vector<GLuint> inputs;
         if (e->feedback) inputs.push_back(gl.outputTexture);
         for (const TextureInput& texture : e->textureInputs)
