@@ -119,7 +119,9 @@ void chooseDocument(Player& player, const std::string& named, BuiltinCards& card
     }
     LoadedDocument builtin;
     builtin.demo = buildBuiltinProduction();
-    builtin.gl = std::make_unique<DocumentGl>(*builtin.demo, cards.take());
+    // The cards reach GL in the warm-up, after the first frame.
+    builtin.gl = std::make_unique<DocumentGl>(*builtin.demo, cards.take(),
+                                              ImageUpload::AtFirstUse);
     session.replace(std::move(builtin));
 }
 

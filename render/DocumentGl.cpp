@@ -6,15 +6,17 @@
 #include "render/EffectDraw.h"
 #include "render/EffectTarget.h"
 
-DocumentGl::DocumentGl(Demo& demo) : DocumentGl(demo, std::vector<DecodedImage>()) {}
+DocumentGl::DocumentGl(Demo& demo)
+    : DocumentGl(demo, std::vector<DecodedImage>(), ImageUpload::AtOnce) {}
 
-DocumentGl::DocumentGl(Demo& demo, std::vector<DecodedImage> decodedAhead) : demo_(&demo) {
+DocumentGl::DocumentGl(Demo& demo, std::vector<DecodedImage> decodedAhead, ImageUpload upload)
+    : demo_(&demo) {
     size_t index = 0;
     for (Texture* texture : demo.textures) {
         DecodedImage* ahead = index < decodedAhead.size() ? &decodedAhead[index] : nullptr;
         ++index;
         if (textures_.count(texture)) continue;
-        decodeTexture(*texture, textures_[texture], ahead, true);
+        decodeTexture(*texture, textures_[texture], ahead, upload == ImageUpload::AtFirstUse);
     }
 }
 

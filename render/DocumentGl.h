@@ -9,9 +9,9 @@
 // shown. Built from a Demo, the document's textures are decoded (or taken
 // decoded) in document order and given their texture names at once, so in a
 // process started from a file the textures that decode are GL names 1, 2,
-// 3 ... (see document/StoredTextureIds.h); their pixels reach GL when the
-// texture is first bound. Programs are built at first use, or all together
-// by the warm-up (render/Warmup.h).
+// 3 ... (see document/StoredTextureIds.h); their pixels reach GL then, or
+// when the texture is first asked for (ImageUpload). Programs are built at
+// first use, or all together by the warm-up (render/Warmup.h).
 //
 // The document must outlive its DocumentGl; an object taken out of the
 // document and destroyed while the document lives (a deleted texture) is
@@ -81,16 +81,26 @@ struct TextureGl {
     DecodedImage pending;
 };
 
+// When the images of a document reach GL.
+enum class ImageUpload {
+    // As its GL side is built.
+    AtOnce,
+    // When each texture is first asked for (in practice by the warm-up):
+    // uploading a screen-sized image touches as much fresh memory as it
+    // holds, which a starting program's first frame need not wait for.
+    AtFirstUse,
+};
+
 class DocumentGl {
 public:
     // Owns nothing yet; objects get their GL side when first asked for.
     DocumentGl() = default;
-    // Decodes every texture of demo (in order) and names it; the pixels are
-    // uploaded when the texture is first asked for.
+    // Decodes every texture of demo (in order) and uploads it.
     explicit DocumentGl(Demo& demo);
     // The same, with decodedAhead[i] the image of demo.textures[i] already
     // decoded (an empty one, or a texture past the end, is decoded here).
-    DocumentGl(Demo& demo, std::vector<DecodedImage> decodedAhead);
+    // Every texture that decodes is named at once, whenever its pixels go.
+    DocumentGl(Demo& demo, std::vector<DecodedImage> decodedAhead, ImageUpload upload);
     ~DocumentGl();
     DocumentGl(const DocumentGl&) = delete;
     DocumentGl& operator=(const DocumentGl&) = delete;

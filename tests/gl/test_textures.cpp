@@ -248,7 +248,7 @@ std::string buildingOutput(Demo& demo, const std::vector<unsigned char>& bytes,
     demo.textures.push_back(
         new Texture("memory image", new ByteBuffer(bytes.data(), uint32_t(bytes.size()))));
     testing::internal::CaptureStdout();
-    *gl = std::make_unique<DocumentGl>(demo, std::move(ahead));
+    *gl = std::make_unique<DocumentGl>(demo, std::move(ahead), ImageUpload::AtFirstUse);
     return testing::internal::GetCapturedStdout();
 }
 
@@ -290,11 +290,11 @@ TEST(ImageTexture, AnImageDecodedAheadPassesTheChecksOfOneDecodedHere) {
     EXPECT_EQ(refused.textures[0]->width, 0);
 }
 
-// A document's images are decoded and named, in document order, as its GL
-// side is built, so their sizes (what Save numbers them by) and names are
-// known at once; their pixels reach GL when a texture is first asked for.
-// Asked for in the middle of binding a draw's inputs, the unit bound last
-// keeps its texture.
+// Uploaded at first use (as at start-up), a document's images are still
+// decoded and named, in document order, as its GL side is built, so their
+// sizes (what Save numbers them by) and names are known at once. Asked for
+// in the middle of binding a draw's inputs, the unit bound last keeps its
+// texture.
 TEST(ImageTexture, ADocumentsImagesAreNamedAtOnceAndUploadedWhenFirstAskedFor) {
     const Pixel red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255};
     const std::vector<unsigned char> wide = encodeImage(2, 1, {red, green}, true);
@@ -303,7 +303,7 @@ TEST(ImageTexture, ADocumentsImagesAreNamedAtOnceAndUploadedWhenFirstAskedFor) {
     for (const auto* bytes : {&wide, &tall})
         demo.textures.push_back(
             new Texture("image", new ByteBuffer(bytes->data(), uint32_t(bytes->size()))));
-    DocumentGl gl(demo);
+    DocumentGl gl(demo, {}, ImageUpload::AtFirstUse);
     Texture& first = *demo.textures[0];
     Texture& second = *demo.textures[1];
     EXPECT_TRUE(first.decodes() && second.decodes());
