@@ -70,9 +70,8 @@ std::string refusalBeforeDecoding(const ByteBuffer& image, SDL_RWops* stream,
 }
 
 // Charges the image to the budget and gives it a texture name. Its pixels
-// go to GL now, or wait in gl.pending until the texture is first bound:
-// uploading a screen-sized image touches as much fresh memory as it holds,
-// which the first frames need not wait for.
+// go to GL now, or wait in gl.pending until the texture is first asked for
+// (ImageUpload::AtFirstUse).
 void takeImage(DecodedImage decoded, Texture& texture, TextureGl& gl, bool deferUpload) {
     const size_t bytes = rgbaBytes(decoded.width(), decoded.height());
     documentMemory().reserve(bytes);
