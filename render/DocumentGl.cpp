@@ -16,7 +16,7 @@ DocumentGl::DocumentGl(Demo& demo, std::vector<DecodedImage> decodedAhead, Image
         DecodedImage* ahead = index < decodedAhead.size() ? &decodedAhead[index] : nullptr;
         ++index;
         if (textures_.count(texture)) continue;
-        decodeTexture(*texture, textures_[texture], ahead, upload == ImageUpload::AtFirstUse);
+        decodeTexture(*texture, textures_[texture], ahead, upload);
     }
 }
 

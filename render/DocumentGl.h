@@ -146,10 +146,10 @@ void linkProgram(ProgramGl& gl);
 void destroyProgram(ProgramGl& gl);
 // Decodes texture.image into gl (and texture's size); refusals print one line.
 // An image already decoded from texture.image (ahead, on another thread) is
-// taken from ahead instead of decoding again. With deferUpload the image
+// taken from ahead instead of decoding again. Uploaded AtFirstUse, the image
 // waits in gl.pending, under its reserved name, for uploadPendingTexture.
 void decodeTexture(Texture& texture, TextureGl& gl, DecodedImage* ahead = nullptr,
-                   bool deferUpload = false);
+                   ImageUpload upload = ImageUpload::AtOnce);
 // Gives a pending image's pixels to GL; binds the texture on the active unit.
 void uploadPendingTexture(TextureGl& gl);
 void unloadTexture(TextureGl& gl);

@@ -69,10 +69,9 @@ std::string refusalBeforeDecoding(const ByteBuffer& image, SDL_RWops* stream,
     return imageSizeRefusal(header.width, header.height, maxTextureSize(), budgetLeft());
 }
 
-// Charges the image to the budget and gives it a texture name. Its pixels
-// go to GL now, or wait in gl.pending until the texture is first asked for
-// (ImageUpload::AtFirstUse).
-void takeImage(DecodedImage decoded, Texture& texture, TextureGl& gl, bool deferUpload) {
+// Charges the image to the budget and gives it a texture name; its pixels go
+// to GL now or wait in gl.pending (ImageUpload).
+void takeImage(DecodedImage decoded, Texture& texture, TextureGl& gl, ImageUpload upload) {
     const size_t bytes = rgbaBytes(decoded.width(), decoded.height());
     documentMemory().reserve(bytes);
     GLuint name = 0;
@@ -85,7 +84,7 @@ void takeImage(DecodedImage decoded, Texture& texture, TextureGl& gl, bool defer
     gl.charged = bytes;
     texture.width = decoded.width();
     texture.height = decoded.height();
-    if (deferUpload)
+    if (upload == ImageUpload::AtFirstUse)
         gl.pending = std::move(decoded);
     else
         defineTexture(name, decoded.width(), decoded.height(), decoded.pixels(), clampWrapMode());
@@ -107,7 +106,7 @@ void uploadPendingTexture(TextureGl& gl) {
     defineTexture(gl.id, image.width(), image.height(), image.pixels(), clampWrapMode());
 }
 
-void decodeTexture(Texture& texture, TextureGl& gl, DecodedImage* ahead, bool deferUpload) {
+void decodeTexture(Texture& texture, TextureGl& gl, DecodedImage* ahead, ImageUpload upload) {
     unloadTexture(gl);
     texture.width = 0;
     texture.height = 0;
@@ -131,5 +130,5 @@ void decodeTexture(Texture& texture, TextureGl& gl, DecodedImage* ahead, bool de
     if (!refusal.empty())
         refuse(texture.name, refusal);
     else if (!decoded.empty())
-        takeImage(std::move(decoded), texture, gl, deferUpload);
+        takeImage(std::move(decoded), texture, gl, upload);
 }
