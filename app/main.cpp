@@ -8,9 +8,9 @@
 // loop runs the beat clock, the GUI and the renderer until a quit rule
 // holds.
 //
-// A document's programs are warmed (render/Warmup.h) before the first frame
-// that draws one of its effects, or right after the first frame if that
-// draws none: a production's first frames fall in the music's lead-in
+// The document is warmed (render/Warmup.h) before the first frame that
+// draws one of its effects, or right after the first frame if that draws
+// none: a production's first frames fall in the music's lead-in
 // before beat 0, where nothing plays, so the window shows them without
 // waiting for every program and image of the document.
 #include <GL/glew.h>
@@ -59,7 +59,7 @@ struct Player {
     EditorState editor;
     // What the frame is cleared to before the played effect draws.
     Colour clearColour = playerClearColour;
-    // The current document has not been warmed yet.
+    // The start-up document has not been warmed yet.
     bool warmPending = false;
     // The GUI's program and font texture are made after the first frame, as
     // the warm-up runs: the first frame waits for no shader compiler.
@@ -119,9 +119,10 @@ void chooseDocument(Player& player, const std::string& named, BuiltinCards& card
     }
     LoadedDocument builtin;
     builtin.demo = buildBuiltinProduction();
-    // The cards reach GL in the warm-up, after the first frame.
+    // The cards and the programs reach GL in the warm-up, after the first
+    // frame.
     builtin.gl = std::make_unique<DocumentGl>(*builtin.demo, cards.take(),
-                                              ImageUpload::AtFirstUse);
+                                              MakeGl::AtFirstUse);
     session.replace(std::move(builtin));
 }
 
@@ -142,6 +143,7 @@ void startup(Player& player, const std::string& document) {
     startGui(player.display);
     glClearColor(0, 0, 0, 1);
     chooseDocument(player, document, cards);
+    player.warmPending = true;
 }
 
 void warmDocument(Player& player) {
@@ -249,7 +251,6 @@ int main(int argc, char** argv) {
     // the mixer is never torn down under the audio thread.
     Player player;
     followReplacedDocuments(player.session);
-    player.session.onReplaced([&player] { player.warmPending = true; });
     startup(player, command.document);
     noteRecoveryCopy(player.session);
     if (!player.playback.openAudioDevice()) return -1;

@@ -7,9 +7,9 @@
 #include "render/EffectTarget.h"
 
 DocumentGl::DocumentGl(Demo& demo)
-    : DocumentGl(demo, std::vector<DecodedImage>(), ImageUpload::AtOnce) {}
+    : DocumentGl(demo, std::vector<DecodedImage>(), MakeGl::AtOnce) {}
 
-DocumentGl::DocumentGl(Demo& demo, std::vector<DecodedImage> decodedAhead, ImageUpload upload)
+DocumentGl::DocumentGl(Demo& demo, std::vector<DecodedImage> decodedAhead, MakeGl upload)
     : demo_(&demo) {
     size_t index = 0;
     for (Texture* texture : demo.textures) {
@@ -18,6 +18,8 @@ DocumentGl::DocumentGl(Demo& demo, std::vector<DecodedImage> decodedAhead, Image
         if (textures_.count(texture)) continue;
         decodeTexture(*texture, textures_[texture], ahead, upload);
     }
+    if (upload == MakeGl::AtOnce)
+        for (ShaderProgram* shader : demo.shaders) program(*shader);
 }
 
 DocumentGl::~DocumentGl() {

@@ -9,9 +9,9 @@
 // shown. Built from a Demo, the document's textures are decoded (or taken
 // decoded) in document order and given their texture names at once, so in a
 // process started from a file the textures that decode are GL names 1, 2,
-// 3 ... (see document/StoredTextureIds.h); their pixels reach GL then, or
-// when the texture is first asked for (ImageUpload). Programs are built at
-// first use, or all together by the warm-up (render/Warmup.h).
+// 3 ... (see document/StoredTextureIds.h). Their pixels reach GL and its
+// programs are built then, or when first asked for (MakeGl), which the
+// warm-up does for all of them (render/Warmup.h).
 //
 // The document must outlive its DocumentGl; an object taken out of the
 // document and destroyed while the document lives (a deleted texture) is
@@ -81,13 +81,14 @@ struct TextureGl {
     DecodedImage pending;
 };
 
-// When the images of a document reach GL.
-enum class ImageUpload {
+// When a document's images reach GL and its programs are built.
+enum class MakeGl {
     // As its GL side is built.
     AtOnce,
-    // When each texture is first asked for (in practice by the warm-up):
-    // uploading a screen-sized image touches as much fresh memory as it
-    // holds, which a starting program's first frame need not wait for.
+    // When each is first asked for (in practice by the warm-up): uploading a
+    // screen-sized image touches as much fresh memory as it holds, and the
+    // first compile of a process starts the compiler, neither of which a
+    // starting program's first frame need wait for.
     AtFirstUse,
 };
 
@@ -95,12 +96,13 @@ class DocumentGl {
 public:
     // Owns nothing yet; objects get their GL side when first asked for.
     DocumentGl() = default;
-    // Decodes every texture of demo (in order) and uploads it.
+    // Decodes every texture of demo (in order) and uploads it, then builds
+    // every program.
     explicit DocumentGl(Demo& demo);
     // The same, with decodedAhead[i] the image of demo.textures[i] already
     // decoded (an empty one, or a texture past the end, is decoded here).
     // Every texture that decodes is named at once, whenever its pixels go.
-    DocumentGl(Demo& demo, std::vector<DecodedImage> decodedAhead, ImageUpload upload);
+    DocumentGl(Demo& demo, std::vector<DecodedImage> decodedAhead, MakeGl upload);
     ~DocumentGl();
     DocumentGl(const DocumentGl&) = delete;
     DocumentGl& operator=(const DocumentGl&) = delete;
@@ -146,10 +148,10 @@ void linkProgram(ProgramGl& gl);
 void destroyProgram(ProgramGl& gl);
 // Decodes texture.image into gl (and texture's size); refusals print one line.
 // An image already decoded from texture.image (ahead, on another thread) is
-// taken from ahead instead of decoding again. Uploaded AtFirstUse, the image
+// taken from ahead instead of decoding again. Made AtFirstUse, the image
 // waits in gl.pending, under its reserved name, for uploadPendingTexture.
 void decodeTexture(Texture& texture, TextureGl& gl, DecodedImage* ahead = nullptr,
-                   ImageUpload upload = ImageUpload::AtOnce);
+                   MakeGl upload = MakeGl::AtOnce);
 // Gives a pending image's pixels to GL; binds the texture on the active unit.
 void uploadPendingTexture(TextureGl& gl);
 void unloadTexture(TextureGl& gl);

@@ -70,8 +70,8 @@ std::string refusalBeforeDecoding(const ByteBuffer& image, SDL_RWops* stream,
 }
 
 // Charges the image to the budget and gives it a texture name; its pixels go
-// to GL now or wait in gl.pending (ImageUpload).
-void takeImage(DecodedImage decoded, Texture& texture, TextureGl& gl, ImageUpload upload) {
+// to GL now or wait in gl.pending (MakeGl).
+void takeImage(DecodedImage decoded, Texture& texture, TextureGl& gl, MakeGl upload) {
     const size_t bytes = rgbaBytes(decoded.width(), decoded.height());
     documentMemory().reserve(bytes);
     GLuint name = 0;
@@ -84,7 +84,7 @@ void takeImage(DecodedImage decoded, Texture& texture, TextureGl& gl, ImageUploa
     gl.charged = bytes;
     texture.width = decoded.width();
     texture.height = decoded.height();
-    if (upload == ImageUpload::AtFirstUse)
+    if (upload == MakeGl::AtFirstUse)
         gl.pending = std::move(decoded);
     else
         defineTexture(name, decoded.width(), decoded.height(), decoded.pixels(), clampWrapMode());
@@ -106,7 +106,7 @@ void uploadPendingTexture(TextureGl& gl) {
     defineTexture(gl.id, image.width(), image.height(), image.pixels(), clampWrapMode());
 }
 
-void decodeTexture(Texture& texture, TextureGl& gl, DecodedImage* ahead, ImageUpload upload) {
+void decodeTexture(Texture& texture, TextureGl& gl, DecodedImage* ahead, MakeGl upload) {
     unloadTexture(gl);
     texture.width = 0;
     texture.height = 0;

@@ -81,7 +81,7 @@ TEST(Builtin, CardsDecodedOnWorkersEqualTheSerialDecode) {
     cards.start();
     const size_t before = documentMemory().used();
     {
-        DocumentGl ahead(*demo, cards.take(), ImageUpload::AtFirstUse);
+        DocumentGl ahead(*demo, cards.take(), MakeGl::AtFirstUse);
         EXPECT_EQ(documentMemory().used(), before + 2 * rgbaBytes(1920, 1080));
         for (size_t n = 0; n < 2; ++n) {
             Texture& serial = *builtinDemo->textures[n];

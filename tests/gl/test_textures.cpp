@@ -248,7 +248,7 @@ std::string buildingOutput(Demo& demo, const std::vector<unsigned char>& bytes,
     demo.textures.push_back(
         new Texture("memory image", new ByteBuffer(bytes.data(), uint32_t(bytes.size()))));
     testing::internal::CaptureStdout();
-    *gl = std::make_unique<DocumentGl>(demo, std::move(ahead), ImageUpload::AtFirstUse);
+    *gl = std::make_unique<DocumentGl>(demo, std::move(ahead), MakeGl::AtFirstUse);
     return testing::internal::GetCapturedStdout();
 }
 
@@ -303,7 +303,7 @@ TEST(ImageTexture, ADocumentsImagesAreNamedAtOnceAndUploadedWhenFirstAskedFor) {
     for (const auto* bytes : {&wide, &tall})
         demo.textures.push_back(
             new Texture("image", new ByteBuffer(bytes->data(), uint32_t(bytes->size()))));
-    DocumentGl gl(demo, {}, ImageUpload::AtFirstUse);
+    DocumentGl gl(demo, {}, MakeGl::AtFirstUse);
     Texture& first = *demo.textures[0];
     Texture& second = *demo.textures[1];
     EXPECT_TRUE(first.decodes() && second.decodes());

@@ -55,7 +55,7 @@ TEST(Warmup, BuildsEveryProgramSoEveryCompileLogIsPrinted) {
     demo.shaders.push_back(std::make_unique<ShaderProgram>(
         "test.vert", passThroughVertex, "test.frag",
         fragment("void main() { colour = vec4(nameNoOneDeclared); }\n")));
-    DocumentGl gl(demo);
+    DocumentGl gl(demo, {}, MakeGl::AtFirstUse);
     testing::internal::CaptureStdout();
     warmPrograms(gl, frameAt(0.0f));
     const std::string out = testing::internal::GetCapturedStdout();
