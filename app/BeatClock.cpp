@@ -22,4 +22,8 @@ uint32_t startTicksForBeat(uint32_t nowTicks, float beat, float beatOffset) {
     return nowTicks - beatToMilliseconds(beat, beatOffset);
 }
 
-bool beatEndsRun(float beat) { return beat > 301.0f; }
+float musicSecondsAtBeat(float beat, float beatOffset) {
+    return (beat + beatOffset) * 60.0f / beatsPerMinute;
+}
+
+bool beatEndsRun(float beat) { return beat > runEndBeat; }

@@ -37,9 +37,7 @@
 #include <unistd.h>
 #include "bench/BenchCommon.h"
 #include "app/Builtin.h"
-#include "app/ScreenSize.h"
-#include "app/RenderInputs.h"
-#include "app/ClearColour.h"
+#include "app/PlayerFrame.h"
 #include "app/Playback.h"
 #include "editor/EditorState.h"
 #include "document/Demo.h"
@@ -47,7 +45,7 @@
 #include "editor/EditorUndo.h"
 #include "editor/TimelinePanel.h"
 #include "editor/UndoSteps.h"
-#include "render/Render.h"
+#include "render/FrameState.h"
 
 namespace {
 
@@ -62,7 +60,20 @@ EditorState& benchEditor() {
     return editor;
 }
 
-void drawBenchEditor() { drawEditor(benchSession(), benchPlayback(), benchEditor()); }
+// The frame state of the benchmark's frames, as the player keeps one.
+PlayerFrame& benchFrame() {
+    static PlayerFrame frame;
+    return frame;
+}
+
+FrameState& nextBenchFrame() {
+    return benchFrame().next(benchPlayback(), benchScreen.width, benchScreen.height,
+                             benchEditor().showViewport && benchEditor().visible, false);
+}
+
+void drawBenchEditor() {
+    drawEditor(benchSession(), benchPlayback(), benchEditor(), benchFrame().current());
+}
 
 // A GUI context with the program's two back-ends, made current by use().
 class Gui {
@@ -92,19 +103,16 @@ void loopFrame(const Gui& gui, bool editor, bool production) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
+    FrameState& frame = nextBenchFrame();
     if (editor)
         drawBenchEditor();
     else
         ImGui::SetMouseCursor(ImGuiMouseCursor_None);
     ImGui::Render();
-    const ImVec2 display = ImGui::GetIO().DisplaySize;
-    glViewport(0, 0, int(display.x), int(display.y));
-    glClearColor(playerClearColour[0], playerClearColour[1], playerClearColour[2],
-                 playerClearColour[3]);
-    glClear(GL_COLOR_BUFFER_BIT);
     if (production)
-        renderCurrentEvent(*benchSession().gl(), currentFrameInputs(benchPlayback()),
-                           RenderTarget::window());
+        drawFrame(*benchSession().gl(), frame);
+    else
+        clearTarget(frame.target, frame.clearColour);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     SDL_GL_SwapWindow(benchDisplay().window);
     glFinish();
@@ -126,7 +134,7 @@ LoadedDocument& builtin() {
     static LoadedDocument built = [] {
         if (chdir(TARVIK_SOURCE_DIR) != 0) std::perror("chdir");
         LoadedDocument loaded = builtinDocument();
-        preparePass(*loaded.gl, currentFrameInputs(benchPlayback()), RenderTarget::window());
+        preparePass(*loaded.gl, nextBenchFrame().inputs, RenderTarget::window());
         return loaded;
     }();
     return built;
@@ -206,7 +214,7 @@ void guiFrame(const Gui& gui, void (*draw)(ImVec2, ImVec2), ImVec2 pos, ImVec2 s
     ImGui::NewFrame();
     draw(pos, size);
     ImGui::Render();
-    glViewport(0, 0, screenSize->width, screenSize->height);
+    glViewport(0, 0, benchScreen.width, benchScreen.height);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     SDL_GL_SwapWindow(benchDisplay().window);

@@ -1,5 +1,5 @@
-// Demo: the query for the effect that plays at a beat, and the removals that
-// keep references inside the document.
+// Demo: the query for the effect that plays at a beat, and the removal of an
+// effect that keeps references to it inside the document.
 #include "document/Demo.h"
 #include <algorithm>
 
@@ -20,14 +20,5 @@ bool Demo::removeEffect(Effect* effect) {
     const auto found = std::find(effects.begin(), effects.end(), effect);
     if (found == effects.end()) return false;
     removedEffects.push_back(effects.release(found));
-    return true;
-}
-
-bool Demo::deleteTexture(Texture* texture) {
-    const auto found = std::find(textures.begin(), textures.end(), texture);
-    if (found == textures.end()) return false;
-    for (const OwningList<Effect>* list : {&effects, &removedEffects})
-        for (Effect* effect : *list) effect->textureInputs.remove(TextureInput::of(texture));
-    textures.erase(found);
     return true;
 }

@@ -38,9 +38,6 @@ struct Demo : IWritable {
     // Moves the effect from effects to removedEffects; false when it is not
     // one of effects.
     bool removeEffect(Effect* effect);
-    // Destroys the texture after taking it out of every effect's texture
-    // inputs; false when it is not one of textures.
-    bool deleteTexture(Texture* texture);
 
     void write(FILE* file) override;
 };

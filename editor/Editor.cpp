@@ -11,7 +11,6 @@
 // Ctrl+Shift+Z undo and redo the edits of every window (editor/EditorUndo.h).
 // Everything changes the current document and the playback state directly;
 // there is no apply step.
-#include "app/RenderInputs.h"
 #include "editor/Editor.h"
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -22,6 +21,7 @@
 #include "app/Session.h"
 #include "document/Demo.h"
 #include "document/Effect.h"
+#include "document/RunTiming.h"
 #include "editor/EditorState.h"
 #include "editor/EditorUndo.h"
 #include "editor/EffectManager.h"
@@ -33,11 +33,12 @@
 #include "editor/TimelinePanel.h"
 #include "editor/ViewportMouse.h"
 #include "render/DocumentGl.h"
+#include "render/FrameState.h"
 
 namespace {
 
 const char* const editorTitle = "Quillenmark :: 0.001alpha1";
-const float maxSliderBeat = 528.0f;
+const float maxSliderBeat = timelineLastBeat;
 
 void drawStatus() {
     const FileStatus& status = fileStatus();
@@ -101,12 +102,12 @@ void drawWindow(const char* title, bool* open, ImGuiWindowFlags flags,
     ImGui::End();
 }
 
-void drawEditorWindows(Session& session, const Playback& playback, EditorState& state) {
+void drawEditorWindows(Session& session, EditorState& state, FrameState& frame) {
     drawWindow("Shader Editor", &state.showShaderEditor, 0, [&] { drawShaderEditor(session); });
     drawWindow("Texture Manager", &state.showTextureManager, 0,
                [&] { drawTextureManager(session); });
     drawWindow("Viewport", &state.showViewport, ImGuiWindowFlags_NoScrollbar,
-               [&] { drawViewportWindow(session, playback); });
+               [&] { drawViewportWindow(session, frame); });
     drawWindow("Effect Manager", &state.showEffectManager, 0, [&] { drawEffectManager(session); });
 }
 
@@ -160,20 +161,13 @@ void drawMainMenuBar(Session& session, EditorState& state) {
     ImGui::EndMainMenuBar();
 }
 
-// Draws the effect straight into its own output texture, which the window
-// shows.
-uint32_t renderIntoOutput(DocumentGl& gl, Effect& effect, const FrameInputs& inputs) {
-    renderEffect(gl, effect, inputs, RenderTarget::effectOutput());
-    return gl.effect(effect).outputTexture;
-}
-
 }  // namespace
 
-void drawEditor(Session& session, Playback& playback, EditorState& state) {
+void drawEditor(Session& session, Playback& playback, EditorState& state, FrameState& frame) {
     ImGui::Begin(editorTitle);
     drawFileRow(session, playback);
     drawFrameRateAndSwitches(state);
-    drawEditorWindows(session, playback, state);
+    drawEditorWindows(session, state, frame);
     drawTransport(playback);
     drawTimelinePanel(session, playback.currentBeat);
     drawMainMenuBar(session, state);
@@ -181,15 +175,16 @@ void drawEditor(Session& session, Playback& playback, EditorState& state) {
     endUndoFrame(session, playback, textFieldHasKeyboard());
 }
 
-void drawViewportWindow(Session& session, const Playback& playback) {
-    Effect* effect = session.demo() ? session.demo()->effectAt(playback.currentBeat) : nullptr;
+void drawViewportWindow(Session& session, FrameState& frame) {
+    Effect* effect = session.demo() ? session.demo()->effectAt(frame.inputs.beat) : nullptr;
     if (!effect) return;
     const float width = ImGui::GetWindowContentRegionWidth();
     const float height = width * 9.0f / 16.0f;
     const ImVec2 corner = ImGui::GetCursorScreenPos();
-    FrameInputs inputs = currentFrameInputs(playback);
-    followViewportMouse(corner, ImVec2(width, height), inputs);
-    const uint32_t output = renderIntoOutput(*session.gl(), *effect, inputs);
+    followViewportMouse(corner, ImVec2(width, height), frame.inputs);
+    // Drawn straight into the effect's own output texture, which the window shows.
+    drawFrame(*session.gl(), frame);
+    const uint32_t output = session.gl()->effect(*effect).outputTexture;
     // The output texture holds the frame bottom row first: flip it.
     ImGui::SetCursorScreenPos(corner);
     ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(output)),

@@ -6,10 +6,12 @@
 class Playback;
 class Session;
 struct EditorState;
+struct FrameState;
 
 // The whole editor for one frame, inside the GUI frame the loop opened: it
 // edits the session's document, moves the playback and opens and closes the
-// windows of state.
-void drawEditor(Session& session, Playback& playback, EditorState& state);
-// The contents of the "Viewport" window: the current effect, 16:9, flipped.
-void drawViewportWindow(Session& session, const Playback& playback);
+// windows of state. The Viewport draws frame, the player's frame state.
+void drawEditor(Session& session, Playback& playback, EditorState& state, FrameState& frame);
+// The contents of the "Viewport" window: the frame's effect drawn into its
+// output (frame's target), shown 16:9, flipped.
+void drawViewportWindow(Session& session, FrameState& frame);

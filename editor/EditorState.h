@@ -1,6 +1,6 @@
 // What the editor shows: whether it is over the playback at all, and which of
 // its windows are open. Owned by the frame loop, which toggles `visible` on
-// Tab and hides the picture behind the Viewport; the editor's switches and
+// Ctrl+T and hides the picture behind the Viewport; the editor's switches and
 // close boxes change the rest.
 #pragma once
 

@@ -129,16 +129,25 @@ public:
     // The document texture whose GL name is name, or none.
     Texture* textureNamed(uint32_t name) const;
 
-    // Deletes the object's GL side now (before the object is destroyed).
+    // Takes the object's GL side away (before the object is destroyed); a
+    // later use makes a new one. Its GL objects are deleted only by
+    // deleteForgotten: the GUI's draw list of the frame under way may still
+    // name them (a thumbnail, the viewport's picture).
     void forget(const Texture& texture);
     void forget(const Effect& effect);
     void forget(const ShaderProgram& shader);
+    // Deletes the GL objects forgotten so far; the frame loop calls it once
+    // the frame is drawn. The destructor deletes any still waiting.
+    void deleteForgotten();
 
 private:
     Demo* demo_ = nullptr;
     std::unordered_map<const ShaderProgram*, ProgramGl> programs_;
     std::unordered_map<const Effect*, EffectGl> effects_;
     std::unordered_map<Texture*, TextureGl> textures_;
+    std::vector<ProgramGl> forgottenPrograms_;
+    std::vector<EffectGl> forgottenEffects_;
+    std::vector<TextureGl> forgottenTextures_;
 };
 
 // The GL pairs behind DocumentGl, for the renderer's own use.

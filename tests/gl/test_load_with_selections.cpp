@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include "app/Playback.h"
+#include "app/PlayerFrame.h"
 #include "app/Session.h"
 #include "document/ByteBuffer.h"
 #include "document/Demo.h"
@@ -68,6 +69,7 @@ protected:
     void TearDown() override {
         // The windows' selections must not outlive this session either.
         session_.replace(LoadedDocument{});
+        session_.frameDrawn();
         session = nullptr;
     }
 
@@ -105,6 +107,7 @@ TEST_F(LoadWithSelections, EveryWindowLetsGoOfTheOldDocument) {
     // What Load does: the old document is gone. The new one has fewer
     // textures, so the Texture Manager's list cannot re-pick at the old place.
     session_.replace(document("new", {"a.png"}));
+    session_.frameDrawn();
 
     // A frame of every window, then of the whole editor with all of them
     // shown; what each shows belongs to the new document, or is nothing.
@@ -132,5 +135,9 @@ TEST_F(LoadWithSelections, EveryWindowLetsGoOfTheOldDocument) {
     playback.paused = true;
     playback.currentBeat = 10.0f;
     GuiContext gui;
-    gui.frames(3, [&] { drawEditor(session_, playback, shown); });
+    PlayerFrame frame;
+    gui.frames(3, [&] {
+        drawEditor(session_, playback, shown,
+                   frame.next(playback, testScreen.width, testScreen.height, true, false));
+    });
 }

@@ -47,6 +47,7 @@ Demo* documentOf(const std::vector<std::string>& fragments) {
     made.gl = std::make_unique<DocumentGl>(*made.demo);
     Demo* demo = made.demo.get();
     testSession().replace(std::move(made));
+    testSession().frameDrawn();
     resetEditorWindows();
     return demo;
 }
@@ -65,7 +66,10 @@ protected:
         io.KeyMap[ImGuiKey_Home] = 10;
         io.KeyMap[ImGuiKey_End] = 11;
     }
-    void TearDown() override { testSession().replace(std::move(previous_)); }
+    void TearDown() override {
+        testSession().replace(std::move(previous_));
+        testSession().frameDrawn();
+    }
 
     static void window() {
         ImGui::SetNextWindowPos(ImVec2(0, 0));
