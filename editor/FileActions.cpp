@@ -45,7 +45,7 @@ void loadCurrentDocument(Session& session) {
         // The windows drop what they held of the old document, which then
         // goes with its GL objects; the music plays on from its own share.
         session.replace(std::move(loaded));
-        setStatus(std::string("Loaded ") + session.fileName, false);
+        reportFileStatus(std::string("Loaded ") + session.fileName, false);
     } else {
         setStatus("Load failed: " + reason, true);
     }
