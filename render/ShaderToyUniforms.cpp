@@ -1,7 +1,7 @@
 // Locations and values of ShaderToy's inputs.
 #include "render/ShaderToyUniforms.h"
 #include <GL/glew.h>
-#include "render/DocumentGl.h"
+#include "render/ProgramGl.h"
 #include "render/Render.h"
 #include "render/ShaderToyImages.h"
 

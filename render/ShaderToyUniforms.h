@@ -10,7 +10,7 @@
 // that render/ShaderToyImages.h makes.
 #pragma once
 #include <cstdint>
-#include "document/ShaderToyLocations.h"
+#include "render/ShaderToyLocations.h"
 
 struct FrameInputs;
 struct ProgramGl;
