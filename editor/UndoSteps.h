@@ -32,6 +32,7 @@
 #include "document/Demo.h"
 #include "editor/UndoHistory.h"
 
+// What a value kept by a step holds beyond its own size.
 template <typename T>
 size_t heldBytesOf(const T&) {
     return 0;
