@@ -3,11 +3,36 @@
 #include "editor/UndoHistory.h"
 #include <utility>
 
-UndoHistory::UndoHistory(MemoryBudget& budget) : budget_(budget) { budget_.addYielder(*this); }
+UndoHistory::UndoHistory(MemoryBudget& budget) : budget_(&budget) { budget_->addYielder(*this); }
 
 UndoHistory::~UndoHistory() {
-    budget_.removeYielder(*this);
+    budget_->removeYielder(*this);
     clear();
+}
+
+UndoHistory::UndoHistory(UndoHistory&& other) noexcept : budget_(other.budget_) {
+    budget_->addYielder(*this);
+    take(other);
+}
+
+UndoHistory& UndoHistory::operator=(UndoHistory&& other) noexcept {
+    if (this == &other) return *this;
+    clear();
+    budget_->removeYielder(*this);
+    budget_ = other.budget_;
+    budget_->addYielder(*this);
+    take(other);
+    return *this;
+}
+
+// Steps, position and reservation change hands; the budget's count stays.
+void UndoHistory::take(UndoHistory& other) {
+    steps_ = std::move(other.steps_);
+    done_ = std::exchange(other.done_, 0);
+    openKey_ = std::exchange(other.openKey_, nullptr);
+    held_ = std::exchange(other.held_, 0);
+    reserved_ = std::exchange(other.reserved_, 0);
+    other.steps_.clear();
 }
 
 void UndoHistory::push(std::unique_ptr<UndoStep> step) {
@@ -52,9 +77,9 @@ void UndoHistory::recount(Entry& entry) {
 }
 
 void UndoHistory::fit() {
-    budget_.releaseYielding(reserved_);
+    budget_->releaseYielding(reserved_);
     reserved_ = 0;
-    while (!budget_.reserveYielding(held_)) {
+    while (!budget_->reserveYielding(held_)) {
         if (steps_.empty()) return;
         dropOldest();
     }
@@ -65,7 +90,7 @@ void UndoHistory::yieldMemory(size_t bytes) {
     if (busy_) return;
     const size_t keep = bytes < reserved_ ? reserved_ - bytes : 0;
     while (held_ > keep && !steps_.empty()) dropOldest();
-    budget_.releaseYielding(reserved_ - held_);
+    budget_->releaseYielding(reserved_ - held_);
     reserved_ = held_;
 }
 

@@ -77,8 +77,10 @@ public:
 
     explicit UndoHistory(MemoryBudget& budget = documentMemory());
     ~UndoHistory() override;
-    UndoHistory(const UndoHistory&) = delete;
-    UndoHistory& operator=(const UndoHistory&) = delete;
+    // A moved history takes the steps and their count in the budget along;
+    // the one moved from is empty.
+    UndoHistory(UndoHistory&& other) noexcept;
+    UndoHistory& operator=(UndoHistory&& other) noexcept;
 
     // step has already been applied to the document. A non-null mergeKey
     // equal to that of the step still open folds step into it.
@@ -117,8 +119,9 @@ private:
     // they do not fit.
     void fit();
     void yieldMemory(size_t bytes) override;
+    void take(UndoHistory& other);
 
-    MemoryBudget& budget_;
+    MemoryBudget* budget_;
     std::deque<Entry> steps_;
     size_t done_ = 0;  // steps_[0, done_) are applied, the rest were taken back
     const void* openKey_ = nullptr;

@@ -533,6 +533,15 @@ TEST(UndoHistoryBudget, TheBudgetComesBackWhenStepsAreDroppedOrCleared) {
         UndoHistory other(budget);
     }
     EXPECT_TRUE(holdsAbout(budget.used(), 500)) << "another history leaves this one's count";
+
+    UndoHistory moved(std::move(history));
+    EXPECT_TRUE(holdsAbout(budget.used(), 500)) << "the count moves with the steps";
+    EXPECT_EQ(history.undoCount(), 0u);
+    history = std::move(moved);
+    ASSERT_EQ(history.undoCount(), 1u);
+    EXPECT_TRUE(holdsAbout(budget.used(), 500));
+    EXPECT_TRUE(history.undo(f.demo, observer));
+    EXPECT_EQ(budget.used(), 0u);
 }
 
 TEST(UndoHistoryBudget, TheHistoryGivesWayToTheDocument) {
