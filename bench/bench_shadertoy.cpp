@@ -64,9 +64,9 @@ void BM_CopyVsFrame(benchmark::State& state) {
     compare(
         state,
         [&] {
-            shaderToyImage(image);
+            gl.shaderToyImages().copyOf(image);
             glFinish();
-            forgetShaderToyImage(image);
+            gl.shaderToyImages().forget(image);
         },
         [&] {
             renderEffect(gl, effect, inputs, RenderTarget::window());

@@ -23,6 +23,7 @@ DocumentGl::DocumentGl(Demo& demo, std::vector<DecodedImage> decodedAhead, MakeG
         for (ShaderProgram* shader : demo.shaders) program(*shader);
 }
 
+// The ShaderToy copies go after this body, when the member goes.
 DocumentGl::~DocumentGl() {
     deleteForgotten();
     for (auto& entry : effects_) {
@@ -103,11 +104,17 @@ void DocumentGl::forget(const Effect& effect) {
 
 void DocumentGl::deleteForgotten() {
     for (EffectGl& gl : forgottenEffects_) {
+        // An output may have been read as a bare texture name.
+        shaderToyImages_.forget(gl.outputTexture);
+        shaderToyImages_.forget(gl.spareTexture);
         destroyQuad(gl);
         destroyOutput(gl);
     }
     for (ProgramGl& gl : forgottenPrograms_) destroyProgram(gl);
-    for (TextureGl& gl : forgottenTextures_) unloadTexture(gl);
+    for (TextureGl& gl : forgottenTextures_) {
+        shaderToyImages_.forget(gl.id);
+        unloadTexture(gl);
+    }
     forgottenEffects_.clear();
     forgottenPrograms_.clear();
     forgottenTextures_.clear();

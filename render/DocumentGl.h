@@ -25,6 +25,7 @@
 #include "document/TextureInput.h"
 #include "render/EffectGl.h"
 #include "render/ProgramGl.h"
+#include "render/ShaderToyImages.h"
 #include "render/TextureGl.h"
 
 struct Demo;
@@ -68,6 +69,8 @@ public:
     uint32_t textureName(const TextureInput& input);
     // The document texture whose GL name is name, or none.
     Texture* textureNamed(uint32_t name) const;
+    // The copies of images that ShaderToy programs read (render/ShaderToyImages.h).
+    ShaderToyImages& shaderToyImages() { return shaderToyImages_; }
 
     // Takes the object's GL side away (before the object is destroyed); a
     // later use makes a new one. Its GL objects are deleted only by
@@ -88,4 +91,5 @@ private:
     std::vector<ProgramGl> forgottenPrograms_;
     std::vector<EffectGl> forgottenEffects_;
     std::vector<TextureGl> forgottenTextures_;
+    ShaderToyImages shaderToyImages_;
 };
