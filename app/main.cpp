@@ -212,7 +212,7 @@ void runFrame(Player& player, KeyHold& keyHold) {
 
     SDL_GL_MakeCurrent(player.display.window, player.display.glContext);
     if (player.warmPending && session.demo()->effectAt(playback.currentBeat)) warmDocument(player);
-    if (intoViewport)
+    if (frame.target.intoEffectOutput)
         clearTarget(RenderTarget::window(player.display.width, player.display.height),
                     frame.clearColour);
     else

@@ -177,7 +177,8 @@ void drawEditor(Session& session, Playback& playback, EditorState& state, FrameS
 
 void drawViewportWindow(Session& session, FrameState& frame) {
     Effect* effect = session.demo() ? session.demo()->effectAt(frame.inputs.beat) : nullptr;
-    if (!effect) return;
+    // Opened in this frame, after the frame went to the window: from the next.
+    if (!effect || !frame.target.intoEffectOutput) return;
     const float width = ImGui::GetWindowContentRegionWidth();
     const float height = width * 9.0f / 16.0f;
     const ImVec2 corner = ImGui::GetCursorScreenPos();
