@@ -32,6 +32,7 @@
 #include "app/KeyHold.h"
 #include "app/Keys.h"
 #include "app/Playback.h"
+#include "app/ProcessSignals.h"
 #include "app/RenderInputs.h"
 #include "app/ShaderToyFrame.h"
 #include "app/Session.h"
@@ -232,6 +233,16 @@ void shutdown(Player& player) {
     SDL_DestroyWindow(player.display.window);
     SDL_Quit();
 }
+
+// Without a sound device there is no clock to play by: one line naming the
+// driver and SDL's reason, and status 1, as when the window cannot be had.
+[[noreturn]] void failWithoutSound(Player& player) {
+    const char* driver = SDL_GetCurrentAudioDriver();
+    SDL_Log("cannot open the sound device (SDL audio driver %s): %s", driver ? driver : "none",
+            SDL_GetError());
+    shutdown(player);
+    std::exit(1);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -250,10 +261,11 @@ int main(int argc, char** argv) {
     // Lives until the process exits: std::exit below destroys no locals, so
     // the mixer is never torn down under the audio thread.
     Player player;
+    answerProcessSignals();
     followReplacedDocuments(player.session);
     startup(player, command.document);
     noteRecoveryCopy(player.session);
-    if (!player.playback.openAudioDevice()) return -1;
+    if (!player.playback.openAudioDevice()) failWithoutSound(player);
     startDocumentMusic(player.playback, player.session);
     SDL_AddEventWatch(onAppEvent, nullptr);
     checkGlErrors("flushing");
