@@ -44,6 +44,7 @@
 #include "editor/EditorUndo.h"
 #include "editor/ExportDemo.h"
 #include "editor/FileActions.h"
+#include "editor/RecoveryOffer.h"
 #include "export/ExportOptions.h"
 #include "render/DocumentBuild.h"
 #include "render/Render.h"
@@ -58,6 +59,8 @@ struct Player {
     Session session;
     Playback playback;
     EditorState editor;
+    // Recovery copies of the document still to offer in the editor.
+    RecoveryOffer recovery;
     // What the frame is cleared to before the played effect draws.
     Colour clearColour = playerClearColour;
     // The start-up document has not been warmed yet.
@@ -200,6 +203,7 @@ void runFrame(Player& player, KeyHold& keyHold) {
     if (editor.showGuiDemoWindow) ImGui::ShowDemoWindow(&editor.showGuiDemoWindow);
     if (editor.visible) {
         drawEditor(session, playback, editor);
+        drawRecoveryOffer(player.recovery, session);
         // The editor reports each edit as it records it.
         session.changes.afterFrame(*session.demo(), takeDocumentEdited(),
                                    documentEditUnderWay(), SDL_GetTicks());
@@ -263,8 +267,10 @@ int main(int argc, char** argv) {
     Player player;
     answerProcessSignals();
     followReplacedDocuments(player.session);
+    player.session.onReplaced(
+        [&player] { findRecoveryCopies(player.recovery, player.session); });
     startup(player, command.document);
-    noteRecoveryCopy(player.session);
+    noteRecoveryCopies(player.recovery, player.session);
     if (!player.playback.openAudioDevice()) failWithoutSound(player);
     startDocumentMusic(player.playback, player.session);
     SDL_AddEventWatch(onAppEvent, nullptr);
@@ -273,11 +279,12 @@ int main(int argc, char** argv) {
 
     KeyHold keyHold;
     while (!quitRequested) runFrame(player, keyHold);
-    // Esc, the close box and the end of the run all come here: a running
-    // export is stopped, and work not yet saved is kept in a recovery copy
-    // before anything goes.
+    // Esc, the close box, SIGTERM, SIGINT, SIGHUP and the end of the run all
+    // come here: a running export is stopped, and work not yet saved is kept
+    // in a recovery copy before anything goes.
     stopExportDemo();
-    keepUnsavedWork(player.session);
+    // Status 1 only when unsaved work could be kept nowhere.
+    const bool kept = keepUnsavedWork(player.session);
     shutdown(player);
-    std::exit(0);
+    std::exit(kept ? 0 : 1);
 }
