@@ -67,8 +67,10 @@ void drawOffer(RecoveryOffer& offer, Session& session) {
     ImGui::TextWrapped("Unsaved work of %s was kept %s in", session.documentName.c_str(),
                        modifiedText(copy).c_str());
     ImGui::TextWrapped("%s", copy.c_str());
-    if (offer.copies.size() > 1)
-        ImGui::Text("and %zu more recovery copies after it.", offer.copies.size() - 1);
+    ImGui::TextWrapped("Restore puts it in place of the document, unsaved; Save then writes %s.",
+                       session.fileName);
+    if (const size_t more = offer.copies.size() - 1; more > 0)
+        ImGui::Text("%zu more recovery %s after this one.", more, more == 1 ? "copy" : "copies");
     ImGui::EndChild();
     if (ImGui::Button("Restore")) return restore(offer, session);
     ImGui::SameLine();
