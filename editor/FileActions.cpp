@@ -16,6 +16,8 @@
 
 namespace {
 const char* const untitledName = "untitled.demo";
+// Replacing a document whose changes could be kept nowhere would lose them.
+const char* const unkeptWork = "the unsaved changes cannot be kept in a recovery copy; Save them first";
 FileStatus status;
 
 void setStatus(std::string text, bool failed) {
@@ -50,7 +52,7 @@ void saveCurrentDocument(Session& session) {
 void loadCurrentDocument(Session& session) {
     std::string reason;
     if (LoadedDocument loaded = readDocumentFile(session.fileName, &reason)) {
-        keepUnsavedWork(session);
+        if (!keepUnsavedWork(session)) return refuseFileAction("Load", unkeptWork);
         session.restoredCopy.clear();
         session.documentName = session.fileName;
         // The windows drop what they held of the old document, which then
@@ -77,7 +79,7 @@ bool keepUnsavedWork(Session& session) {
 }
 
 void newDocument(Session& session) {
-    keepUnsavedWork(session);
+    if (!keepUnsavedWork(session)) return refuseFileAction("New", unkeptWork);
     session.restoredCopy.clear();
     LoadedDocument empty;
     empty.demo = std::make_unique<Demo>();

@@ -24,7 +24,8 @@ void loadCurrentDocument(Session& session);
 // Writes a recovery copy of the session's document when it has changes not
 // yet saved (see document/Recovery.h); nothing otherwise. Runs before
 // anything that would lose them: quitting, New, Load, a restore. False only
-// when there were changes and no copy could be written anywhere.
+// when there were changes and no copy could be written anywhere: then New,
+// Load and a restore are refused, and the quit ends with status 1.
 bool keepUnsavedWork(Session& session);
 // Makes an empty document named untitled.demo current, after keeping unsaved
 // work; music, clock and paused are left alone, as by Load.

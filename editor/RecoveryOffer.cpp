@@ -32,7 +32,8 @@ void restore(RecoveryOffer& offer, Session& session) {
     std::string reason;
     LoadedDocument loaded = readDocumentFile(copy.c_str(), &reason);
     if (!loaded) return reportFileStatus("Restore failed: " + reason, true);
-    keepUnsavedWork(session);
+    if (!keepUnsavedWork(session))
+        return reportFileStatus("Restore refused: the unsaved changes cannot be kept", true);
     // Set first: the replacement looks for copies to offer, and this one is
     // no longer one of them.
     session.restoredCopy = copy;

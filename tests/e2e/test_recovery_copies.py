@@ -8,8 +8,9 @@ after the other: Discard removes the first, Keep for later leaves the second.
 A document whose name leaves no room for ".recovery" keeps its work in the
 per-user place ($XDG_STATE_HOME/tarvik), named in the one line, with status
 0; the next start offers that copy, and Restore then Save writes the work
-the work and removes the copy. With no per-user place either, the
-quit says why in one line and ends with status 1."""
+the work and removes the copy. With no per-user place either, a Load
+that would drop the work is refused, and the quit says why in one line and
+ends with status 1."""
 import os
 import shutil
 import tempfile
@@ -23,6 +24,7 @@ from test_editor_recovery import (COPY, DISCARD, KEEP_FOR_LATER, RESTORE, SAVE, 
 from test_editor_twin_events import saved_events
 
 SECOND = COPY + "-2"
+LOAD = (SAVE[0] + 36 + 8, SAVE[1])
 RESTORE_NOTE = "(the editor, Ctrl+T, offers to restore {})"
 
 
@@ -133,7 +135,15 @@ def nowhere_to_keep():
     name = "n" * 250
     with Session(files={"imgui.ini": INI, name: orange_document()}, args=[name],
                  env={"XDG_STATE_HOME": "/dev/null"}) as s:
-        status = edit_and_quit(s)
+        start_editor(s)
+        click(s, NEW_EVENT)
+        check(s.wait_for_screen(shows_unsaved_mark), "the edit is not shown as unsaved")
+        # A Load would drop the work that can be kept nowhere: refused.
+        click(s, LOAD)
+        s.wait_for_line(lambda l: l.startswith("Load refused: the unsaved changes cannot be kept"))
+        check(shows_unsaved_mark(s.screenshot()), "the refused Load dropped the edit")
+        s.key("Escape")
+        status = s.wait_exit(timeout=15)
         check(status == 1, f"exit status {status} when no copy could be written")
         line = s.wait_for_line(lambda l: l.startswith(f"Cannot keep the unsaved changes of {name}"))
         check("File name too long" in line and "/dev/null" in line, f"the line: {line}")
