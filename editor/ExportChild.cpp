@@ -87,6 +87,36 @@ struct ChildFiles {
     int given;   // to be descriptor 3, or -1
 };
 
+// Input from /dev/null, output and errors into the pipe, the given file as
+// descriptor 3, every other descriptor of the editor closed; returns the
+// descriptor of the error pipe, or -1. Each is moved out of the way first,
+// so that placing one never overwrites another.
+int placeFiles(const ChildFiles& files) {
+    const int output = fcntl(files.output, F_DUPFD, 10);
+    const int errors = fcntl(files.errors, F_DUPFD_CLOEXEC, 10);
+    const int given = files.given < 0 ? -1 : fcntl(files.given, F_DUPFD, 10);
+    const int nothing = open("/dev/null", O_RDONLY);
+    if (output < 0 || errors < 0 || nothing < 0 || (files.given >= 0 && given < 0)) return -1;
+    if (dup2(nothing, 0) < 0 || dup2(output, 1) < 0 || dup2(output, 2) < 0) return -1;
+    if (given >= 0 && dup2(given, 3) < 0) return -1;
+    const int errorEnd = given >= 0 ? 4 : 3;
+    if (dup2(errors, errorEnd) < 0) return -1;
+    fcntl(errorEnd, F_SETFD, FD_CLOEXEC);
+    closefrom(errorEnd + 1);
+    return errorEnd;
+}
+
+// Handlers are reset by exec anyway; an ignored signal is not, and neither is
+// the blocked set.
+void defaultSignals() {
+    struct sigaction defaults = {};
+    defaults.sa_handler = SIG_DFL;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) sigaction(signal, &defaults, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 // What the forked child does before it runs program; only async-signal-safe
 // calls, as the editor has other threads. The export ends with the editor:
 // the parent-death signal is SIGTERM, which the export takes as "stop and
@@ -96,33 +126,29 @@ struct ChildFiles {
 [[noreturn]] void runChild(const char* program, char* const* argv, pid_t parent,
                            const ChildFiles& files) {
     if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent) _exit(127);
-    // Moved out of the way first, so that placing one never overwrites another.
-    const int output = fcntl(files.output, F_DUPFD, 10);
-    const int errors = fcntl(files.errors, F_DUPFD_CLOEXEC, 10);
-    const int given = files.given < 0 ? -1 : fcntl(files.given, F_DUPFD, 10);
-    const int nothing = open("/dev/null", O_RDONLY);
-    if (output < 0 || errors < 0 || nothing < 0 || (files.given >= 0 && given < 0)) _exit(127);
-    // Input from /dev/null, output and errors into the pipe, the given file
-    // as descriptor 3, every other descriptor of the editor closed.
-    if (dup2(nothing, 0) < 0 || dup2(output, 1) < 0 || dup2(output, 2) < 0) _exit(127);
-    if (given >= 0 && dup2(given, 3) < 0) _exit(127);
-    const int firstClosed = given >= 0 ? 4 : 3;
-    if (dup2(errors, firstClosed) < 0) _exit(127);
-    fcntl(firstClosed, F_SETFD, FD_CLOEXEC);
-    closefrom(firstClosed + 1);
-    // Handlers are reset by exec anyway; an ignored signal is not, and
-    // neither is the blocked set.
-    struct sigaction defaults = {};
-    defaults.sa_handler = SIG_DFL;
-    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) sigaction(signal, &defaults, nullptr);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
+    const int errorEnd = placeFiles(files);
+    if (errorEnd < 0) _exit(127);
+    defaultSignals();
     execve(program, argv, environ);
     // The error pipe closes on a successful exec; here it carries the reason.
     const int error = errno;
-    if (write(firstClosed, &error, sizeof error) < 0) _exit(127);
+    [[maybe_unused]] const ssize_t told = write(errorEnd, &error, sizeof error);
     _exit(127);
+}
+
+// What the child's error pipe says once it closes: 0 when the exec went
+// through, else its errno, and the child (which then ends at once) reaped.
+int execError(int readEnd, pid_t& pid) {
+    int error = 0;
+    ssize_t got;
+    while ((got = read(readEnd, &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    close(readEnd);
+    if (got != ssize_t(sizeof error)) return 0;
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    pid = -1;
+    return error;
 }
 
 // 0 once program runs in the child, else the errno that kept it from it.
@@ -150,16 +176,7 @@ int spawn(const char* program, const std::vector<std::string>& arguments, int wr
         close(errors[0]);
         return forkError;
     }
-    int error = 0;
-    ssize_t got;
-    while ((got = read(errors[0], &error, sizeof error)) < 0 && errno == EINTR) {
-    }
-    close(errors[0]);
-    if (got != ssize_t(sizeof error)) return 0;
-    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    pid = -1;
-    return error;
+    return execError(errors[0], pid);
 }
 }  // namespace
 
