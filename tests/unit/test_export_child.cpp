@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -224,7 +225,8 @@ TEST(ExportChildProcess, AChildIsToldToStopWhenItsEditorIsKilled) {
     ASSERT_NE(mkdtemp(directory), nullptr);
     const std::string told = std::string(directory) + "/told";
     const std::string started = std::string(directory) + "/started";
-    const std::string script = "trap 'echo stop > " + told + "; exit 0' TERM; touch " + started +
+    const std::string script = "trap 'echo stop > " + told + "; exit 0' TERM; echo $$ > " +
+                               started + ".part && mv " + started + ".part " + started +
                                "; while :; do sleep 0.05; done";
     const pid_t editor = fork();
     ASSERT_GE(editor, 0);
@@ -240,10 +242,15 @@ TEST(ExportChildProcess, AChildIsToldToStopWhenItsEditorIsKilled) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return exists(path);
     };
-    ASSERT_TRUE(waitFor(started));
+    const bool began = waitFor(started);
     kill(editor, SIGKILL);
     waitpid(editor, nullptr, 0);
-    EXPECT_TRUE(waitFor(told)) << "the child was not told its editor had gone";
+    ASSERT_TRUE(began);
+    const bool stopped = waitFor(told);
+    EXPECT_TRUE(stopped) << "the child was not told its editor had gone";
+    // A child that was not told would run on: it goes here.
+    pid_t shell = 0;
+    if (!stopped && std::ifstream(started) >> shell && shell > 0) kill(shell, SIGKILL);
     std::filesystem::remove_all(directory);
 }
 
