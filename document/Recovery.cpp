@@ -113,7 +113,7 @@ std::string absolutePath(const std::string& documentName) {
     char resolved[PATH_MAX];
     if (realpath(directoryOf(documentName).c_str(), resolved))
         return joinPath(resolved, baseOf(documentName));
-    if (documentName[0] == '/') return documentName;
+    if (documentName.empty() || documentName[0] == '/') return documentName;
     char here[PATH_MAX];
     return getcwd(here, sizeof here) ? joinPath(here, documentName) : documentName;
 }
