@@ -32,6 +32,7 @@
 #include "app/Keys.h"
 #include "app/Playback.h"
 #include "app/PlayerFrame.h"
+#include "app/ProcessSignals.h"
 #include "app/Session.h"
 #include "app/State.h"
 #include "document/Demo.h"
@@ -41,6 +42,7 @@
 #include "editor/EditorUndo.h"
 #include "editor/ExportDemo.h"
 #include "editor/FileActions.h"
+#include "editor/RecoveryOffer.h"
 #include "export/ExportOptions.h"
 #include "render/DocumentBuild.h"
 #include "render/FrameState.h"
@@ -55,6 +57,8 @@ struct Player {
     Session session;
     Playback playback;
     EditorState editor;
+    // Recovery copies of the document still to offer in the editor.
+    RecoveryOffer recovery;
     // What each frame is drawn with, set once per frame.
     PlayerFrame frame;
     // The start-up document has not been warmed yet.
@@ -202,6 +206,7 @@ void runFrame(Player& player, KeyHold& keyHold) {
     if (editor.showGuiDemoWindow) ImGui::ShowDemoWindow(&editor.showGuiDemoWindow);
     if (editor.visible) {
         drawEditor(session, playback, editor, frame);
+        drawRecoveryOffer(player.recovery, session);
         // The editor reports each edit as it records it.
         session.changes.afterFrame(*session.demo(), takeDocumentEdited(),
                                    documentEditUnderWay(), SDL_GetTicks());
@@ -237,6 +242,16 @@ void shutdown(Player& player) {
     SDL_DestroyWindow(player.display.window);
     SDL_Quit();
 }
+
+// Without a sound device there is no clock to play by: one line naming the
+// driver and SDL's reason, and status 1, as when the window cannot be had.
+[[noreturn]] void failWithoutSound(Player& player) {
+    const char* driver = SDL_GetCurrentAudioDriver();
+    SDL_Log("cannot open the sound device (SDL audio driver %s): %s", driver ? driver : "none",
+            SDL_GetError());
+    shutdown(player);
+    std::exit(1);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -255,10 +270,13 @@ int main(int argc, char** argv) {
     // Lives until the process exits: std::exit below destroys no locals, so
     // the mixer is never torn down under the audio thread.
     Player player;
+    answerProcessSignals();
     followReplacedDocuments(player.session);
+    player.session.onReplaced(
+        [&player] { findRecoveryCopies(player.recovery, player.session); });
     startup(player, command.document);
-    noteRecoveryCopy(player.session);
-    if (!player.playback.openAudioDevice()) return -1;
+    noteRecoveryCopies(player.recovery, player.session);
+    if (!player.playback.openAudioDevice()) failWithoutSound(player);
     startDocumentMusic(player.playback, player.session);
     SDL_AddEventWatch(onAppEvent, nullptr);
     checkGlErrors("flushing");
@@ -266,11 +284,12 @@ int main(int argc, char** argv) {
 
     KeyHold keyHold;
     while (!quitRequested) runFrame(player, keyHold);
-    // Esc, the close box and the end of the run all come here: a running
-    // export is stopped, and work not yet saved is kept in a recovery copy
-    // before anything goes.
+    // Esc, the close box, SIGTERM, SIGINT, SIGHUP and the end of the run all
+    // come here: a running export is stopped, and work not yet saved is kept
+    // in a recovery copy before anything goes.
     stopExportDemo();
-    keepUnsavedWork(player.session);
+    // Status 1 only when unsaved work could be kept nowhere.
+    const bool kept = keepUnsavedWork(player.session);
     shutdown(player);
-    std::exit(0);
+    std::exit(kept ? 0 : 1);
 }

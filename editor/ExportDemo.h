@@ -29,7 +29,7 @@ std::vector<std::string> exportArguments(const std::string& output, const std::s
 // row and standard output, while another export runs.
 void exportDemo(const Session& session);
 // Once a frame, editor shown or not: reads the child's progress and, when it
-// has ended, removes the temporary document and shows the result.
+// has ended, shows the result.
 void pollExportDemo();
 // The progress bar and line on the file row while an export runs.
 void drawExportProgress();
