@@ -38,8 +38,6 @@
 #include "app/State.h"
 #include "document/Demo.h"
 #include "editor/Editor.h"
-#include "editor/EditorState.h"
-#include "editor/EditorReset.h"
 #include "editor/EditorUndo.h"
 #include "editor/ExportDemo.h"
 #include "editor/FileActions.h"
@@ -56,7 +54,8 @@ struct Player {
     Display display;
     Session session;
     Playback playback;
-    EditorState editor;
+    // Follows the session's replacements, so it comes after it.
+    Editor editor{session};
     // What the frame is cleared to before the played effect draws.
     Colour clearColour = playerClearColour;
     // The start-up document has not been warmed yet.
@@ -166,7 +165,7 @@ void modifiersFromGuiKeys() {
 
 // Quit and the editor switch act on the events as they come; the GUI gets
 // key events through the hold, so a press shorter than a frame still counts.
-void handleEvents(KeyHold& keyHold, EditorState& editor) {
+void handleEvents(KeyHold& keyHold, Editor& editor) {
     for (const SDL_Event& held : keyHold.beginFrame()) ImGui_ImplSDL2_ProcessEvent(&held);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -185,11 +184,11 @@ void handleEvents(KeyHold& keyHold, EditorState& editor) {
 void runFrame(Player& player, KeyHold& keyHold) {
     Session& session = player.session;
     Playback& playback = player.playback;
-    EditorState& editor = player.editor;
+    Editor& editor = player.editor;
     if (beatEndsRun(playback.currentBeat)) quitRequested = true;
     if (!playback.paused) playback.currentBeat = playback.clockBeat(SDL_GetTicks());
     handleEvents(keyHold, editor);
-    pollExportDemo();
+    pollExportDemo(editor);
 
     if (player.guiGlReady) ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
@@ -200,8 +199,8 @@ void runFrame(Player& player, KeyHold& keyHold) {
     if (editor.visible) {
         drawEditor(session, playback, editor);
         // The editor reports each edit as it records it.
-        session.changes.afterFrame(*session.demo(), takeDocumentEdited(),
-                                   documentEditUnderWay(), SDL_GetTicks());
+        session.changes.afterFrame(*session.demo(), takeDocumentEdited(editor),
+                                   documentEditUnderWay(editor), SDL_GetTicks());
     } else {
         ImGui::SetMouseCursor(ImGuiMouseCursor_None);
     }
@@ -250,9 +249,8 @@ int main(int argc, char** argv) {
     // Lives until the process exits: std::exit below destroys no locals, so
     // the mixer is never torn down under the audio thread.
     Player player;
-    followReplacedDocuments(player.session);
     startup(player, command.document);
-    noteRecoveryCopy(player.session);
+    noteRecoveryCopy(player.session, player.editor.status);
     if (!player.playback.openAudioDevice()) return -1;
     startDocumentMusic(player.playback, player.session);
     SDL_AddEventWatch(onAppEvent, nullptr);
@@ -264,7 +262,7 @@ int main(int argc, char** argv) {
     // Esc, the close box and the end of the run all come here: a running
     // export is stopped, and work not yet saved is kept in a recovery copy
     // before anything goes.
-    stopExportDemo();
+    stopExportDemo(player.editor);
     keepUnsavedWork(player.session);
     shutdown(player);
     std::exit(0);

@@ -41,7 +41,6 @@
 #include "app/RenderInputs.h"
 #include "app/ClearColour.h"
 #include "app/Playback.h"
-#include "editor/EditorState.h"
 #include "document/Demo.h"
 #include "editor/Editor.h"
 #include "editor/EditorUndo.h"
@@ -51,14 +50,14 @@
 
 namespace {
 
-// The playback and the editor's switches of the benchmark, as the player owns
-// one of each; the session is benchSession().
+// The playback and the editor of the benchmark, as the player owns one of
+// each; the session is benchSession().
 Playback& benchPlayback() {
     static Playback playback;
     return playback;
 }
-EditorState& benchEditor() {
-    static EditorState editor;
+Editor& benchEditor() {
+    static Editor editor(benchSession());
     return editor;
 }
 
@@ -254,7 +253,7 @@ void BM_TimelinePanelCpuManyVsFew(benchmark::State& state) {
         ImGui::NewFrame();
         ImGui::SetNextWindowSize(ImVec2(900, 300));
         ImGui::Begin("Timeline bench");
-        drawTimelinePanel(benchSession(), benchPlayback().currentBeat);
+        drawTimelinePanel(benchSession(), benchEditor(), benchPlayback().currentBeat);
         ImGui::End();
         ImGui::Render();
     };
@@ -278,10 +277,11 @@ void dragFrame(const Gui& gui, Event& event, float delta, bool record) {
     const float start = event.start, end = event.end;
     event.start += delta;
     event.end += delta;
-    if (record) recordEdit(std::make_unique<RangeChange>(event, start, end), &event);
+    Editor& editor = benchEditor();
+    if (record) recordEdit(editor, std::make_unique<RangeChange>(event, start, end), &event);
     Session& session = benchSession();
-    session.changes.afterFrame(*session.demo(), takeDocumentEdited(), documentEditUnderWay(),
-                               SDL_GetTicks());
+    session.changes.afterFrame(*session.demo(), takeDocumentEdited(editor),
+                               documentEditUnderWay(editor), SDL_GetTicks());
 }
 
 void BM_UndoRecordingOverBuiltin(benchmark::State& state) {
@@ -304,8 +304,9 @@ void BM_UndoRecordingOverBuiltin(benchmark::State& state) {
             delta = -delta;
         },
         "recorded_ms", "unrecorded_ms");
-    state.counters["steps_held"] = double(editorUndoHistory().undoCount());
-    clearUndoHistory();
+    UndoHistory& history = benchEditor().forDocument().edits.history;
+    state.counters["steps_held"] = double(history.undoCount());
+    history.clear();
 }
 BENCHMARK(BM_UndoRecordingOverBuiltin)
     ->Unit(benchmark::kMillisecond)

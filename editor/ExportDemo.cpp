@@ -13,7 +13,7 @@
 #include "document/Demo.h"
 #include "document/DocumentFile.h"
 #include "document/Event.h"
-#include "editor/ExportChild.h"
+#include "editor/Editor.h"
 #include "editor/FileActions.h"
 #include "editor/FileNameField.h"
 
@@ -21,13 +21,6 @@ namespace {
 // Beats past this end the run; an export goes no further by default either.
 const double runEndBeat = 301.0;
 const char* const ownBinary = "/proc/self/exe";
-
-struct RunningExport {
-    ExportChild child;
-    std::string output;
-    std::string document;  // the temporary copy the child reads
-};
-RunningExport current;
 
 // A new, empty, private file in the temporary directory; empty on failure.
 std::string makeTemporaryDocument(std::string& reason) {
@@ -40,33 +33,34 @@ std::string makeTemporaryDocument(std::string& reason) {
     return name;
 }
 
-void removeTemporaryDocument() {
+void removeTemporaryDocument(RunningExport& current) {
     if (!current.document.empty()) std::remove(current.document.c_str());
     current.document.clear();
 }
 
 // The document as it is now, in a file of its own; false with the reason.
-bool writeTemporaryDocument(Demo& demo, std::string& reason) {
+bool writeTemporaryDocument(RunningExport& current, Demo& demo, std::string& reason) {
     current.document = makeTemporaryDocument(reason);
     if (current.document.empty()) return false;
     if (writeDocument(demo, current.document.c_str(), &reason)) return true;
-    removeTemporaryDocument();
+    removeTemporaryDocument(current);
     return false;
 }
 
-void startExport(Demo& demo, const std::string& documentName) {
+void startExport(Editor& editor, Demo& demo, const std::string& documentName) {
+    RunningExport& current = editor.exportRun;
     std::string reason;
     const std::string output = exportOutputName(documentName);
-    if (!writeTemporaryDocument(demo, reason))
-        return reportFileStatus("Export Demo failed: " + reason, true);
+    if (!writeTemporaryDocument(current, demo, reason))
+        return reportFileStatus(editor.status, "Export Demo failed: " + reason, true);
     const auto arguments = exportArguments(output, current.document, exportEndBeat(demo));
     if (!current.child.start(ownBinary, arguments, reason)) {
-        removeTemporaryDocument();
-        return reportFileStatus("Export Demo failed: " + reason, true);
+        removeTemporaryDocument(current);
+        return reportFileStatus(editor.status, "Export Demo failed: " + reason, true);
     }
     current.output = output;
     // The progress takes the status line's place until the export ends.
-    clearFileStatus();
+    clearFileStatus(editor.status);
     std::printf("Exporting %s\n", output.c_str());
 }
 }  // namespace
@@ -97,24 +91,27 @@ std::vector<std::string> exportArguments(const std::string& output, const std::s
     return {"tarvik", "--export", output, "--to", to, "--", document};
 }
 
-void exportDemo(const Session& session) {
+void exportDemo(Editor& editor, const Session& session) {
+    const RunningExport& current = editor.exportRun;
     if (current.child.running())
-        return refuseFileAction("Export Demo", "the export to " + current.output +
-                                                   " is still running");
-    const std::string refusal = fileNameRefusal();
-    if (!refusal.empty()) return refuseFileAction("Export Demo", refusal);
-    if (session.demo()) startExport(*session.demo(), session.fileName);
+        return refuseFileAction(editor.status, "Export Demo",
+                                "the export to " + current.output + " is still running");
+    const std::string refusal = fileNameRefusal(editor.fileName);
+    if (!refusal.empty()) return refuseFileAction(editor.status, "Export Demo", refusal);
+    if (session.demo()) startExport(editor, *session.demo(), session.fileName);
 }
 
-void pollExportDemo() {
+void pollExportDemo(Editor& editor) {
+    RunningExport& current = editor.exportRun;
     if (!current.child.poll()) return;
-    removeTemporaryDocument();
+    removeTemporaryDocument(current);
     const ChildEnd& end = current.child.end();
-    reportFileStatus(exportResultText(current.output, end, current.child.lastLine()),
+    reportFileStatus(editor.status,
+                     exportResultText(current.output, end, current.child.lastLine()),
                      end.signalled || end.code != 0);
 }
 
-void drawExportProgress() {
+void drawExportProgress(const RunningExport& current) {
     if (!current.child.running()) return;
     const ExportChild& child = current.child;
     const float fraction = child.total() > 0 ? float(child.done()) / float(child.total()) : 0.0f;
@@ -126,9 +123,10 @@ void drawExportProgress() {
                 progress.empty() ? "starting" : progress.c_str());
 }
 
-void stopExportDemo() {
+void stopExportDemo(Editor& editor) {
+    RunningExport& current = editor.exportRun;
     if (!current.child.running()) return;
     current.child.stop();
-    removeTemporaryDocument();
+    removeTemporaryDocument(current);
     std::printf("Export of %s stopped: the editor quit\n", current.output.c_str());
 }

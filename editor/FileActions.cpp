@@ -16,28 +16,25 @@
 
 namespace {
 const char* const untitledName = "untitled.demo";
-FileStatus status;
 
-void setStatus(std::string text, bool failed) {
+void setStatus(FileStatus& status, std::string text, bool failed) {
     status.text = std::move(text);
     status.failed = failed;
 }
 }  // namespace
 
-const FileStatus& fileStatus() { return status; }
-
-void saveCurrentDocument(Session& session) {
+void saveCurrentDocument(Session& session, FileStatus& status) {
     std::string reason;
     if (session.demo() && writeDocument(*session.demo(), session.fileName, &reason)) {
         session.changes.markSaved(*session.demo());
         session.documentName = session.fileName;
-        setStatus(std::string("Saved ") + session.fileName, false);
+        setStatus(status, std::string("Saved ") + session.fileName, false);
     } else {
-        setStatus("Save failed: " + reason, true);
+        setStatus(status, "Save failed: " + reason, true);
     }
 }
 
-void loadCurrentDocument(Session& session) {
+void loadCurrentDocument(Session& session, FileStatus& status) {
     std::string reason;
     if (LoadedDocument loaded = readDocumentFile(session.fileName, &reason)) {
         keepUnsavedWork(session);
@@ -45,18 +42,18 @@ void loadCurrentDocument(Session& session) {
         // The windows drop what they held of the old document, which then
         // goes with its GL objects; the music plays on from its own share.
         session.replace(std::move(loaded));
-        setStatus(std::string("Loaded ") + session.fileName, false);
+        setStatus(status, std::string("Loaded ") + session.fileName, false);
     } else {
-        setStatus("Load failed: " + reason, true);
+        setStatus(status, "Load failed: " + reason, true);
     }
 }
 
-void importMusicFile(Playback& playback, Session& session) {
+void importMusicFile(Editor& editor, Playback& playback, Session& session) {
     Demo* demo = session.demo();
     std::shared_ptr<ByteBuffer> before = demo ? demo->music : nullptr;
     importMusic(playback, session);
     if (demo && demo->music != before)
-        recordEdit(std::make_unique<MusicChange>(*demo, std::move(before)));
+        recordEdit(editor, std::make_unique<MusicChange>(*demo, std::move(before)));
 }
 
 void keepUnsavedWork(Session& session) {
@@ -64,7 +61,7 @@ void keepUnsavedWork(Session& session) {
     if (demo && session.changes.check(*demo)) writeRecoveryCopy(*demo, session.documentName);
 }
 
-void newDocument(Session& session) {
+void newDocument(Session& session, FileStatus& status) {
     keepUnsavedWork(session);
     LoadedDocument empty;
     empty.demo = std::make_unique<Demo>();
@@ -72,24 +69,24 @@ void newDocument(Session& session) {
     std::snprintf(session.fileName, sizeof session.fileName, "%s", untitledName);
     session.documentName = untitledName;
     session.replace(std::move(empty));
-    setStatus(std::string("New document ") + untitledName, false);
+    setStatus(status, std::string("New document ") + untitledName, false);
 }
 
-void refuseFileAction(const char* action, const std::string& reason) {
-    setStatus(std::string(action) + " refused: " + reason, true);
+void refuseFileAction(FileStatus& status, const char* action, const std::string& reason) {
+    setStatus(status, std::string(action) + " refused: " + reason, true);
     std::printf("%s\n", status.text.c_str());
 }
 
-void reportFileStatus(const std::string& text, bool failed) {
-    setStatus(text, failed);
+void reportFileStatus(FileStatus& status, const std::string& text, bool failed) {
+    setStatus(status, text, failed);
     std::printf("%s\n", text.c_str());
 }
 
-void clearFileStatus() { setStatus(std::string(), false); }
+void clearFileStatus(FileStatus& status) { setStatus(status, std::string(), false); }
 
-void noteRecoveryCopy(const Session& session) {
+void noteRecoveryCopy(const Session& session, FileStatus& status) {
     const std::string& name = session.documentName;
     if (!recoveryCopyIsNewer(name)) return;
-    setStatus("Recovery copy " + recoveryName(name) + " is newer than " + name + ": Load it to restore the unsaved work", false);
+    setStatus(status, "Recovery copy " + recoveryName(name) + " is newer than " + name + ": Load it to restore the unsaved work", false);
     std::printf("%s\n", status.text.c_str());
 }
