@@ -9,7 +9,9 @@
 //   and the renderer need to put any window of that size on the screen;
 // - the editor's frame with a document of 10,000 events against one of 10
 //   (rows outside the scroll range should cost a counter increment), without
-//   the production, so the GUI's own work is all that is measured;
+//   the production, so the GUI's own work is all that is measured; each
+//   document stays in a session of its own, as a document stays in place
+//   between the program's frames;
 // - the undo history's cost: whole editor frames over the built-in production
 //   in which an event is dragged (its range changes every frame), each frame
 //   recorded as an undo step of its own (the worst case: a drag folds its
@@ -61,8 +63,6 @@ Editor& benchEditor() {
     return editor;
 }
 
-void drawBenchEditor() { drawEditor(benchSession(), benchPlayback(), benchEditor()); }
-
 // A GUI context with the program's two back-ends, made current by use().
 class Gui {
 public:
@@ -84,7 +84,8 @@ private:
 
 // One pass of the frame loop, without its clock, its quit rules and its
 // 2 ms sleep.
-void loopFrame(const Gui& gui, bool editor, bool production) {
+void loopFrame(const Gui& gui, bool editor, bool production, Session& session = benchSession(),
+               Editor& shown = benchEditor()) {
     gui.use();
     SDL_Event event;
     while (SDL_PollEvent(&event)) ImGui_ImplSDL2_ProcessEvent(&event);
@@ -92,7 +93,7 @@ void loopFrame(const Gui& gui, bool editor, bool production) {
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     if (editor)
-        drawBenchEditor();
+        drawEditor(session, benchPlayback(), shown);
     else
         ImGui::SetMouseCursor(ImGuiMouseCursor_None);
     ImGui::Render();
@@ -102,7 +103,7 @@ void loopFrame(const Gui& gui, bool editor, bool production) {
                  playerClearColour[3]);
     glClear(GL_COLOR_BUFFER_BIT);
     if (production)
-        renderCurrentEvent(*benchSession().gl(), currentFrameInputs(benchPlayback()),
+        renderCurrentEvent(*session.gl(), currentFrameInputs(benchPlayback()),
                            RenderTarget::window());
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     SDL_GL_SwapWindow(benchDisplay().window);
@@ -163,14 +164,20 @@ LoadedDocument eventsDocument(int count) {
     return document;
 }
 
+// A session of its own for each side, holding its document throughout: the
+// frames must not pay for putting a document in place, which reads all of it
+// once (to know later whether it changed), as the program does only on Load.
+struct EventsSession : Session {
+    explicit EventsSession(int count) { replace(eventsDocument(count)); }
+    Editor editor{*this};
+};
+
 void BM_TimelineManyEventsVsFew(benchmark::State& state) {
     static const Gui many, few;
-    static LoadedDocument manyEvents = eventsDocument(10000);
-    static LoadedDocument fewEvents = eventsDocument(10);
+    static EventsSession manyEvents(10000), fewEvents(10);
     benchPlayback().currentBeat = 100.0f;
-    auto frame = [](const Gui& gui, LoadedDocument& demo) {
-        use(demo);
-        loopFrame(gui, true, false);
+    auto frame = [](const Gui& gui, EventsSession& session) {
+        loopFrame(gui, true, false, session, session.editor);
     };
     for (int i = 0; i < 10; ++i) {
         frame(many, manyEvents);
@@ -216,7 +223,9 @@ void BM_EditorVsBareWindows(benchmark::State& state) {
     static const Gui editor, bare;
     use(builtin());
     benchPlayback().currentBeat = 100.0f;
-    auto drawTheEditor = [](ImVec2, ImVec2) { drawBenchEditor(); };
+    auto drawTheEditor = [](ImVec2, ImVec2) {
+        drawEditor(benchSession(), benchPlayback(), benchEditor());
+    };
     for (int i = 0; i < 10; ++i) guiFrame(editor, drawTheEditor, ImVec2(), ImVec2());
     editor.use();
     const ImGuiWindow* main = ImGui::FindWindowByName("Quillenmark :: 0.001alpha1");
@@ -245,15 +254,13 @@ void BM_TimelinePanelCpuManyVsFew(benchmark::State& state) {
         }
     };
     static Headless many, few;
-    static LoadedDocument manyEvents = eventsDocument(10000);
-    static LoadedDocument fewEvents = eventsDocument(10);
-    auto frame = [](const Headless& gui, LoadedDocument& demo) {
+    static EventsSession manyEvents(10000), fewEvents(10);
+    auto frame = [](const Headless& gui, EventsSession& session) {
         ImGui::SetCurrentContext(gui.context);
-        use(demo);
         ImGui::NewFrame();
         ImGui::SetNextWindowSize(ImVec2(900, 300));
         ImGui::Begin("Timeline bench");
-        drawTimelinePanel(benchSession(), benchEditor(), benchPlayback().currentBeat);
+        drawTimelinePanel(session, session.editor, benchPlayback().currentBeat);
         ImGui::End();
         ImGui::Render();
     };

@@ -11,6 +11,13 @@
 // Recording after an undo drops the steps that could have been redone. At
 // most `capacity` steps are kept; the oldest go first.
 //
+// What the steps hold that the document does not (images and sources of
+// objects taken out, replaced tracks and texts) counts against the document
+// memory budget, where it gives way to the document itself: when the steps
+// no longer fit, or the document needs their room, the oldest steps go (the
+// redo branch last, its far end first), and undo simply stops earlier. A
+// step that could not fit on its own goes too.
+//
 // An edit spread over many frames (a drag, typing into a name) is one step:
 // records with the same merge key fold into the open step until seal() is
 // called, which the editor does whenever no widget is active. An open step
@@ -22,6 +29,7 @@
 #include <cstddef>
 #include <deque>
 #include <memory>
+#include "document/MemoryBudget.h"
 
 struct Demo;
 struct Effect;
@@ -58,11 +66,21 @@ public:
     }
     // True when undoing it would change nothing (a drag that came back).
     virtual bool changesNothing() const { return false; }
+    // Bytes of what it holds that the document, as the step left it, does
+    // not: an object taken out, the value a field no longer has.
+    virtual size_t heldBytes() const { return 0; }
 };
 
-class UndoHistory {
+class UndoHistory : private MemoryYielder {
 public:
     static constexpr size_t capacity = 100;
+
+    explicit UndoHistory(MemoryBudget& budget = documentMemory());
+    ~UndoHistory() override;
+    // A moved history takes the steps and their count in the budget along;
+    // the one moved from is empty.
+    UndoHistory(UndoHistory&& other) noexcept;
+    UndoHistory& operator=(UndoHistory&& other) noexcept;
 
     // step has already been applied to the document. A non-null mergeKey
     // equal to that of the step still open folds step into it.
@@ -82,11 +100,32 @@ public:
     size_t redoCount() const { return steps_.size() - done_; }
     // Whether a step is open to later records of its merge key.
     bool editOpen() const { return openKey_ != nullptr; }
+    // What the steps hold, as counted in the budget.
+    size_t heldBytes() const { return held_; }
 
 private:
-    void dropRedoBranch();
+    struct Entry {
+        std::unique_ptr<UndoStep> step;
+        size_t bytes;  // its heldBytes() when last counted
+    };
 
-    std::deque<std::unique_ptr<UndoStep>> steps_;
+    void push(std::unique_ptr<UndoStep> step);
+    void popFront();
+    void popBack();
+    void dropRedoBranch();
+    void dropOldest();
+    void recount(Entry& entry);
+    // Brings the budget's count to held_, dropping the oldest steps while
+    // they do not fit.
+    void fit();
+    void yieldMemory(size_t bytes) override;
+    void take(UndoHistory& other);
+
+    MemoryBudget* budget_;
+    std::deque<Entry> steps_;
     size_t done_ = 0;  // steps_[0, done_) are applied, the rest were taken back
     const void* openKey_ = nullptr;
+    size_t held_ = 0;      // the sum of the entries' bytes
+    size_t reserved_ = 0;  // what the budget counts for them
+    bool busy_ = false;    // inside an operation: the budget must not drop steps now
 };

@@ -2,6 +2,19 @@
 #include "editor/UndoSteps.h"
 #include <iterator>
 
+size_t heldBytesOf(const Event& event) { return event.name.capacity(); }
+
+size_t heldBytesOf(const Effect& effect) { return effect.name.capacity(); }
+
+size_t heldBytesOf(const ShaderProgram& program) {
+    return program.vertexSource.capacity() + program.fragmentSource.capacity() +
+           program.vertexPath.capacity() + program.fragmentPath.capacity();
+}
+
+size_t heldBytesOf(const Texture& texture) {
+    return (texture.image ? texture.image->size : 0) + texture.name.capacity();
+}
+
 RangeChange::RangeChange(Event& event, float beforeStart, float beforeEnd)
     : event_(&event), before_{beforeStart, beforeEnd}, after_{event.start, event.end} {}
 
@@ -46,12 +59,14 @@ SourceChange::SourceChange(ShaderProgram& program, std::string beforeVertex,
 void SourceChange::undo(Demo&, UndoObserver& observer) {
     program_->vertexSource = before_[0];
     program_->fragmentSource = before_[1];
+    applied_ = false;
     observer.sourcesChanged(*program_);
 }
 
 void SourceChange::redo(Demo&, UndoObserver& observer) {
     program_->vertexSource = after_[0];
     program_->fragmentSource = after_[1];
+    applied_ = true;
     observer.sourcesChanged(*program_);
 }
 
@@ -65,6 +80,11 @@ bool SourceChange::absorb(UndoStep& later) {
 
 bool SourceChange::changesNothing() const {
     return before_[0] == after_[0] && before_[1] == after_[1];
+}
+
+size_t SourceChange::heldBytes() const {
+    const std::string* held = applied_ ? before_ : after_;
+    return held[0].capacity() + held[1].capacity();
 }
 
 void EffectRemoval::redo(Demo& demo, UndoObserver& observer) {

@@ -18,6 +18,10 @@
 //
 // Each step refers to document objects by pointer; the history's order
 // guarantees they are alive and where the step left them whenever it runs.
+//
+// What a step holds for the budget is counted where it is large: texts,
+// tracks, and the objects it has taken out of the document (a texture with
+// its image file, a program with its sources). Small values count nothing.
 #pragma once
 #include <algorithm>
 #include <cstddef>
@@ -29,14 +33,34 @@
 #include "document/Demo.h"
 #include "editor/UndoHistory.h"
 
+// What a value kept by a step holds beyond its own size.
+template <typename T>
+size_t heldBytesOf(const T&) {
+    return 0;
+}
+inline size_t heldBytesOf(const std::string& text) { return text.capacity(); }
+inline size_t heldBytesOf(const std::shared_ptr<ByteBuffer>& track) {
+    return track ? track->size : 0;
+}
+size_t heldBytesOf(const Event& event);
+size_t heldBytesOf(const Effect& effect);
+size_t heldBytesOf(const ShaderProgram& program);
+size_t heldBytesOf(const Texture& texture);
+
 template <typename T>
 class FieldChange : public UndoStep {
 public:
     // The field already holds its new value.
     FieldChange(T& field, T before) : field_(&field), before_(std::move(before)), after_(field) {}
 
-    void undo(Demo&, UndoObserver&) override { *field_ = before_; }
-    void redo(Demo&, UndoObserver&) override { *field_ = after_; }
+    void undo(Demo&, UndoObserver&) override {
+        *field_ = before_;
+        applied_ = false;
+    }
+    void redo(Demo&, UndoObserver&) override {
+        *field_ = after_;
+        applied_ = true;
+    }
     bool absorb(UndoStep& later) override {
         auto* same = dynamic_cast<FieldChange*>(&later);
         if (!same || same->field_ != field_) return false;
@@ -44,11 +68,14 @@ public:
         return true;
     }
     bool changesNothing() const override { return before_ == after_; }
+    // The document holds the other value, or shares it.
+    size_t heldBytes() const override { return heldBytesOf(applied_ ? before_ : after_); }
 
 private:
     T* field_;
     T before_;
     T after_;
+    bool applied_ = true;
 };
 
 template <typename T>
@@ -91,11 +118,13 @@ public:
     void redo(Demo&, UndoObserver& observer) override;
     bool absorb(UndoStep& later) override;
     bool changesNothing() const override;
+    size_t heldBytes() const override;
 
 private:
     ShaderProgram* program_;
     std::string before_[2];
     std::string after_[2];
+    bool applied_ = true;
 };
 
 // One object's membership of a document list, at a fixed position.
@@ -119,6 +148,7 @@ public:
         list_->insert(list_->begin() + std::ptrdiff_t(at), held_.release());
     }
     T* object() const { return object_; }
+    size_t heldBytes() const { return held_ ? heldBytesOf(*held_) : 0; }
 
 private:
     OwningList<T>* list_;
@@ -136,6 +166,7 @@ public:
 
     void undo(Demo&, UndoObserver& observer) override { member_.takeOut(observer); }
     void redo(Demo&, UndoObserver&) override { member_.putBack(); }
+    size_t heldBytes() const override { return member_.heldBytes(); }
 
 private:
     Membership<T> member_;
@@ -149,6 +180,7 @@ public:
 
     void undo(Demo&, UndoObserver&) override { member_.putBack(); }
     void redo(Demo&, UndoObserver& observer) override { member_.takeOut(observer); }
+    size_t heldBytes() const override { return member_.heldBytes(); }
 
 private:
     Membership<T> member_;
@@ -163,6 +195,7 @@ public:
 
     void undo(Demo& demo, UndoObserver& observer) override;
     void redo(Demo& demo, UndoObserver& observer) override;
+    size_t heldBytes() const override { return effect_.heldBytes(); }
 
 private:
     // Where an effect's inputs named the removed effect, in ascending order.
@@ -182,6 +215,7 @@ public:
 
     void undo(Demo& demo, UndoObserver& observer) override;
     void redo(Demo& demo, UndoObserver& observer) override;
+    size_t heldBytes() const override { return texture_.heldBytes(); }
 
 private:
     // Where an effect's inputs named the texture, in ascending order.

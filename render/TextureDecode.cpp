@@ -53,10 +53,8 @@ int64_t maxTextureSize() {
     return size;
 }
 
-size_t budgetLeft() {
-    const MemoryBudget& budget = documentMemory();
-    return budget.limit() - budget.used();
-}
+// What the undo history holds gives way to an image of the document.
+size_t budgetLeft() { return documentMemory().available(); }
 
 // Why the image must not be decoded (empty when it may be), and the format to
 // decode it as.

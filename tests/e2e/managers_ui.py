@@ -98,11 +98,25 @@ class Editor:
         return saved
 
     # -- texture manager ----------------------------------------------------
+    def picker_corner(self):
+        """The open picker's top-left corner once it stands still: it sizes
+        itself to the listing over its first frames, which a slow frame rate
+        makes long enough to be caught on a screenshot."""
+        deadline = time.time() + 10
+        last = None
+        while time.time() < deadline:
+            corner = find_colour(self.s.screenshot(), ACTIVE_TITLE)
+            if corner is not None and corner == last:
+                return corner
+            last = corner
+            time.sleep(0.2)
+        return None
+
     def load_image(self, name):
         self.click(TEXTURES_X + 8 + 39, TEXTURES_Y + 27 + 9)
-        shot = self.s.wait_for_screen(lambda s: find_colour(s, ACTIVE_TITLE) is not None)
-        check(shot is not None, "the image picker did not open")
-        left, top = find_colour(shot, ACTIVE_TITLE)
+        corner = self.picker_corner()
+        check(corner is not None, "the image picker did not open")
+        left, top = corner
         # The listing (".", "..", then the files), then the field and the buttons.
         lines = 2 + len(os.listdir(os.path.join(self.s.workdir, "resources")))
         field_y = top + 19 + 8 + lines * 17

@@ -1,6 +1,7 @@
 // The document memory budget: reservations, sizes past the limits, settings.
 #include <gtest/gtest.h>
 #include <cstdint>
+#include <vector>
 #include "document/MemoryBudget.h"
 
 TEST(MemoryBudget, ReservesUntilTheLimitAndRefusesPastIt) {
@@ -15,6 +16,52 @@ TEST(MemoryBudget, ReservesUntilTheLimitAndRefusesPastIt) {
     EXPECT_FALSE(budget.reserve(SIZE_MAX));
     budget.release(SIZE_MAX);
     EXPECT_EQ(budget.used(), 0u);
+}
+
+// Holds what it reserved in chunks and gives back whole chunks, oldest first.
+struct ChunkYielder : MemoryYielder {
+    MemoryBudget& budget;
+    std::vector<size_t> chunks;
+    int asked = 0;
+    explicit ChunkYielder(MemoryBudget& b) : budget(b) { budget.addYielder(*this); }
+    ~ChunkYielder() override { budget.removeYielder(*this); }
+    bool hold(size_t bytes) {
+        if (!budget.reserveYielding(bytes)) return false;
+        chunks.push_back(bytes);
+        return true;
+    }
+    void yieldMemory(size_t bytes) override {
+        ++asked;
+        size_t given = 0;
+        while (given < bytes && !chunks.empty()) {
+            given += chunks.front();
+            budget.releaseYielding(chunks.front());
+            chunks.erase(chunks.begin());
+        }
+    }
+};
+
+TEST(MemoryBudget, YieldersGiveWayToReservationsThatWouldNotFitOtherwise) {
+    MemoryBudget budget(100);
+    ChunkYielder yielder(budget);
+    ASSERT_TRUE(budget.reserve(20));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(yielder.hold(20));
+    EXPECT_FALSE(yielder.hold(30)) << "a yielder's own reservation takes only what is left";
+    EXPECT_EQ(budget.available(), 80u);
+
+    EXPECT_TRUE(budget.reserve(20));
+    EXPECT_EQ(yielder.asked, 0) << "it fitted as things were";
+    EXPECT_FALSE(budget.reserve(61));
+    EXPECT_EQ(yielder.asked, 0) << "past what yielding could free, nothing is given back";
+
+    EXPECT_TRUE(budget.reserve(30));
+    EXPECT_EQ(yielder.asked, 1);
+    EXPECT_EQ(yielder.chunks.size(), 1u) << "the two oldest chunks made room";
+    EXPECT_EQ(budget.used(), 90u);
+    EXPECT_EQ(budget.yielding(), 20u);
+
+    budget.release(SIZE_MAX);
+    EXPECT_EQ(budget.used(), 20u) << "a plain release never takes a yielder's bytes";
 }
 
 TEST(MemoryBudget, ImageSizesAreComputedWithoutOverflow) {

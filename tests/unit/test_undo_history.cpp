@@ -3,7 +3,8 @@
 // byte as Save would write it, with the same objects in place) and redone
 // (as after); the redo branch dropped by a new edit, the cap, edits spread
 // over frames folded into one step, a replaced document clearing the history,
-// and steps holding only what changed.
+// steps holding only what changed, and what they hold counted in a memory
+// budget that drops the oldest steps and gives way to the document.
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <vector>
 #include "app/Session.h"
 #include "document/Demo.h"
+#include "document/MemoryBudget.h"
 #include "document/Recovery.h"
 #include "editor/Editor.h"
 #include "editor/EditorUndo.h"
@@ -449,6 +451,174 @@ TEST(UndoHistory, StepsCostWhatTheyChangedNotTheDocument) {
     const size_t grown = mallinfo2().uordblks + mallinfo2().hblkhd - before;
     EXPECT_EQ(history.undoCount(), 20u);
     EXPECT_LT(grown, size_t(64 << 10)) << "20 steps of a drag, 8 MB image in the document";
+}
+
+// -- what the steps hold, in a memory budget --------------------------------
+
+// Bytes a step holding a texture with an image of image bytes may count: the
+// image and the name's storage.
+bool holdsAbout(size_t held, size_t image) { return held >= image && held < image + 64; }
+
+Texture* imageOf(Fixture& f, size_t size) {
+    Texture* texture =
+        f.demo.textures.push_back(new CountedTexture("image.bmp", &f.texturesDestroyed));
+    texture->image.reset(bytes(std::string(size, 'p')));
+    return texture;
+}
+
+void deleteTexture(Fixture& f, UndoHistory& history, Texture* texture) {
+    Observer observer;
+    history.perform(std::make_unique<TextureDeletion>(f.demo, *texture), f.demo, observer);
+}
+
+TEST(UndoHistoryBudget, EachStepCountsWhatTheDocumentNoLongerHolds) {
+    struct HeldCase {
+        const char* what;
+        Edit edit;
+        size_t afterEdit, afterUndo;  // at least, and less than 64 more
+    };
+    const HeldCase cases[] = {
+        {"delete texture", [](Fixture& f, UndoHistory& h,
+                              Observer&) { deleteTexture(f, h, imageOf(f, 5000)); },
+         5000, 0},
+        {"load image",
+         [](Fixture& f, UndoHistory& h, Observer&) {
+             h.record(std::make_unique<Added<Texture>>(f.demo.textures, imageOf(f, 7000)));
+         },
+         0, 7000},
+        {"music import",
+         [](Fixture& f, UndoHistory& h, Observer&) {
+             std::shared_ptr<ByteBuffer> before = f.demo.music;  // 9 bytes
+             f.demo.music = std::make_shared<ByteBuffer>(std::string(3000, 'm').data(), 3000);
+             h.record(std::make_unique<MusicChange>(f.demo, before));
+         },
+         9, 3000},
+        {"shader sources replaced",
+         [](Fixture& f, UndoHistory& h, Observer&) {
+             std::string vertex = f.program->vertexSource, fragment = f.program->fragmentSource;
+             f.program->fragmentSource = std::string(4000, '/');
+             h.record(std::make_unique<SourceChange>(*f.program, vertex, fragment));
+         },
+         0, 4000},
+        {"new shader program",
+         [](Fixture& f, UndoHistory& h, Observer&) {
+             ShaderProgram* program = f.demo.shaders.push_back(new ShaderProgram(
+                 "resources\\default.vert", "", "resources\\big.frag", std::string(6000, ' ')));
+             h.record(std::make_unique<Added<ShaderProgram>>(f.demo.shaders, program));
+         },
+         0, 6000},
+    };
+    for (const HeldCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        MemoryBudget budget(1 << 20);
+        UndoHistory history(budget);
+        Observer observer;
+        c.edit(f, history, observer);
+        EXPECT_TRUE(holdsAbout(history.heldBytes(), c.afterEdit)) << history.heldBytes();
+        EXPECT_EQ(budget.used(), history.heldBytes());
+        ASSERT_TRUE(history.undo(f.demo, observer));
+        EXPECT_TRUE(holdsAbout(history.heldBytes(), c.afterUndo)) << history.heldBytes();
+        EXPECT_EQ(budget.used(), history.heldBytes());
+        ASSERT_TRUE(history.redo(f.demo, observer));
+        EXPECT_TRUE(holdsAbout(history.heldBytes(), c.afterEdit)) << history.heldBytes();
+    }
+}
+
+TEST(UndoHistoryBudget, TheOldestStepsGoWhenTheyNoLongerFit) {
+    struct CapCase {
+        const char* what;
+        size_t documentUse;          // reserved before, by the document
+        std::vector<size_t> images;  // deleted in this order
+        size_t kept;                 // the newest steps still undoable
+    };
+    const CapCase cases[] = {
+        {"all fit", 0, {300, 300, 300}, 3},
+        {"the oldest go first", 0, {300, 300, 300, 300, 300}, 3},
+        {"the document's own use leaves less room", 600, {300, 300, 300}, 1},
+        {"a step larger than the budget goes with everything older", 0, {300, 300, 2000}, 0},
+        {"a large step makes room by dropping several small ones", 0, {200, 200, 200, 200, 700},
+         3},
+    };
+    for (const CapCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        MemoryBudget budget(1000 + 64 * 3);
+        ASSERT_TRUE(budget.reserve(c.documentUse));
+        UndoHistory history(budget);
+        std::vector<Texture*> deleted;
+        for (size_t size : c.images) {
+            deleted.push_back(imageOf(f, size));
+            deleteTexture(f, history, deleted.back());
+        }
+        EXPECT_EQ(history.undoCount(), c.kept);
+        EXPECT_EQ(f.texturesDestroyed, int(c.images.size() - c.kept)) << "dropped with their steps";
+        EXPECT_EQ(budget.used(), c.documentUse + history.heldBytes());
+        EXPECT_LE(budget.used(), budget.limit());
+
+        Observer observer;
+        for (size_t i = 0; i < c.kept; ++i) {
+            ASSERT_TRUE(history.undo(f.demo, observer));
+            EXPECT_EQ(f.demo.textures[2], deleted[deleted.size() - 1 - i])
+                << "newest first, back where each stood";
+        }
+        EXPECT_FALSE(history.undo(f.demo, observer)) << "undo stops where the steps went";
+        EXPECT_EQ(budget.used(), c.documentUse) << "what came back is the document's again";
+    }
+}
+
+TEST(UndoHistoryBudget, TheBudgetComesBackWhenStepsAreDroppedOrCleared) {
+    Fixture f;
+    MemoryBudget budget(1 << 20);
+    UndoHistory history(budget);
+    Observer observer;
+    for (int i = 0; i < 3; ++i) deleteTexture(f, history, imageOf(f, 1000));
+    history.undo(f.demo, observer);
+    history.undo(f.demo, observer);
+    EXPECT_TRUE(holdsAbout(budget.used(), 1000)) << "the two undone deletions hold nothing";
+
+    Texture* loaded = imageOf(f, 2000);
+    history.record(std::make_unique<Added<Texture>>(f.demo.textures, loaded));
+    history.undo(f.demo, observer);
+    EXPECT_TRUE(holdsAbout(budget.used(), 3000)) << "the undone load holds its image";
+    setRecorded(history, f.intro->name, std::string("renamed"));
+    EXPECT_TRUE(holdsAbout(budget.used(), 1000)) << "the redo branch went, and its image";
+
+    history.clear();
+    EXPECT_EQ(budget.used(), 0u);
+    deleteTexture(f, history, imageOf(f, 500));
+    {
+        UndoHistory other(budget);
+    }
+    EXPECT_TRUE(holdsAbout(budget.used(), 500)) << "another history leaves this one's count";
+
+    UndoHistory moved(std::move(history));
+    EXPECT_TRUE(holdsAbout(budget.used(), 500)) << "the count moves with the steps";
+    EXPECT_EQ(history.undoCount(), 0u);
+    history = std::move(moved);
+    ASSERT_EQ(history.undoCount(), 1u);
+    EXPECT_TRUE(holdsAbout(budget.used(), 500));
+    EXPECT_TRUE(history.undo(f.demo, observer));
+    EXPECT_EQ(budget.used(), 0u);
+}
+
+TEST(UndoHistoryBudget, TheHistoryGivesWayToTheDocument) {
+    Fixture f;
+    MemoryBudget budget(1000 + 64 * 3);
+    UndoHistory history(budget);
+    for (int i = 0; i < 3; ++i) deleteTexture(f, history, imageOf(f, 300));
+    ASSERT_EQ(history.undoCount(), 3u);
+
+    EXPECT_FALSE(budget.reserve(2000)) << "more than the whole budget";
+    EXPECT_EQ(history.undoCount(), 3u) << "a refused reservation drops nothing";
+
+    EXPECT_TRUE(budget.reserve(600)) << "an image of the document comes first";
+    EXPECT_EQ(history.undoCount(), 1u) << "the two oldest steps made its room";
+    EXPECT_EQ(f.texturesDestroyed, 2);
+    EXPECT_EQ(budget.used(), 600 + history.heldBytes());
+
+    EXPECT_FALSE(budget.reserveYielding(budget.limit())) << "a yielder never makes room";
+    EXPECT_EQ(history.undoCount(), 1u);
 }
 
 }  // namespace
