@@ -40,6 +40,10 @@ public:
 
     // Marked saved at every replacement and after each successful Save.
     UnsavedChanges changes;
+    // The recovery copy whose work the document holds since it was restored
+    // (empty for none): a later recovery copy may replace it, and a Save
+    // removes it.
+    std::string restoredCopy;
 
 private:
     LoadedDocument current_;

@@ -32,6 +32,7 @@
 #include "app/KeyHold.h"
 #include "app/Keys.h"
 #include "app/Playback.h"
+#include "app/ProcessSignals.h"
 #include "app/RenderInputs.h"
 #include "app/ShaderToyFrame.h"
 #include "app/Session.h"
@@ -231,6 +232,16 @@ void shutdown(Player& player) {
     SDL_DestroyWindow(player.display.window);
     SDL_Quit();
 }
+
+// Without a sound device there is no clock to play by: one line naming the
+// driver and SDL's reason, and status 1, as when the window cannot be had.
+[[noreturn]] void failWithoutSound(Player& player) {
+    const char* driver = SDL_GetCurrentAudioDriver();
+    SDL_Log("cannot open the sound device (SDL audio driver %s): %s", driver ? driver : "none",
+            SDL_GetError());
+    shutdown(player);
+    std::exit(1);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -249,9 +260,10 @@ int main(int argc, char** argv) {
     // Lives until the process exits: std::exit below destroys no locals, so
     // the mixer is never torn down under the audio thread.
     Player player;
+    answerProcessSignals();
     startup(player, command.document);
-    noteRecoveryCopy(player.session, player.editor.status);
-    if (!player.playback.openAudioDevice()) return -1;
+    noteRecoveryCopies(player.editor.recovery, player.session, player.editor.status);
+    if (!player.playback.openAudioDevice()) failWithoutSound(player);
     startDocumentMusic(player.playback, player.session);
     SDL_AddEventWatch(onAppEvent, nullptr);
     checkGlErrors("flushing");
@@ -259,11 +271,12 @@ int main(int argc, char** argv) {
 
     KeyHold keyHold;
     while (!quitRequested) runFrame(player, keyHold);
-    // Esc, the close box and the end of the run all come here: a running
-    // export is stopped, and work not yet saved is kept in a recovery copy
-    // before anything goes.
+    // Esc, the close box, SIGTERM, SIGINT, SIGHUP and the end of the run all
+    // come here: a running export is stopped, and work not yet saved is kept
+    // in a recovery copy before anything goes.
     stopExportDemo(player.editor);
-    keepUnsavedWork(player.session);
+    // Status 1 only when unsaved work could be kept nowhere.
+    const bool kept = keepUnsavedWork(player.session);
     shutdown(player);
-    std::exit(0);
+    std::exit(kept ? 0 : 1);
 }

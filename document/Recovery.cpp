@@ -1,23 +1,34 @@
-// Unsaved changes and the recovery copy: the fingerprint streams the
-// document's serialisation through a hashing FILE*, then compares.
+// Unsaved changes and the recovery copies: the fingerprint streams the
+// document's serialisation through a hashing FILE*, then compares; the copies'
+// names are plain string work, the rest a few system calls.
 #include "document/Recovery.h"
+#include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include "document/Demo.h"
-#include "document/DocumentFile.h"
+#include "document/SafeWrite.h"
 
 namespace {
 struct Hasher {
     DocumentFingerprint print{0, 14695981039346656037ull};
 };
 
-ssize_t hashBytes(void* cookie, const char* bytes, size_t size) {
-    DocumentFingerprint& print = static_cast<Hasher*>(cookie)->print;
+void hashInto(DocumentFingerprint& print, const char* bytes, size_t size) {
     for (size_t i = 0; i < size; ++i) {
         print.hash ^= static_cast<unsigned char>(bytes[i]);
         print.hash *= 1099511628211ull;
     }
     print.size += size;
+}
+
+ssize_t hashBytes(void* cookie, const char* bytes, size_t size) {
+    hashInto(static_cast<Hasher*>(cookie)->print, bytes, size);
     return static_cast<ssize_t>(size);
 }
 
@@ -42,6 +53,11 @@ DocumentFingerprint fingerprintDocument(Demo& demo) {
     return hasher.print;
 }
 
+void UnsavedChanges::markSavedAs(const DocumentFingerprint& saved) {
+    saved_ = saved;
+    owed_ = false;
+}
+
 void UnsavedChanges::markSaved(Demo& demo) {
     saved_ = fingerprintDocument(demo);
     shown_ = false;
@@ -61,19 +77,201 @@ void UnsavedChanges::afterFrame(Demo& demo, bool edited, bool underWay, uint32_t
     owed_ = false;
 }
 
-std::string recoveryName(const std::string& documentName) { return documentName + ".recovery"; }
+DocumentFingerprint fingerprintFile(const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return DocumentFingerprint{};
+    Hasher hasher;
+    char block[1 << 16];
+    for (size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;)
+        hashInto(hasher.print, block, got);
+    const bool failed = std::ferror(file);
+    std::fclose(file);
+    return failed ? DocumentFingerprint{} : hasher.print;
+}
 
-bool writeRecoveryCopy(Demo& demo, const std::string& documentName) {
-    const std::string name = recoveryName(documentName);
-    if (!writeDocument(demo, name.c_str())) return false;
-    std::printf("Unsaved changes kept in %s (Load it to restore them)\n", name.c_str());
+namespace {
+const char* const suffix = ".recovery";
+// The longest numbered suffix: ".recovery-999".
+const size_t longestSuffix = std::strlen(suffix) + 4;
+
+std::string directoryOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string baseOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool isAbsolute(const char* path) { return path && path[0] == '/'; }
+
+// The document's path from the root, its directory resolved when it exists,
+// so "./a.demo" and "a.demo" name one document.
+std::string absolutePath(const std::string& documentName) {
+    char resolved[PATH_MAX];
+    if (realpath(directoryOf(documentName).c_str(), resolved))
+        return joinPath(resolved, baseOf(documentName));
+    if (documentName.empty() || documentName[0] == '/') return documentName;
+    char here[PATH_MAX];
+    return getcwd(here, sizeof here) ? joinPath(here, documentName) : documentName;
+}
+
+void copiesIn(const RecoveryPlace& place, const std::string& documentName,
+              std::vector<std::string>& out) {
+    if (place.directory.empty()) return;
+    DIR* directory = opendir(place.directory.c_str());
+    if (!directory) return;
+    std::vector<std::pair<int, std::string>> found;
+    while (const dirent* entry = readdir(directory)) {
+        const int number = recoveryNumber(entry->d_name, place.stem);
+        const std::string path = joinPath(place.directory, entry->d_name);
+        if (number > 0 && copyIsNewer(path, documentName)) found.emplace_back(number, path);
+    }
+    closedir(directory);
+    std::sort(found.begin(), found.end());
+    for (auto& copy : found) out.push_back(std::move(copy.second));
+}
+
+// Makes the per-user directory and any of its parents that are missing,
+// private to the user.
+bool makeDirectories(const std::string& directory, std::string& reason) {
+    for (size_t at = 1; at <= directory.size(); ++at) {
+        if (at < directory.size() && directory[at] != '/') continue;
+        const std::string part = directory.substr(0, at);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return reason = part + ": " + std::strerror(errno), false;
+    }
     return true;
 }
 
-bool recoveryCopyIsNewer(const std::string& documentName) {
+// The first usable name of place (see writeRecoveryCopy); empty when every
+// number holds a copy newer than the document.
+std::string freeName(const RecoveryPlace& place, const std::string& documentName,
+                     const std::string& reusable) {
+    for (int number = 1; number <= maxRecoveryCopies; ++number) {
+        const std::string path = joinPath(place.directory, recoveryName(place.stem, number));
+        struct stat info;
+        if (lstat(path.c_str(), &info) != 0 || path == reusable ||
+            !copyIsNewer(path, documentName))
+            return path;
+    }
+    return std::string();
+}
+
+bool writeInPlace(Demo& demo, const RecoveryPlace& place, const std::string& documentName,
+                  const std::string& reusable, std::string& path, std::string& reason) {
+    path = freeName(place, documentName, reusable);
+    if (path.empty())
+        return reason = std::to_string(maxRecoveryCopies) + " unread copies are there already",
+               false;
+    return writeFileSafely(path, [&demo](FILE* file) {
+        demo.write(file);
+        return true;
+    }, reason);
+}
+}  // namespace
+
+std::string recoveryName(const std::string& stem, int number) {
+    return number <= 1 ? stem + suffix : stem + suffix + "-" + std::to_string(number);
+}
+
+int recoveryNumber(const std::string& fileName, const std::string& stem) {
+    const std::string first = stem + suffix;
+    if (fileName.compare(0, first.size(), first) != 0) return 0;
+    if (fileName.size() == first.size()) return 1;
+    const std::string tail = fileName.substr(first.size());
+    if (tail.size() < 2 || tail.size() > 4 || tail[0] != '-' || tail[1] == '0') return 0;
+    if (!std::all_of(tail.begin() + 1, tail.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return 0;
+    const int number = std::stoi(tail.substr(1));
+    return number >= 2 && number <= maxRecoveryCopies ? number : 0;
+}
+
+std::string joinPath(const std::string& directory, const std::string& name) {
+    if (directory == ".") return name;
+    return directory.back() == '/' ? directory + name : directory + "/" + name;
+}
+
+RecoveryPlace besidePlace(const std::string& documentName) {
+    return {directoryOf(documentName), baseOf(documentName)};
+}
+
+std::string userRecoveryDirectory(const char* xdgStateHome, const char* home) {
+    if (isAbsolute(xdgStateHome)) return joinPath(xdgStateHome, "tarvik");
+    if (isAbsolute(home)) return joinPath(home, ".local/state/tarvik");
+    return std::string();
+}
+
+std::string userRecoveryStem(const std::string& absoluteDocumentPath) {
+    DocumentFingerprint print{0, 14695981039346656037ull};
+    hashInto(print, absoluteDocumentPath.data(), absoluteDocumentPath.size());
+    char hash[24];
+    std::snprintf(hash, sizeof hash, "-%016llx", static_cast<unsigned long long>(print.hash));
+    std::string base = baseOf(absoluteDocumentPath);
+    const size_t room = NAME_MAX - std::strlen(hash) - longestSuffix;
+    if (base.size() > room) {
+        size_t cut = room;
+        // Never half a character: back to the start of the one cut through.
+        while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80) --cut;
+        base.resize(cut);
+    }
+    return base + hash;
+}
+
+RecoveryPlace userPlace(const std::string& documentName) {
+    const std::string directory =
+        userRecoveryDirectory(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
+    if (directory.empty()) return RecoveryPlace{};
+    return {directory, userRecoveryStem(absolutePath(documentName))};
+}
+
+bool copyIsNewer(const std::string& path, const std::string& documentName) {
     timespec copy{}, document{};
-    if (!modifiedTime(recoveryName(documentName), copy)) return false;
+    if (!modifiedTime(path, copy)) return false;
     if (!modifiedTime(documentName, document)) return true;
     if (copy.tv_sec != document.tv_sec) return copy.tv_sec > document.tv_sec;
     return copy.tv_nsec > document.tv_nsec;
+}
+
+std::vector<std::string> recoveryCopiesToOffer(const std::string& documentName) {
+    std::vector<std::string> copies;
+    copiesIn(besidePlace(documentName), documentName, copies);
+    copiesIn(userPlace(documentName), documentName, copies);
+    return copies;
+}
+
+bool isRecoveryCopyOf(const std::string& path, const std::string& documentName) {
+    for (const RecoveryPlace& place : {besidePlace(documentName), userPlace(documentName)}) {
+        if (place.directory.empty()) continue;
+        if (directoryOf(path) == directoryOf(joinPath(place.directory, "x")) &&
+            recoveryNumber(baseOf(path), place.stem) > 0)
+            return true;
+    }
+    return false;
+}
+
+bool writeRecoveryCopy(Demo& demo, const std::string& documentName,
+                       const std::string& reusable) {
+    const char* const restore = "the editor offers to restore them";
+    std::string path, besideReason;
+    if (writeInPlace(demo, besidePlace(documentName), documentName, reusable, path,
+                     besideReason)) {
+        std::printf("Unsaved changes kept in %s (%s)\n", path.c_str(), restore);
+        return true;
+    }
+    const RecoveryPlace user = userPlace(documentName);
+    std::string userReason = "no per-user directory (neither XDG_STATE_HOME nor HOME is set)";
+    if (!user.directory.empty() && makeDirectories(user.directory, userReason) &&
+        writeInPlace(demo, user, documentName, reusable, path, userReason)) {
+        std::printf("Unsaved changes kept in %s (not beside %s: %s; %s)\n", path.c_str(),
+                    documentName.c_str(), besideReason.c_str(), restore);
+        return true;
+    }
+    std::printf("Cannot keep the unsaved changes of %s: beside it: %s; in %s: %s\n",
+                documentName.c_str(), besideReason.c_str(),
+                user.directory.empty() ? "the per-user place" : user.directory.c_str(),
+                userReason.c_str());
+    return false;
 }

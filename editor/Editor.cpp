@@ -178,7 +178,10 @@ Editor::Editor(Session& session)
 
 Editor::~Editor() { session_.stopFollowing(following_); }
 
-void Editor::documentReplaced() { document_ = std::make_unique<EditorDocumentState>(); }
+void Editor::documentReplaced() {
+    document_ = std::make_unique<EditorDocumentState>();
+    findRecoveryCopies(recovery, session_);
+}
 
 void drawEditor(Session& session, Playback& playback, Editor& editor) {
     ImGui::Begin(editorTitle);
@@ -190,6 +193,7 @@ void drawEditor(Session& session, Playback& playback, Editor& editor) {
     drawMainMenuBar(session, editor);
     ImGui::End();
     endUndoFrame(editor, session, playback, textFieldHasKeyboard());
+    drawRecoveryOffer(editor.recovery, session, editor.status);
 }
 
 void drawViewportWindow(Session& session, const Playback& playback, Editor& editor) {

@@ -1,6 +1,7 @@
 // The editor: one object that holds what every window of it keeps between
 // frames (which windows are open, the status line, the file name field, the
-// export child, each window's fields and picks, the undo history), owned by
+// export child, the recovery copies to offer, each window's fields and picks,
+// the undo history), owned by
 // the entry point's player and handed to drawEditor, which hands it on to
 // each window. Each window declares its own small state in its own header.
 //
@@ -16,6 +17,7 @@
 #include "editor/ExportDemo.h"
 #include "editor/FileActions.h"
 #include "editor/FileNameField.h"
+#include "editor/RecoveryOffer.h"
 #include "editor/ShaderEditor.h"
 #include "editor/TextureManager.h"
 #include "editor/Timeline.h"
@@ -42,7 +44,8 @@ public:
     Editor& operator=(const Editor&) = delete;
 
     EditorDocumentState& forDocument() { return *document_; }
-    // Drops everything held of the document the session had before.
+    // Drops everything held of the document the session had before, and
+    // finds the recovery copies of the new one to offer.
     void documentReplaced();
 
     // Shown over the playback at all (Ctrl+T), and the windows its switches open.
@@ -56,6 +59,7 @@ public:
     FileStatus status;
     FileNameFieldState fileName;
     RunningExport exportRun;
+    RecoveryOffer recovery;
     ShaderEditorState shaderEditor;
     TimelineState timeline;
     ShaderToyMouse viewportMouse;

@@ -1,10 +1,11 @@
-// The export child: posix_spawn with the pipe as its standard output and
-// error, nothing else of the editor's open files (closefrom), and the
-// signals the export handles at their defaults, whatever the editor set.
+// The export child: fork and exec with the pipe as its standard output and
+// error, nothing else of the editor's open files, the signals the export
+// handles at their defaults, whatever the editor set, and a parent-death
+// signal, so an editor that is killed takes its export with it.
 #include "editor/ExportChild.h"
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
@@ -80,57 +81,115 @@ std::string exportResultText(const std::string& output, const ChildEnd& end,
 }
 
 namespace {
-// The child's side of the pipe on standard output and error, standard input
-// from /dev/null, every other descriptor of the editor closed.
-bool prepareFiles(posix_spawn_file_actions_t& files, int writeEnd) {
-    return posix_spawn_file_actions_init(&files) == 0 &&
-           posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0) == 0 &&
-           posix_spawn_file_actions_adddup2(&files, writeEnd, 1) == 0 &&
-           posix_spawn_file_actions_adddup2(&files, writeEnd, 2) == 0 &&
-           posix_spawn_file_actions_addclosefrom_np(&files, 3) == 0;
+struct ChildFiles {
+    int output;  // the pipe's write end
+    int errors;  // where a failed exec reports its errno
+    int given;   // to be descriptor 3, or -1
+};
+
+// Input from /dev/null, output and errors into the pipe, the given file as
+// descriptor 3, every other descriptor of the editor closed; returns the
+// descriptor of the error pipe, or -1. Each is moved out of the way first,
+// so that placing one never overwrites another.
+int placeFiles(const ChildFiles& files) {
+    const int output = fcntl(files.output, F_DUPFD, 10);
+    const int errors = fcntl(files.errors, F_DUPFD_CLOEXEC, 10);
+    const int given = files.given < 0 ? -1 : fcntl(files.given, F_DUPFD, 10);
+    const int nothing = open("/dev/null", O_RDONLY);
+    if (output < 0 || errors < 0 || nothing < 0 || (files.given >= 0 && given < 0)) return -1;
+    if (dup2(nothing, 0) < 0 || dup2(output, 1) < 0 || dup2(output, 2) < 0) return -1;
+    if (given >= 0 && dup2(given, 3) < 0) return -1;
+    const int errorEnd = given >= 0 ? 4 : 3;
+    if (dup2(errors, errorEnd) < 0) return -1;
+    fcntl(errorEnd, F_SETFD, FD_CLOEXEC);
+    closefrom(errorEnd + 1);
+    return errorEnd;
 }
 
-// Handlers are reset by exec anyway; an ignored signal is not, and neither
-// is the blocked set.
-bool prepareAttributes(posix_spawnattr_t& attributes) {
-    sigset_t none, defaults;
+// Handlers are reset by exec anyway; an ignored signal is not, and neither is
+// the blocked set.
+void defaultSignals() {
+    struct sigaction defaults = {};
+    defaults.sa_handler = SIG_DFL;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) sigaction(signal, &defaults, nullptr);
+    sigset_t none;
     sigemptyset(&none);
-    sigemptyset(&defaults);
-    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) sigaddset(&defaults, signal);
-    return posix_spawnattr_init(&attributes) == 0 &&
-           posix_spawnattr_setsigmask(&attributes, &none) == 0 &&
-           posix_spawnattr_setsigdefault(&attributes, &defaults) == 0 &&
-           posix_spawnattr_setflags(&attributes,
-                                    POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0;
+    sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
+// What the forked child does before it runs program; only async-signal-safe
+// calls, as the editor has other threads. The export ends with the editor:
+// the parent-death signal is SIGTERM, which the export takes as "stop and
+// remove what you wrote". It is tied to the thread that forks, the editor's
+// main thread, which lives as long as the editor. An editor gone before the
+// signal was set (the child is then another process's) runs no export.
+[[noreturn]] void runChild(const char* program, char* const* argv, pid_t parent,
+                           const ChildFiles& files) {
+    if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent) _exit(127);
+    const int errorEnd = placeFiles(files);
+    if (errorEnd < 0) _exit(127);
+    defaultSignals();
+    execve(program, argv, environ);
+    // The error pipe closes on a successful exec; here it carries the reason.
+    const int error = errno;
+    [[maybe_unused]] const ssize_t told = write(errorEnd, &error, sizeof error);
+    _exit(127);
+}
+
+// What the child's error pipe says once it closes: 0 when the exec went
+// through, else its errno, and the child (which then ends at once) reaped.
+int execError(int readEnd, pid_t& pid) {
+    int error = 0;
+    ssize_t got;
+    while ((got = read(readEnd, &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    close(readEnd);
+    if (got != ssize_t(sizeof error)) return 0;
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    pid = -1;
+    return error;
+}
+
+// 0 once program runs in the child, else the errno that kept it from it.
 int spawn(const char* program, const std::vector<std::string>& arguments, int writeEnd,
-          pid_t& pid) {
+          int given, pid_t& pid) {
+    // Built before the fork: the child allocates nothing.
     std::vector<char*> argv;
-    // posix_spawn takes char* const[]; it does not write through them.
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawnattr_t attributes;
-    if (!prepareFiles(files, writeEnd) || !prepareAttributes(attributes)) return ENOMEM;
-    const int failure = posix_spawn(&pid, program, &files, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&files);
-    posix_spawnattr_destroy(&attributes);
-    return failure;
+    int errors[2];
+    if (pipe2(errors, O_CLOEXEC) != 0) return errno;
+    const pid_t parent = getpid();
+    // No handler of the editor may run in the child before exec; the child
+    // unblocks once its signals are at their defaults.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    pid = fork();
+    if (pid == 0) runChild(program, argv.data(), parent, ChildFiles{writeEnd, errors[1], given});
+    const int forkError = errno;
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    close(errors[1]);
+    if (pid < 0) {
+        close(errors[0]);
+        return forkError;
+    }
+    return execError(errors[0], pid);
 }
 }  // namespace
 
 ExportChild::~ExportChild() { stop(); }
 
 bool ExportChild::start(const char* program, const std::vector<std::string>& arguments,
-                        std::string& error) {
+                        std::string& error, int given) {
     if (running()) return error = "an export is already running", false;
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0)
         return error = std::string("cannot make a pipe: ") + std::strerror(errno), false;
     pid_t pid = -1;
-    const int failure = spawn(program, arguments, ends[1], pid);
+    const int failure = spawn(program, arguments, ends[1], given, pid);
     close(ends[1]);
     if (failure != 0) {
         close(ends[0]);

@@ -55,10 +55,12 @@ public:
     // A child still running is stopped and waited for.
     ~ExportChild();
 
-    // Starts program with arguments (arguments[0] is the name it sees). False
-    // with a one-line reason when it cannot be started.
+    // Starts program with arguments (arguments[0] is the name it sees), and
+    // given, when not -1, open in it as descriptor 3. False with a one-line
+    // reason when it cannot be started. The child is sent SIGTERM when the
+    // calling thread ends, however it ends, SIGKILL included.
     bool start(const char* program, const std::vector<std::string>& arguments,
-               std::string& error);
+               std::string& error, int given = -1);
     bool running() const { return pid_ > 0; }
 
     // Reads what the child printed since the last call (lines other than

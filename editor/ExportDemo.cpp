@@ -1,14 +1,18 @@
-// Export Demo as the editor runs it. The temporary document goes to the
-// system's temporary directory (made with mkstemp, so two editors never share
-// one), which keeps the user's directory clean even if the editor dies; it is
-// removed when the child has ended. The child is /proc/self/exe, this very
-// binary even if the file on disk has been replaced since it started.
+// Export Demo as the editor runs it. The temporary document is written to
+// the system's temporary directory (made with mkstemp, so two editors never
+// share one), opened, and removed at once; the child inherits the open file,
+// so neither a killed editor nor a killed export leaves it behind. The child
+// is /proc/self/exe, this very binary even if the file on disk has been
+// replaced since it started.
 #include "editor/ExportDemo.h"
+#include <fcntl.h>
 #include <imgui.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include "app/Session.h"
 #include "document/Demo.h"
 #include "document/DocumentFile.h"
@@ -22,6 +26,10 @@ namespace {
 const double runEndBeat = 301.0;
 const char* const ownBinary = "/proc/self/exe";
 
+// The child reads the document through this descriptor, its file already
+// removed.
+const char* const givenDocument = "/proc/self/fd/3";
+
 // A new, empty, private file in the temporary directory; empty on failure.
 std::string makeTemporaryDocument(std::string& reason) {
     const char* directory = std::getenv("TMPDIR");
@@ -33,31 +41,32 @@ std::string makeTemporaryDocument(std::string& reason) {
     return name;
 }
 
-void removeTemporaryDocument(RunningExport& current) {
-    if (!current.document.empty()) std::remove(current.document.c_str());
-    current.document.clear();
-}
-
-// The document as it is now, in a file of its own; false with the reason.
-bool writeTemporaryDocument(RunningExport& current, Demo& demo, std::string& reason) {
-    current.document = makeTemporaryDocument(reason);
-    if (current.document.empty()) return false;
-    if (writeDocument(demo, current.document.c_str(), &reason)) return true;
-    removeTemporaryDocument(current);
-    return false;
+// The document as it is now, open for reading in a file that is already
+// removed: nothing is left in the temporary directory whatever becomes of
+// the editor or the export. -1 with the reason on failure.
+int writeTemporaryDocument(Demo& demo, std::string& reason) {
+    const std::string name = makeTemporaryDocument(reason);
+    if (name.empty()) return -1;
+    int fd = -1;
+    if (writeDocument(demo, name.c_str(), &reason)) {
+        fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) reason = "cannot read back " + name + ": " + std::strerror(errno);
+    }
+    std::remove(name.c_str());
+    return fd;
 }
 
 void startExport(Editor& editor, Demo& demo, const std::string& documentName) {
     RunningExport& current = editor.exportRun;
     std::string reason;
     const std::string output = exportOutputName(documentName);
-    if (!writeTemporaryDocument(current, demo, reason))
+    const int document = writeTemporaryDocument(demo, reason);
+    if (document < 0)
         return reportFileStatus(editor.status, "Export Demo failed: " + reason, true);
-    const auto arguments = exportArguments(output, current.document, exportEndBeat(demo));
-    if (!current.child.start(ownBinary, arguments, reason)) {
-        removeTemporaryDocument(current);
-        return reportFileStatus(editor.status, "Export Demo failed: " + reason, true);
-    }
+    const auto arguments = exportArguments(output, givenDocument, exportEndBeat(demo));
+    const bool started = current.child.start(ownBinary, arguments, reason, document);
+    close(document);
+    if (!started) return reportFileStatus(editor.status, "Export Demo failed: " + reason, true);
     current.output = output;
     // The progress takes the status line's place until the export ends.
     clearFileStatus(editor.status);
@@ -104,7 +113,6 @@ void exportDemo(Editor& editor, const Session& session) {
 void pollExportDemo(Editor& editor) {
     RunningExport& current = editor.exportRun;
     if (!current.child.poll()) return;
-    removeTemporaryDocument(current);
     const ChildEnd& end = current.child.end();
     reportFileStatus(editor.status,
                      exportResultText(current.output, end, current.child.lastLine()),
@@ -127,6 +135,5 @@ void stopExportDemo(Editor& editor) {
     RunningExport& current = editor.exportRun;
     if (!current.child.running()) return;
     current.child.stop();
-    removeTemporaryDocument(current);
     std::printf("Export of %s stopped: the editor quit\n", current.output.c_str());
 }

@@ -12,12 +12,10 @@ struct Demo;
 class Editor;
 class Session;
 
-// The export under way, part of the editor: the child, its video and the
-// temporary document it reads.
+// The export under way, part of the editor: the child and its video.
 struct RunningExport {
     ExportChild child;
     std::string output;
-    std::string document;
 };
 
 // The video an export of the document file documentName goes to: beside it,
@@ -39,7 +37,7 @@ std::vector<std::string> exportArguments(const std::string& output, const std::s
 // row and standard output, while another export runs.
 void exportDemo(Editor& editor, const Session& session);
 // Once a frame, editor shown or not: reads the child's progress and, when it
-// has ended, removes the temporary document and shows the result.
+// has ended, shows the result.
 void pollExportDemo(Editor& editor);
 // The progress bar and line on the file row while an export runs.
 void drawExportProgress(const RunningExport& current);

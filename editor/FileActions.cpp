@@ -16,10 +16,21 @@
 
 namespace {
 const char* const untitledName = "untitled.demo";
+// Replacing a document whose changes could be kept nowhere would lose them.
+const char* const unkeptWork = "the unsaved changes cannot be kept in a recovery copy; Save them first";
 
 void setStatus(FileStatus& status, std::string text, bool failed) {
     status.text = std::move(text);
     status.failed = failed;
+}
+
+// A restored copy's work is in the file just saved: the copy goes, so it is
+// never offered again and no stale copy is left beside the document.
+void forgetRestoredCopy(Session& session) {
+    const std::string copy = std::move(session.restoredCopy);
+    session.restoredCopy.clear();
+    if (copy.empty() || !isRecoveryCopyOf(copy, session.documentName)) return;
+    if (std::remove(copy.c_str()) == 0) std::printf("Removed %s: its work is saved\n", copy.c_str());
 }
 }  // namespace
 
@@ -27,6 +38,7 @@ void saveCurrentDocument(Session& session, FileStatus& status) {
     std::string reason;
     if (session.demo() && writeDocument(*session.demo(), session.fileName, &reason)) {
         session.changes.markSaved(*session.demo());
+        forgetRestoredCopy(session);
         session.documentName = session.fileName;
         setStatus(status, std::string("Saved ") + session.fileName, false);
     } else {
@@ -37,7 +49,8 @@ void saveCurrentDocument(Session& session, FileStatus& status) {
 void loadCurrentDocument(Session& session, FileStatus& status) {
     std::string reason;
     if (LoadedDocument loaded = readDocumentFile(session.fileName, &reason)) {
-        keepUnsavedWork(session);
+        if (!keepUnsavedWork(session)) return refuseFileAction(status, "Load", unkeptWork);
+        session.restoredCopy.clear();
         session.documentName = session.fileName;
         // The windows drop what they held of the old document, which then
         // goes with its GL objects; the music plays on from its own share.
@@ -56,13 +69,15 @@ void importMusicFile(Editor& editor, Playback& playback, Session& session) {
         recordEdit(editor, std::make_unique<MusicChange>(*demo, std::move(before)));
 }
 
-void keepUnsavedWork(Session& session) {
+bool keepUnsavedWork(Session& session) {
     Demo* demo = session.demo();
-    if (demo && session.changes.check(*demo)) writeRecoveryCopy(*demo, session.documentName);
+    if (!demo || !session.changes.check(*demo)) return true;
+    return writeRecoveryCopy(*demo, session.documentName, session.restoredCopy);
 }
 
 void newDocument(Session& session, FileStatus& status) {
-    keepUnsavedWork(session);
+    if (!keepUnsavedWork(session)) return refuseFileAction(status, "New", unkeptWork);
+    session.restoredCopy.clear();
     LoadedDocument empty;
     empty.demo = std::make_unique<Demo>();
     empty.gl = std::make_unique<DocumentGl>(*empty.demo);
@@ -84,9 +99,3 @@ void reportFileStatus(FileStatus& status, const std::string& text, bool failed) 
 
 void clearFileStatus(FileStatus& status) { setStatus(status, std::string(), false); }
 
-void noteRecoveryCopy(const Session& session, FileStatus& status) {
-    const std::string& name = session.documentName;
-    if (!recoveryCopyIsNewer(name)) return;
-    setStatus(status, "Recovery copy " + recoveryName(name) + " is newer than " + name + ": Load it to restore the unsaved work", false);
-    std::printf("%s\n", status.text.c_str());
-}

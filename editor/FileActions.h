@@ -21,10 +21,12 @@ void saveCurrentDocument(Session& session, FileStatus& status);
 // Reads the session's file name and makes it the session's document at once,
 // destroying the old one; music, clock and paused are left alone.
 void loadCurrentDocument(Session& session, FileStatus& status);
-// Writes a recovery copy beside the session's file when the document has
-// changes not yet saved (see document/Recovery.h); nothing otherwise. Runs
-// before anything that would lose them: quitting, New, Load.
-void keepUnsavedWork(Session& session);
+// Writes a recovery copy of the session's document when it has changes not
+// yet saved (see document/Recovery.h); nothing otherwise. Runs before
+// anything that would lose them: quitting, New, Load, a restore. False only
+// when there were changes and no copy could be written anywhere: then New,
+// Load and a restore are refused, and the quit ends with status 1.
+bool keepUnsavedWork(Session& session);
 // Makes an empty document named untitled.demo current, after keeping unsaved
 // work; music, clock and paused are left alone, as by Load.
 void newDocument(Session& session, FileStatus& status);
@@ -40,6 +42,3 @@ void importMusicFile(Editor& editor, Playback& playback, Session& session);
 void reportFileStatus(FileStatus& status, const std::string& text, bool failed);
 // Empties the status line.
 void clearFileStatus(FileStatus& status);
-// At start-up: when the session's document has a recovery copy newer than
-// its file, says so on the status line and on standard output.
-void noteRecoveryCopy(const Session& session, FileStatus& status);

@@ -143,7 +143,9 @@ CommandLine refuse(std::string error) {
 
 CommandLine parseCommandLine(int argc, const char* const* argv) {
     CommandLine line;
-    for (int i = 1; i < argc; ++i) {
+    // Help wins over every other option, but after "--" each word is a file
+    // name: "tarvik -- --help" plays the document named --help.
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             line.kind = CommandKind::Help;
             return line;

@@ -1,12 +1,14 @@
-"""Esc after an edit keeps the work: the real program, three runs.
+"""Esc after an edit keeps the work, and the editor gives it back: the real
+program, four runs.
 
 A run without edits quits and leaves no recovery copy. In the next, the main
 window marks each "New event" as unsaved until a Save; a second one, then
 Esc, writes content.dat.recovery beside content.dat (which keeps the first
 Save) and names it in one line. The next start, with that copy newer than
-content.dat, says so; Load of the copy brings both events back, as a Save of
-it to another name shows byte for byte, and Esc then writes no copy: a Load
-is no unsaved change."""
+content.dat, names it and offers it in the editor; Restore makes its content
+the document's unsaved state, Save writes it into content.dat (not into the
+copy) and removes the copy, and Esc then writes no copy. A start after that
+offers nothing and holds the restored work."""
 import os
 import time
 
@@ -17,12 +19,24 @@ from test_editor_events import CLEAR, INI, LEFT, NEW_EVENT, ROW, SAVE, click, sh
 from test_editor_twin_events import saved_events
 
 FILE_FIELD = (LEFT + 64, ROW[0])
-LOAD = (SAVE[0] + 36 + 8, ROW[0])
 COPY = "content.dat.recovery"
-KEPT_LINE = f"Unsaved changes kept in {COPY} (Load it to restore them)"
+KEPT_LINE = f"Unsaved changes kept in {COPY} (the editor offers to restore them)"
 MARK = (255, 204, 77)
-NOTE_LINE = (f"Recovery copy {COPY} is newer than content.dat: "
-             "Load it to restore the unsaved work")
+NOTE_LINE = (f"Recovery copy newer than content.dat: {COPY} "
+             "(the editor, Ctrl+T, offers to restore it)")
+
+# The recovery offer: 520 x 150 in the middle of the 1280 x 720 screen, its
+# buttons "Restore", "Keep for later" and "Discard" on its last row.
+OFFER_X, OFFER_Y = 640 - 260, 360 - 75
+OFFER_BUTTONS_Y = OFFER_Y + 150 - 8 - 10
+RESTORE = (OFFER_X + 8 + 28, OFFER_BUTTONS_Y)
+KEEP_FOR_LATER = (OFFER_X + 73 + 53, OFFER_BUTTONS_Y)
+DISCARD = (OFFER_X + 187 + 28, OFFER_BUTTONS_Y)
+
+
+def offer_shown(screen):
+    """The offer's dark window where the picture shows without it."""
+    return all(c < 40 for c in screen.pixel(OFFER_X + 300, OFFER_BUTTONS_Y))
 
 
 def shows_unsaved_mark(screen):
@@ -104,20 +118,35 @@ def main():
     with later as s:
         start_editor(s)
         s.wait_for_line(lambda line: line == NOTE_LINE)
-        type_name(s, COPY)
-        click(s, LOAD)
-        time.sleep(0.5)
-        type_name(s, "restored.demo")
+        check(s.wait_for_screen(offer_shown), "the copy is not offered")
+        click(s, RESTORE)
+        s.wait_for_line(lambda line: line == f"Restored {COPY} into content.dat: Save keeps it")
+        check(s.wait_for_screen(lambda shot: not offer_shown(shot)), "the offer stayed")
+        check(s.wait_for_screen(shows_unsaved_mark), "the restored work is not shown as unsaved")
         click(s, SAVE)
-        restored = os.path.join(s.workdir, "restored.demo")
-        check(wait_for_file(restored), "Save after Load wrote no file")
-        with open(restored, "rb") as f:
-            check(f.read() == copy, "Load of the copy did not restore the edit")
+        s.wait_for_line(lambda line: line == f"Removed {COPY}: its work is saved")
+        with open(os.path.join(s.workdir, "content.dat"), "rb") as f:
+            restored = f.read()
+        check(restored == copy, "Save after Restore did not write the copy's work")
+        check(not os.path.exists(os.path.join(s.workdir, COPY)), "the saved copy is still there")
         quit_with_escape(s)
         check(not any(line.startswith("Unsaved") for line in s.output()),
-              "a Load counted as an unsaved change")
-        check(not os.path.exists(os.path.join(s.workdir, "restored.demo.recovery")),
-              "a copy of a document that was only loaded and saved")
+              "a restored and saved document counted as unsaved")
+
+    with Session(content=restored, files={"imgui.ini": INI}) as s:
+        start_editor(s)
+        time.sleep(0.5)
+        check(not offer_shown(s.screenshot()), "a saved copy was offered again")
+        type_name(s, "again.demo")
+        click(s, SAVE)
+        again = os.path.join(s.workdir, "again.demo")
+        check(wait_for_file(again), "Save wrote no file")
+        time.sleep(0.3)
+        with open(again, "rb") as f:
+            check(f.read() == copy, "the restart does not hold the restored work")
+        quit_with_escape(s)
+        check(not any(line.startswith("Recovery cop") for line in s.output()),
+              "a copy was named at the restart")
 
 
 if __name__ == "__main__":

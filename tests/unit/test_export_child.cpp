@@ -2,11 +2,16 @@
 // document, the range and arguments handed to the child, the child's output
 // read in pieces, the line that reports how it ended, and the process
 // handling itself on small stand-in children (/bin/sh scripts): output read
-// through the pipe, the exit status, SIGTERM and the reaping.
+// through the pipe, the exit status, SIGTERM, the reaping, the file handed
+// over and the end of a child whose editor is killed.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -187,15 +192,66 @@ TEST(ExportChildProcess, AChildLeftRunningIsStoppedAndReapedWithItsOwner) {
 TEST(ExportChildProcess, AProgramThatCannotStartIsRefusedWithTheReason) {
     ExportChild child;
     std::string error;
-    // posix_spawn reports a missing program either at once or as the exit
-    // status 127 of a child that could not exec; both must end cleanly.
-    if (child.start("/nonexistent/tarvik", {"tarvik"}, error)) {
-        ASSERT_TRUE(pollUntilEnded(child));
-        EXPECT_EQ(child.end().code, 127);
-    } else {
-        EXPECT_NE(error.find("No such file"), std::string::npos) << error;
-        EXPECT_FALSE(child.running());
+    EXPECT_FALSE(child.start("/nonexistent/tarvik", {"tarvik"}, error));
+    EXPECT_NE(error.find("No such file"), std::string::npos) << error;
+    EXPECT_FALSE(child.running());
+}
+
+TEST(ExportChildProcess, TheGivenFileIsDescriptorThreeAndNothingElseIsOpen) {
+    char name[] = "/tmp/tarvik-child-XXXXXX";
+    const int file = mkstemp(name);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(write(file, "given\n", 6), 6);
+    lseek(file, 0, SEEK_SET);
+    // The file is reached through the descriptor alone, its name gone.
+    unlink(name);
+    ExportChild child;
+    std::string error;
+    ASSERT_TRUE(child.start("/bin/sh", {"sh", "-c", "cat /proc/self/fd/3; ls /proc/self/fd"},
+                            error, file))
+        << error;
+    close(file);
+    ASSERT_TRUE(pollUntilEnded(child));
+    EXPECT_EQ(child.end().code, 0);
+    // ls lists 0, 1, 2, 3 (the given file) and its own directory handle: the
+    // highest is 3 or 4, never a descriptor of ours.
+    EXPECT_LE(std::stoi(child.lastLine()), 4);
+}
+
+// The editor killed outright: its export is told to stop by SIGTERM. An
+// "editor" process of its own starts the child, so the test can kill it.
+TEST(ExportChildProcess, AChildIsToldToStopWhenItsEditorIsKilled) {
+    char directory[] = "/tmp/tarvik-orphan-XXXXXX";
+    ASSERT_NE(mkdtemp(directory), nullptr);
+    const std::string told = std::string(directory) + "/told";
+    const std::string started = std::string(directory) + "/started";
+    const std::string script = "trap 'echo stop > " + told + "; exit 0' TERM; echo $$ > " +
+                               started + ".part && mv " + started + ".part " + started +
+                               "; while :; do sleep 0.05; done";
+    const pid_t editor = fork();
+    ASSERT_GE(editor, 0);
+    if (editor == 0) {
+        ExportChild child;
+        std::string error;
+        if (!child.start("/bin/sh", {"sh", "-c", script}, error)) _exit(1);
+        for (;;) pause();
     }
+    const auto exists = [](const std::string& path) { return access(path.c_str(), F_OK) == 0; };
+    const auto waitFor = [&exists](const std::string& path) {
+        for (int i = 0; i < 1000 && !exists(path); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return exists(path);
+    };
+    const bool began = waitFor(started);
+    kill(editor, SIGKILL);
+    waitpid(editor, nullptr, 0);
+    ASSERT_TRUE(began);
+    const bool stopped = waitFor(told);
+    EXPECT_TRUE(stopped) << "the child was not told its editor had gone";
+    // A child that was not told would run on: it goes here.
+    pid_t shell = 0;
+    if (!stopped && std::ifstream(started) >> shell && shell > 0) kill(shell, SIGKILL);
+    std::filesystem::remove_all(directory);
 }
 
 }  // namespace

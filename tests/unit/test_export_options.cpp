@@ -20,6 +20,7 @@ TEST(ExportOptions, HelpWinsOverEverythingElse) {
     EXPECT_EQ(parse({"--help"}).kind, CommandKind::Help);
     EXPECT_EQ(parse({"--export", "a.mp4", "--help"}).kind, CommandKind::Help);
     EXPECT_EQ(parse({"--bogus", "--help"}).kind, CommandKind::Help);
+    EXPECT_EQ(parse({"--help", "--", "a.demo"}).kind, CommandKind::Help);
     const std::string usage = exportUsage();
     for (const char* option : {"--export", "--size", "--fps", "--from", "--to", "--help"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
@@ -140,6 +141,11 @@ TEST(ExportOptions, TheDocumentIsTheOneOtherArgument) {
         {{"dir/mine.demo", "--export=a.mkv", "--fps", "30"}, CommandKind::Export,
          "dir/mine.demo"},
         {{"--export", "a.mkv", "--", "--odd-name"}, CommandKind::Export, "--odd-name"},
+        // After "--" even the words that would ask for help are file names.
+        {{"--", "--help"}, CommandKind::Play, "--help"},
+        {{"--", "-h"}, CommandKind::Play, "-h"},
+        {{"--export", "a.mkv", "--", "--help"}, CommandKind::Export, "--help"},
+        {{"--", "--"}, CommandKind::Play, "--"},
         {{"--export", "a.mkv"}, CommandKind::Export, ""},
     };
     for (const auto& c : cases) {

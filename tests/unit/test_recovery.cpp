@@ -1,6 +1,7 @@
-// Unsaved changes and the recovery copy without GL: what counts as a change,
-// when the per-frame mark looks again, the copy's bytes against Save's, and
-// which copy the next start reports.
+// Unsaved changes and the recovery copies without GL: what counts as a
+// change, when the per-frame mark looks again, the copy's bytes against
+// Save's, the copies' names and places, which copies are offered, and which
+// are never overwritten.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <climits>
 #include <string>
+#include <vector>
 #include "document/Demo.h"
 #include "document/DocumentFile.h"
 #include "document/Recovery.h"
@@ -111,7 +114,7 @@ TEST(UnsavedChanges, TheFrameMarkLooksAfterAnEditEndsAndAtMostOncePerInterval) {
     EXPECT_FALSE(changes.shown()) << "the owed look was taken; nothing since";
 }
 
-TEST_F(RecoveryFiles, TheCopyHoldsWhatSaveWouldWrite) {
+TEST_F(RecoveryFiles, TheCopyHoldsWhatSaveWouldWriteAndItsFingerprint) {
     SmallDocument doc;
     doc.event->name = "edited";
     const std::string document = path("work.demo");
@@ -120,17 +123,18 @@ TEST_F(RecoveryFiles, TheCopyHoldsWhatSaveWouldWrite) {
     const std::string copy = contents(path("work.demo.recovery"));
     EXPECT_FALSE(copy.empty());
     EXPECT_EQ(copy, contents(path("saved.demo")));
+    EXPECT_EQ(fingerprintFile(path("work.demo.recovery")), fingerprintDocument(doc.demo));
+    EXPECT_EQ(fingerprintFile(path("missing")), DocumentFingerprint{});
     struct stat info;
     EXPECT_NE(stat(document.c_str(), &info), 0) << "the document itself is not written";
 }
 
-TEST_F(RecoveryFiles, ACopyIsReportedOnlyWhenNewerThanItsDocument) {
+TEST_F(RecoveryFiles, ACopyIsNewerOnlyWhenModifiedAfterItsDocument) {
     const std::string document = path("work.demo");
-    const std::string copy = recoveryName(document);
-    EXPECT_EQ(copy, document + ".recovery");
-    EXPECT_FALSE(recoveryCopyIsNewer(document)) << "neither file";
+    const std::string copy = path("work.demo.recovery");
+    EXPECT_FALSE(copyIsNewer(copy, document)) << "neither file";
     touch(document, 1000);
-    EXPECT_FALSE(recoveryCopyIsNewer(document)) << "no copy";
+    EXPECT_FALSE(copyIsNewer(copy, document)) << "no copy";
 
     const struct {
         time_t copySeconds;
@@ -144,9 +148,151 @@ TEST_F(RecoveryFiles, ACopyIsReportedOnlyWhenNewerThanItsDocument) {
     };
     for (const auto& c : cases) {
         touch(copy, c.copySeconds, c.copyNanoseconds);
-        EXPECT_EQ(recoveryCopyIsNewer(document), c.newer)
+        EXPECT_EQ(copyIsNewer(copy, document), c.newer)
             << c.copySeconds << "." << c.copyNanoseconds;
     }
     ASSERT_EQ(unlink(document.c_str()), 0);
-    EXPECT_TRUE(recoveryCopyIsNewer(document)) << "a document never saved";
+    EXPECT_TRUE(copyIsNewer(copy, document)) << "a document never saved";
+}
+
+TEST(RecoveryNames, NumberedCopiesAndWhatIsNotOne) {
+    EXPECT_EQ(recoveryName("a.demo", 1), "a.demo.recovery");
+    EXPECT_EQ(recoveryName("a.demo", 2), "a.demo.recovery-2");
+    for (int number : {1, 2, 10, maxRecoveryCopies})
+        EXPECT_EQ(recoveryNumber(recoveryName("a.demo", number), "a.demo"), number) << number;
+    for (const char* name : {"a.demo", "a.demo.recovery-1", "a.demo.recovery-02",
+                             "a.demo.recovery-1000", "a.demo.recovery-", "a.demo.recovery-2a",
+                             "a.demo.recoveryx", "a.demo.recovery.recovery", "b.demo.recovery",
+                             "xa.demo.recovery", ".tarvik-save-a.demo.recovery"})
+        EXPECT_EQ(recoveryNumber(name, "a.demo"), 0) << name;
+}
+
+TEST(RecoveryNames, ThePerUserDirectoryFollowsTheBaseDirectoryRules) {
+    const struct {
+        const char* xdg;
+        const char* home;
+        const char* directory;
+    } cases[] = {
+        {"/state", "/home/u", "/state/tarvik"},
+        {"/state/", "/home/u", "/state/tarvik"},
+        {nullptr, "/home/u", "/home/u/.local/state/tarvik"},
+        {"", "/home/u", "/home/u/.local/state/tarvik"},
+        {"relative/state", "/home/u", "/home/u/.local/state/tarvik"},
+        {nullptr, nullptr, ""},
+        {nullptr, "relative", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(userRecoveryDirectory(c.xdg, c.home), c.directory)
+            << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
+}
+
+TEST(RecoveryNames, APerUserStemSaysWhichDocumentAndFitsTheNameLimit) {
+    const std::string stem = userRecoveryStem("/work/intro.demo");
+    EXPECT_EQ(stem.rfind("intro.demo-", 0), 0u) << stem;
+    EXPECT_EQ(stem.size(), std::string("intro.demo-").size() + 16);
+    EXPECT_EQ(userRecoveryStem("/work/intro.demo"), stem) << "the same document, the same stem";
+    EXPECT_NE(userRecoveryStem("/other/intro.demo"), stem) << "two documents of one name";
+
+    // 250 bytes of two-byte characters: cut to fit, never through a character.
+    std::string longName;
+    while (longName.size() < 250) longName += "\xc3\xa9";
+    const std::string cut = userRecoveryStem("/work/" + longName);
+    const std::string longest = recoveryName(cut, maxRecoveryCopies);
+    EXPECT_LE(longest.size(), size_t(NAME_MAX));
+    const std::string base = cut.substr(0, cut.size() - 17);
+    EXPECT_EQ(base.size() % 2, 0u) << "a character was cut in half";
+    EXPECT_EQ(longName.compare(0, base.size(), base), 0);
+}
+
+TEST_F(RecoveryFiles, AnUnreadCopyIsNeverOverwrittenButAnOldOrRestoredOneIs) {
+    SmallDocument doc;
+    const std::string document = path("work.demo");
+    touch(document, 1000);
+    const std::string first = path("work.demo.recovery");
+    const std::string second = path("work.demo.recovery-2");
+
+    doc.event->name = "first run";
+    ASSERT_TRUE(writeRecoveryCopy(doc.demo, document));
+    const std::string firstRun = contents(first);
+    doc.event->name = "second run";
+    ASSERT_TRUE(writeRecoveryCopy(doc.demo, document));
+    EXPECT_EQ(contents(first), firstRun) << "the first run's copy was overwritten";
+    EXPECT_NE(contents(second), firstRun);
+    EXPECT_EQ(recoveryCopiesToOffer(document), (std::vector<std::string>{first, second}));
+
+    // The copy whose work the document holds (restored) may be replaced.
+    doc.event->name = "after a restore";
+    ASSERT_TRUE(writeRecoveryCopy(doc.demo, document, second));
+    EXPECT_EQ(contents(first), firstRun);
+    EXPECT_EQ(fingerprintFile(second), fingerprintDocument(doc.demo));
+
+    // Saved since: both copies are old, offered no more, and the next copy
+    // takes the first name.
+    touch(first, 900);
+    touch(second, 900);
+    EXPECT_TRUE(recoveryCopiesToOffer(document).empty());
+    doc.event->name = "third run";
+    ASSERT_TRUE(writeRecoveryCopy(doc.demo, document));
+    EXPECT_EQ(fingerprintFile(first), fingerprintDocument(doc.demo));
+    EXPECT_EQ(recoveryCopiesToOffer(document), std::vector<std::string>{first});
+}
+
+TEST_F(RecoveryFiles, OnlyTheDocumentsOwnCopiesCountAsCopies) {
+    const std::string document = path("work.demo");
+    EXPECT_TRUE(isRecoveryCopyOf(path("work.demo.recovery"), document));
+    EXPECT_TRUE(isRecoveryCopyOf(path("work.demo.recovery-7"), document));
+    for (const std::string& other :
+         {document, path("other.demo.recovery"), path("work.demo.recovery-0"),
+          std::string("/elsewhere/work.demo.recovery"), path("work.demo.recovery/x")})
+        EXPECT_FALSE(isRecoveryCopyOf(other, document)) << other;
+}
+
+// A document whose copy cannot go beside it: a name with no room for the
+// suffix (root writes even into a read-only directory, so the name is the
+// way a test run as root meets the fault too).
+class PerUserRecovery : public RecoveryFiles {
+protected:
+    void SetUp() override {
+        RecoveryFiles::SetUp();
+        const char* xdg = std::getenv("XDG_STATE_HOME");
+        saved = xdg ? xdg : "";
+        hadXdg = xdg != nullptr;
+        setenv("XDG_STATE_HOME", path("state").c_str(), 1);
+        document = path(std::string(250, 'n'));
+        touch(document, 1000);
+    }
+    void TearDown() override {
+        if (hadXdg)
+            setenv("XDG_STATE_HOME", saved.c_str(), 1);
+        else
+            unsetenv("XDG_STATE_HOME");
+        RecoveryFiles::TearDown();
+    }
+    std::string saved, document;
+    bool hadXdg = false;
+};
+
+TEST_F(PerUserRecovery, ACopyThatCannotGoBesideGoesToThePerUserPlace) {
+    SmallDocument doc;
+    ASSERT_TRUE(writeRecoveryCopy(doc.demo, document));
+    const RecoveryPlace place = userPlace(document);
+    EXPECT_EQ(place.directory, path("state") + "/tarvik");
+    struct stat info;
+    ASSERT_EQ(stat(place.directory.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    const std::string copy = joinPath(place.directory, recoveryName(place.stem, 1));
+    EXPECT_EQ(fingerprintFile(copy), fingerprintDocument(doc.demo));
+    EXPECT_TRUE(isRecoveryCopyOf(copy, document));
+    EXPECT_EQ(recoveryCopiesToOffer(document), std::vector<std::string>{copy});
+    // Nothing half-written is left beside the document.
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename().string().rfind(".tarvik-save", 0), std::string::npos);
+}
+
+TEST_F(PerUserRecovery, NoPlaceAtAllIsAFailure) {
+    SmallDocument doc;
+    // A file where the per-user directory would have to be.
+    std::ofstream(path("state")).close();
+    EXPECT_FALSE(writeRecoveryCopy(doc.demo, document));
+    EXPECT_TRUE(recoveryCopiesToOffer(document).empty());
 }
