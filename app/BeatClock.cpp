@@ -18,8 +18,4 @@ uint32_t beatToMilliseconds(float beat, float beatOffset) {
     return static_cast<uint32_t>(ms);
 }
 
-uint32_t startTicksForBeat(uint32_t nowTicks, float beat, float beatOffset) {
-    return nowTicks - beatToMilliseconds(beat, beatOffset);
-}
-
 bool beatEndsRun(float beat) { return beat > 301.0f; }

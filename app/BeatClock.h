@@ -17,10 +17,6 @@ float beatAtTicks(uint32_t nowTicks, uint32_t startTicks, float beatOffset = def
 // before the start of the track (and NaN) give 0.
 uint32_t beatToMilliseconds(float beat, float beatOffset = defaultBeatOffset);
 
-// The start tick that makes beatAtTicks(nowTicks, result) land on beat.
-uint32_t startTicksForBeat(uint32_t nowTicks, float beat,
-                           float beatOffset = defaultBeatOffset);
-
 // True when the beat left by the previous pass ends the run (strictly above
 // 301).
 bool beatEndsRun(float beat);

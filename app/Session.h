@@ -1,12 +1,13 @@
 // The session: the current document with its GL side, the file name Save and
 // Load use, and the "document replaced" notification. Replacing the document
 // (start-up, Load) puts the new one in place, tells every listener (the
-// editor windows drop their selections and pending picks), and only then
-// destroys the old document and its GL objects. It also knows whether the
+// editor drops its history and every pick it held in the old document), and
+// only then destroys the old document and its GL objects. It also knows whether the
 // document has changed since it was put in place or last saved.
 #pragma once
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 #include "document/Recovery.h"
 #include "render/DocumentBuild.h"
@@ -26,8 +27,10 @@ public:
     // Makes next the current document and hands the old one back.
     LoadedDocument exchange(LoadedDocument next);
 
-    // Called after every replacement, with the new document in place.
-    void onReplaced(std::function<void()> listener);
+    // Called after every replacement, with the new document in place, until
+    // stopFollowing is given the number returned.
+    int onReplaced(std::function<void()> listener);
+    void stopFollowing(int listener);
 
     // Edited in place by the editor's file name field.
     char fileName[260] = "untitled.demo";
@@ -44,5 +47,6 @@ public:
 
 private:
     LoadedDocument current_;
-    std::vector<std::function<void()>> listeners_;
+    std::vector<std::pair<int, std::function<void()>>> listeners_;
+    int nextListener_ = 0;
 };

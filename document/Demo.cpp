@@ -16,18 +16,10 @@ const Event* Demo::eventAt(float beat) const {
     return nullptr;
 }
 
-bool Demo::removeEffect(Effect* effect) {
-    const auto found = std::find(effects.begin(), effects.end(), effect);
-    if (found == effects.end()) return false;
-    removedEffects.push_back(effects.release(found));
-    return true;
-}
-
 bool Demo::deleteTexture(Texture* texture) {
     const auto found = std::find(textures.begin(), textures.end(), texture);
     if (found == textures.end()) return false;
-    for (const OwningList<Effect>* list : {&effects, &removedEffects})
-        for (Effect* effect : *list) effect->textureInputs.remove(TextureInput::of(texture));
+    for (Effect* effect : effects) effect->textureInputs.remove(TextureInput::of(texture));
     textures.erase(found);
     return true;
 }

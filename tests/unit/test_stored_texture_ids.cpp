@@ -64,12 +64,11 @@ TEST(Demo, DeletingATextureRemovesItFromEveryEffectThatTakesIt) {
     Effect* listed = demo.effects.push_back(new Effect("a", nullptr, gone, nullptr, false));
     listed->textureInputs.push_back(TextureInput::of(kept));
     listed->textureInputs.push_back(TextureInput::of(gone));
-    Effect* removed = demo.effects.push_back(new Effect("b", nullptr, gone, nullptr, false));
-    ASSERT_TRUE(demo.removeEffect(removed));
+    Effect* other = demo.effects.push_back(new Effect("b", nullptr, gone, nullptr, false));
 
     EXPECT_TRUE(demo.deleteTexture(gone));
     EXPECT_EQ(listed->textureInputs, std::list<TextureInput>{TextureInput::of(kept)});
-    EXPECT_TRUE(removed->textureInputs.empty());
+    EXPECT_TRUE(other->textureInputs.empty());
     EXPECT_EQ(demo.textures.pointers(), std::vector<Texture*>{kept});
     Texture stranger("elsewhere", new ByteBuffer("", 0));
     EXPECT_FALSE(demo.deleteTexture(&stranger));
