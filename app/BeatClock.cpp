@@ -18,10 +18,6 @@ uint32_t beatToMilliseconds(float beat, float beatOffset) {
     return static_cast<uint32_t>(ms);
 }
 
-uint32_t startTicksForBeat(uint32_t nowTicks, float beat, float beatOffset) {
-    return nowTicks - beatToMilliseconds(beat, beatOffset);
-}
-
 float musicSecondsAtBeat(float beat, float beatOffset) {
     return (beat + beatOffset) * 60.0f / beatsPerMinute;
 }

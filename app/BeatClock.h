@@ -17,10 +17,6 @@ float beatAtTicks(uint32_t nowTicks, uint32_t startTicks, float beatOffset = def
 // before the start of the track (and NaN) give 0.
 uint32_t beatToMilliseconds(float beat, float beatOffset = defaultBeatOffset);
 
-// The start tick that makes beatAtTicks(nowTicks, result) land on beat.
-uint32_t startTicksForBeat(uint32_t nowTicks, float beat,
-                           float beatOffset = defaultBeatOffset);
-
 // The music's position in seconds at beat, for a clock whose music starts
 // beatOffset beats before beat 0: the inverse of the beat clock.
 float musicSecondsAtBeat(float beat, float beatOffset = defaultBeatOffset);

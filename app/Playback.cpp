@@ -91,7 +91,6 @@ bool Playback::openAudioDevice() {
 }
 
 float Playback::clockBeat(uint32_t nowTicks) {
-    audioClock_.startTicks(&startTicks);
     clockReadAt_ = nowTicks;
     clockRead_ = true;
     return audioClock_.beatAt(nowTicks + frameLead_.leadMs());
@@ -185,7 +184,6 @@ void Playback::startTrack(const void* bytes, uint32_t size, std::shared_ptr<Byte
     }
     if (music && !played) reportSilence(Mix_GetError());
     if (replaced) Mix_FreeMusic(replaced);
-    startTicks = SDL_GetTicks();
     currentBeat = -0.5f;
 }
 
@@ -200,7 +198,6 @@ void Playback::startMusic(std::shared_ptr<ByteBuffer> music) {
 void Playback::seekToBeat(float beat) {
     const uint32_t ms = beatToMilliseconds(beat, beatOffset);
     playTrackFrom(ms, beat);
-    startTicks = SDL_GetTicks() - ms;
 }
 
 void Playback::togglePause() {
@@ -209,7 +206,6 @@ void Playback::togglePause() {
         Mix_PauseMusic();
         return;
     }
-    startTicks = startTicksForBeat(SDL_GetTicks(), currentBeat, beatOffset);
     // The mixer stopped up to a buffer ahead of the frozen picture: the music
     // goes back to the beat on screen, so both resume from it.
     playTrackFrom(beatToMilliseconds(currentBeat, beatOffset), currentBeat);

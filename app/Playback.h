@@ -1,4 +1,4 @@
-// The playback: the beat clock (the beat on screen, its start tick, the pause)
+// The playback: the beat clock (the beat on screen, the pause)
 // and the music the mixer plays, kept in step. One object, owned by the
 // program's entry point and passed to whoever moves the clock or changes the
 // track. Music is always an MP3 file image and is handed to the mixer as MP3
@@ -35,7 +35,7 @@ public:
     // The beat to show for a frame that starts drawing at nowTicks, anchored
     // to the mixed audio and read for the moment the frame will be on screen:
     // it holds still after a start, seek or resume until the mixer has mixed
-    // the first buffer from there. Keeps startTicks in step.
+    // the first buffer from there.
     float clockBeat(uint32_t nowTicks);
     // The frame whose clock was read last was swapped at nowTicks.
     void framePresented(uint32_t nowTicks);
@@ -53,7 +53,6 @@ public:
 
     // The beat on screen; the editor's slider moves it and then seeks.
     float currentBeat = 0.0f;
-    uint32_t startTicks = 0;
     bool paused = false;
     // The music starts this many beats before beat 0.
     const float beatOffset = defaultBeatOffset;

@@ -1,5 +1,6 @@
 // Session: one place where the current document changes hands.
 #include "app/Session.h"
+#include <algorithm>
 #include <utility>
 
 void Session::replace(LoadedDocument next) {
@@ -16,10 +17,17 @@ LoadedDocument Session::exchange(LoadedDocument next) {
     std::swap(current_, next);
     // A document just put in place has nothing unsaved yet.
     if (current_.demo) changes.markSaved(*current_.demo);
-    for (const auto& listener : listeners_) listener();
+    for (const auto& listener : listeners_) listener.second();
     return next;
 }
 
-void Session::onReplaced(std::function<void()> listener) {
-    listeners_.push_back(std::move(listener));
+int Session::onReplaced(std::function<void()> listener) {
+    listeners_.emplace_back(nextListener_, std::move(listener));
+    return nextListener_++;
+}
+
+void Session::stopFollowing(int listener) {
+    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(),
+                                    [&](const auto& entry) { return entry.first == listener; }),
+                     listeners_.end());
 }

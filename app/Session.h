@@ -1,14 +1,15 @@
 // The session: the current document with its GL side, the file name Save and
 // Load use, and the "document replaced" notification. Replacing the document
 // (start-up, Load, New) puts the new one in place, tells every listener (the
-// editor windows drop their selections and pending picks), and keeps the old
-// document and its GL objects until the frame is drawn: a Load runs in the
-// middle of the GUI frame, whose draw list may already name the old
-// document's textures. It also knows whether the document has changed since
-// it was put in place or last saved.
+// editor drops its history and every pick it held in the old document), and
+// keeps the old document and its GL objects until the frame is drawn: a Load
+// runs in the middle of the GUI frame, whose draw list may already name the
+// old document's textures. It also knows whether the document has changed
+// since it was put in place or last saved.
 #pragma once
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 #include "document/Recovery.h"
 #include "render/DocumentBuild.h"
@@ -33,8 +34,10 @@ public:
     // call and deletes the GL objects the current one has forgotten.
     void frameDrawn();
 
-    // Called after every replacement, with the new document in place.
-    void onReplaced(std::function<void()> listener);
+    // Called after every replacement, with the new document in place, until
+    // stopFollowing is given the number returned.
+    int onReplaced(std::function<void()> listener);
+    void stopFollowing(int listener);
 
     // Edited in place by the editor's file name field.
     char fileName[260] = "untitled.demo";
@@ -52,5 +55,6 @@ public:
 private:
     LoadedDocument current_;
     std::vector<LoadedDocument> replaced_;
-    std::vector<std::function<void()>> listeners_;
+    std::vector<std::pair<int, std::function<void()>>> listeners_;
+    int nextListener_ = 0;
 };

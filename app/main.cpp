@@ -37,12 +37,9 @@
 #include "app/State.h"
 #include "document/Demo.h"
 #include "editor/Editor.h"
-#include "editor/EditorState.h"
-#include "editor/EditorReset.h"
 #include "editor/EditorUndo.h"
 #include "editor/ExportDemo.h"
 #include "editor/FileActions.h"
-#include "editor/RecoveryOffer.h"
 #include "export/ExportOptions.h"
 #include "render/DocumentBuild.h"
 #include "render/FrameState.h"
@@ -56,9 +53,8 @@ struct Player {
     Display display;
     Session session;
     Playback playback;
-    EditorState editor;
-    // Recovery copies of the document still to offer in the editor.
-    RecoveryOffer recovery;
+    // Follows the session's replacements, so it comes after it.
+    Editor editor{session};
     // What each frame is drawn with, set once per frame.
     PlayerFrame frame;
     // The start-up document has not been warmed yet.
@@ -171,7 +167,7 @@ void modifiersFromGuiKeys() {
 
 // Quit and the editor switch act on the events as they come; the GUI gets
 // key events through the hold, so a press shorter than a frame still counts.
-void handleEvents(KeyHold& keyHold, EditorState& editor) {
+void handleEvents(KeyHold& keyHold, Editor& editor) {
     for (const SDL_Event& held : keyHold.beginFrame()) ImGui_ImplSDL2_ProcessEvent(&held);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -190,11 +186,11 @@ void handleEvents(KeyHold& keyHold, EditorState& editor) {
 void runFrame(Player& player, KeyHold& keyHold) {
     Session& session = player.session;
     Playback& playback = player.playback;
-    EditorState& editor = player.editor;
+    Editor& editor = player.editor;
     if (beatEndsRun(playback.currentBeat)) quitRequested = true;
     if (!playback.paused) playback.currentBeat = playback.clockBeat(SDL_GetTicks());
     handleEvents(keyHold, editor);
-    pollExportDemo();
+    pollExportDemo(editor);
 
     if (player.guiGlReady) ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
@@ -206,10 +202,9 @@ void runFrame(Player& player, KeyHold& keyHold) {
     if (editor.showGuiDemoWindow) ImGui::ShowDemoWindow(&editor.showGuiDemoWindow);
     if (editor.visible) {
         drawEditor(session, playback, editor, frame);
-        drawRecoveryOffer(player.recovery, session);
         // The editor reports each edit as it records it.
-        session.changes.afterFrame(*session.demo(), takeDocumentEdited(),
-                                   documentEditUnderWay(), SDL_GetTicks());
+        session.changes.afterFrame(*session.demo(), takeDocumentEdited(editor),
+                                   documentEditUnderWay(editor), SDL_GetTicks());
     } else {
         ImGui::SetMouseCursor(ImGuiMouseCursor_None);
     }
@@ -271,11 +266,8 @@ int main(int argc, char** argv) {
     // the mixer is never torn down under the audio thread.
     Player player;
     answerProcessSignals();
-    followReplacedDocuments(player.session);
-    player.session.onReplaced(
-        [&player] { findRecoveryCopies(player.recovery, player.session); });
     startup(player, command.document);
-    noteRecoveryCopies(player.recovery, player.session);
+    noteRecoveryCopies(player.editor.recovery, player.session, player.editor.status);
     if (!player.playback.openAudioDevice()) failWithoutSound(player);
     startDocumentMusic(player.playback, player.session);
     SDL_AddEventWatch(onAppEvent, nullptr);
@@ -287,7 +279,7 @@ int main(int argc, char** argv) {
     // Esc, the close box, SIGTERM, SIGINT, SIGHUP and the end of the run all
     // come here: a running export is stopped, and work not yet saved is kept
     // in a recovery copy before anything goes.
-    stopExportDemo();
+    stopExportDemo(player.editor);
     // Status 1 only when unsaved work could be kept nowhere.
     const bool kept = keepUnsavedWork(player.session);
     shutdown(player);

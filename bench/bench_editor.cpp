@@ -41,7 +41,6 @@
 #include "app/Builtin.h"
 #include "app/PlayerFrame.h"
 #include "app/Playback.h"
-#include "editor/EditorState.h"
 #include "document/Demo.h"
 #include "editor/Editor.h"
 #include "editor/EditorUndo.h"
@@ -51,14 +50,14 @@
 
 namespace {
 
-// The playback and the editor's switches of the benchmark, as the player owns
-// one of each; the session is benchSession().
+// The playback and the editor of the benchmark, as the player owns one of
+// each; the session is benchSession().
 Playback& benchPlayback() {
     static Playback playback;
     return playback;
 }
-EditorState& benchEditor() {
-    static EditorState editor;
+Editor& benchEditor() {
+    static Editor editor(benchSession());
     return editor;
 }
 
@@ -68,13 +67,9 @@ PlayerFrame& benchFrame() {
     return frame;
 }
 
-FrameState& nextBenchFrame() {
+FrameState& nextBenchFrame(const Editor& shown) {
     return benchFrame().next(benchPlayback(), benchScreen.width, benchScreen.height,
-                             benchEditor().showViewport && benchEditor().visible, false);
-}
-
-void drawBenchEditor(Session& session = benchSession()) {
-    drawEditor(session, benchPlayback(), benchEditor(), benchFrame().current());
+                             shown.showViewport && shown.visible, false);
 }
 
 // A GUI context with the program's two back-ends, made current by use().
@@ -98,16 +93,17 @@ private:
 
 // One pass of the frame loop, without its clock, its quit rules and its
 // 2 ms sleep.
-void loopFrame(const Gui& gui, bool editor, bool production, Session& session = benchSession()) {
+void loopFrame(const Gui& gui, bool editor, bool production, Session& session = benchSession(),
+               Editor& shown = benchEditor()) {
     gui.use();
     SDL_Event event;
     while (SDL_PollEvent(&event)) ImGui_ImplSDL2_ProcessEvent(&event);
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
-    FrameState& frame = nextBenchFrame();
+    FrameState& frame = nextBenchFrame(shown);
     if (editor)
-        drawBenchEditor(session);
+        drawEditor(session, benchPlayback(), shown, frame);
     else
         ImGui::SetMouseCursor(ImGuiMouseCursor_None);
     ImGui::Render();
@@ -136,7 +132,7 @@ LoadedDocument& builtin() {
     static LoadedDocument built = [] {
         if (chdir(TARVIK_SOURCE_DIR) != 0) std::perror("chdir");
         LoadedDocument loaded = builtinDocument();
-        preparePass(*loaded.gl, nextBenchFrame().inputs, RenderTarget::window());
+        preparePass(*loaded.gl, nextBenchFrame(benchEditor()).inputs, RenderTarget::window());
         return loaded;
     }();
     return built;
@@ -179,13 +175,16 @@ LoadedDocument eventsDocument(int count) {
 // once (to know later whether it changed), as the program does only on Load.
 struct EventsSession : Session {
     explicit EventsSession(int count) { replace(eventsDocument(count)); }
+    Editor editor{*this};
 };
 
 void BM_TimelineManyEventsVsFew(benchmark::State& state) {
     static const Gui many, few;
     static EventsSession manyEvents(10000), fewEvents(10);
     benchPlayback().currentBeat = 100.0f;
-    auto frame = [](const Gui& gui, Session& session) { loopFrame(gui, true, false, session); };
+    auto frame = [](const Gui& gui, EventsSession& session) {
+        loopFrame(gui, true, false, session, session.editor);
+    };
     for (int i = 0; i < 10; ++i) {
         frame(many, manyEvents);
         frame(few, fewEvents);
@@ -230,7 +229,9 @@ void BM_EditorVsBareWindows(benchmark::State& state) {
     static const Gui editor, bare;
     use(builtin());
     benchPlayback().currentBeat = 100.0f;
-    auto drawTheEditor = [](ImVec2, ImVec2) { drawBenchEditor(); };
+    auto drawTheEditor = [](ImVec2, ImVec2) {
+        drawEditor(benchSession(), benchPlayback(), benchEditor(), nextBenchFrame(benchEditor()));
+    };
     for (int i = 0; i < 10; ++i) guiFrame(editor, drawTheEditor, ImVec2(), ImVec2());
     editor.use();
     const ImGuiWindow* main = ImGui::FindWindowByName("Quillenmark :: 0.001alpha1");
@@ -260,12 +261,12 @@ void BM_TimelinePanelCpuManyVsFew(benchmark::State& state) {
     };
     static Headless many, few;
     static EventsSession manyEvents(10000), fewEvents(10);
-    auto frame = [](const Headless& gui, Session& session) {
+    auto frame = [](const Headless& gui, EventsSession& session) {
         ImGui::SetCurrentContext(gui.context);
         ImGui::NewFrame();
         ImGui::SetNextWindowSize(ImVec2(900, 300));
         ImGui::Begin("Timeline bench");
-        drawTimelinePanel(session, benchPlayback().currentBeat);
+        drawTimelinePanel(session, session.editor, benchPlayback().currentBeat);
         ImGui::End();
         ImGui::Render();
     };
@@ -289,10 +290,11 @@ void dragFrame(const Gui& gui, Event& event, float delta, bool record) {
     const float start = event.start, end = event.end;
     event.start += delta;
     event.end += delta;
-    if (record) recordEdit(std::make_unique<RangeChange>(event, start, end), &event);
+    Editor& editor = benchEditor();
+    if (record) recordEdit(editor, std::make_unique<RangeChange>(event, start, end), &event);
     Session& session = benchSession();
-    session.changes.afterFrame(*session.demo(), takeDocumentEdited(), documentEditUnderWay(),
-                               SDL_GetTicks());
+    session.changes.afterFrame(*session.demo(), takeDocumentEdited(editor),
+                               documentEditUnderWay(editor), SDL_GetTicks());
 }
 
 void BM_UndoRecordingOverBuiltin(benchmark::State& state) {
@@ -315,8 +317,9 @@ void BM_UndoRecordingOverBuiltin(benchmark::State& state) {
             delta = -delta;
         },
         "recorded_ms", "unrecorded_ms");
-    state.counters["steps_held"] = double(editorUndoHistory().undoCount());
-    clearUndoHistory();
+    UndoHistory& history = benchEditor().forDocument().edits.history;
+    state.counters["steps_held"] = double(history.undoCount());
+    history.clear();
 }
 BENCHMARK(BM_UndoRecordingOverBuiltin)
     ->Unit(benchmark::kMillisecond)

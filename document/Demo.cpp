@@ -1,7 +1,5 @@
-// Demo: the query for the effect that plays at a beat, and the removal of an
-// effect that keeps references to it inside the document.
+// Demo: the query for the effect that plays at a beat.
 #include "document/Demo.h"
-#include <algorithm>
 
 Effect* Demo::effectAt(float beat) const {
     const Event* event = eventAt(beat);
@@ -14,11 +12,4 @@ const Event* Demo::eventAt(float beat) const {
         if (beat >= event->start && beat < event->end) return event;
     }
     return nullptr;
-}
-
-bool Demo::removeEffect(Effect* effect) {
-    const auto found = std::find(effects.begin(), effects.end(), effect);
-    if (found == effects.end()) return false;
-    removedEffects.push_back(effects.release(found));
-    return true;
 }

@@ -1,9 +1,7 @@
 // The document root: the timeline, the effects, the shader programs, the
 // loaded images and the music. The Demo owns every object in its collections
 // and destroys them with itself; references between objects are plain
-// pointers to objects the same Demo owns. An effect removed in the editor is
-// kept, unwritten, in removedEffects, because events and other effects may
-// still play it.
+// pointers to objects the same Demo owns.
 #pragma once
 #include <memory>
 #include "document/ByteBuffer.h"
@@ -22,8 +20,6 @@ struct Demo : IWritable {
     // Shared with the playback, which reads the bytes while they play, so a
     // replaced track or document never frees music that is still mixed.
     std::shared_ptr<ByteBuffer> music;
-    // Taken out of effects by the editor; still owned, never written.
-    OwningList<Effect> removedEffects;
 
     Demo() = default;
     Demo(const Demo&) = delete;
@@ -34,10 +30,6 @@ struct Demo : IWritable {
     Effect* effectAt(float beat) const;
     // That event itself; none when no event covers the beat.
     const Event* eventAt(float beat) const;
-
-    // Moves the effect from effects to removedEffects; false when it is not
-    // one of effects.
-    bool removeEffect(Effect* effect);
 
     void write(FILE* file) override;
 };

@@ -10,7 +10,8 @@
 // switches and shows a "Timeline" item that does nothing. Ctrl+Z, Ctrl+Y and
 // Ctrl+Shift+Z undo and redo the edits of every window (editor/EditorUndo.h).
 // Everything changes the current document and the playback state directly;
-// there is no apply step.
+// there is no apply step. The Editor object's own bookkeeping (following the
+// session's replacements) sits at the end.
 #include "editor/Editor.h"
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -22,7 +23,6 @@
 #include "document/Demo.h"
 #include "document/Effect.h"
 #include "document/RunTiming.h"
-#include "editor/EditorState.h"
 #include "editor/EditorUndo.h"
 #include "editor/EffectManager.h"
 #include "editor/ExportDemo.h"
@@ -40,8 +40,7 @@ namespace {
 const char* const editorTitle = "Quillenmark :: 0.001alpha1";
 const float maxSliderBeat = timelineLastBeat;
 
-void drawStatus() {
-    const FileStatus& status = fileStatus();
+void drawStatus(const FileStatus& status) {
     if (status.text.empty()) return;
     ImGui::SameLine();
     if (status.failed) ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.45f, 0.4f, 1.0f));
@@ -51,44 +50,45 @@ void drawStatus() {
 }
 
 // A name that does not fit is refused rather than cut to another name.
-void saveOrLoad(const char* action, Session& session, void (*run)(Session&)) {
-    const std::string refusal = fileNameRefusal();
+void saveOrLoad(const char* action, Session& session, Editor& editor,
+                void (*run)(Session&, FileStatus&)) {
+    const std::string refusal = fileNameRefusal(editor.fileName);
     if (refusal.empty())
-        run(session);
+        run(session, editor.status);
     else
-        refuseFileAction(action, refusal);
+        refuseFileAction(editor.status, action, refusal);
 }
 
-void drawFileRow(Session& session, Playback& playback) {
-    drawFileNameField(session);
+void drawFileRow(Session& session, Playback& playback, Editor& editor) {
+    drawFileNameField(session, editor.fileName);
     ImGui::SameLine();
-    if (ImGui::Button("Save")) saveOrLoad("Save", session, saveCurrentDocument);
+    if (ImGui::Button("Save")) saveOrLoad("Save", session, editor, saveCurrentDocument);
     ImGui::SameLine();
-    if (ImGui::Button("Load")) saveOrLoad("Load", session, loadCurrentDocument);
+    if (ImGui::Button("Load")) saveOrLoad("Load", session, editor, loadCurrentDocument);
     ImGui::SameLine();
-    if (ImGui::Button("Import music.mp3")) importMusicFile(playback, session);
+    if (ImGui::Button("Import music.mp3")) importMusicFile(editor, playback, session);
     // After the buttons, so they keep their places whether or not it shows.
     if (session.changes.shown()) {
         ImGui::SameLine();
         ImGui::TextColored(ImVec4(1.0f, 0.8f, 0.3f, 1.0f), "(unsaved changes)");
     }
-    drawExportProgress();
-    drawStatus();
+    drawExportProgress(editor.exportRun);
+    drawStatus(editor.status);
 }
 
-void drawFrameRateAndSwitches(EditorState& state) {
+void drawFrameRateAndSwitches(Editor& editor) {
     const float framerate = ImGui::GetIO().Framerate;
     ImGui::Text("Application average %.3f ms/frame (%.1f FPS)", 1000.0f / framerate, framerate);
     ImGui::SameLine();
-    ImGui::Checkbox("Shader Editor", &state.showShaderEditor);
+    ImGui::Checkbox("Shader Editor", &editor.showShaderEditor);
     ImGui::SameLine();
-    ImGui::Checkbox("Viewport", &state.showViewport);
+    ImGui::Checkbox("Viewport", &editor.showViewport);
     ImGui::SameLine();
-    ImGui::Checkbox("Effect Manager", &state.showEffectManager);
+    ImGui::Checkbox("Effect Manager", &editor.showEffectManager);
     ImGui::SameLine();
-    ImGui::Checkbox("Texture Manager", &state.showTextureManager);
+    ImGui::Checkbox("Texture Manager", &editor.showTextureManager);
     ImGui::SameLine();
-    ImGui::Checkbox("Demo Window", &state.showGuiDemoWindow);
+    ImGui::Checkbox("Demo Window", &editor.showGuiDemoWindow);
 }
 
 // The close box clears the switch. The body runs even while the window is
@@ -102,21 +102,15 @@ void drawWindow(const char* title, bool* open, ImGuiWindowFlags flags,
     ImGui::End();
 }
 
-void drawEditorWindows(Session& session, EditorState& state, FrameState& frame) {
-    drawWindow("Shader Editor", &state.showShaderEditor, 0, [&] { drawShaderEditor(session); });
-    drawWindow("Texture Manager", &state.showTextureManager, 0,
-               [&] { drawTextureManager(session); });
-    drawWindow("Viewport", &state.showViewport, ImGuiWindowFlags_NoScrollbar,
-               [&] { drawViewportWindow(session, frame); });
-    drawWindow("Effect Manager", &state.showEffectManager, 0, [&] { drawEffectManager(session); });
-}
-
-// Space is typed into text fields too (a file name may hold one): a field
-// that has the keyboard, or took it in this frame, keeps it.
-bool textFieldHasKeyboard() {
-    const ImGuiContext& g = *ImGui::GetCurrentContext();
-    return ImGui::GetIO().WantTextInput ||
-           (g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID);
+void drawEditorWindows(Session& session, Editor& editor, FrameState& frame) {
+    drawWindow("Shader Editor", &editor.showShaderEditor, 0,
+               [&] { drawShaderEditor(session, editor); });
+    drawWindow("Texture Manager", &editor.showTextureManager, 0,
+               [&] { drawTextureManager(session, editor); });
+    drawWindow("Viewport", &editor.showViewport, ImGuiWindowFlags_NoScrollbar,
+               [&] { drawViewportWindow(session, editor, frame); });
+    drawWindow("Effect Manager", &editor.showEffectManager, 0,
+               [&] { drawEffectManager(session, editor); });
 }
 
 void drawTransport(Playback& playback) {
@@ -137,25 +131,25 @@ void drawTransport(Playback& playback) {
     if (clicked || spacePressed) playback.togglePause();
 }
 
-void drawMainMenuBar(Session& session, EditorState& state) {
+// No item shows a shortcut: none is bound, since plain letters are typed
+// into the editor's text fields.
+void drawMainMenuBar(Session& session, Editor& editor) {
     if (!ImGui::BeginMainMenuBar()) return;
     if (ImGui::BeginMenu(editorTitle, false)) ImGui::EndMenu();
-    // The shortcut texts are only displayed; no key is bound to them, since
-    // plain letters are typed into the editor's text fields.
     if (ImGui::BeginMenu("File", true)) {
-        if (ImGui::MenuItem("New", "Ctrl+N")) newDocument(session);
-        if (ImGui::MenuItem("Load", "l")) saveOrLoad("Load", session, loadCurrentDocument);
-        if (ImGui::MenuItem("Save", "s")) saveOrLoad("Save", session, saveCurrentDocument);
+        if (ImGui::MenuItem("New")) newDocument(session, editor.status);
+        if (ImGui::MenuItem("Load")) saveOrLoad("Load", session, editor, loadCurrentDocument);
+        if (ImGui::MenuItem("Save")) saveOrLoad("Save", session, editor, saveCurrentDocument);
         ImGui::Separator();
-        if (ImGui::MenuItem("Export Demo", "e")) exportDemo(session);
+        if (ImGui::MenuItem("Export Demo")) exportDemo(editor, session);
         ImGui::EndMenu();
     }
     if (ImGui::BeginMenu("View", true)) {
-        ImGui::Checkbox("Viewport", &state.showViewport);
-        ImGui::Checkbox("Shader Editor", &state.showShaderEditor);
-        ImGui::Checkbox("Effect Manager", &state.showEffectManager);
-        ImGui::Checkbox("Texture Manager", &state.showTextureManager);
-        ImGui::MenuItem("Timeline", "t");
+        ImGui::Checkbox("Viewport", &editor.showViewport);
+        ImGui::Checkbox("Shader Editor", &editor.showShaderEditor);
+        ImGui::Checkbox("Effect Manager", &editor.showEffectManager);
+        ImGui::Checkbox("Texture Manager", &editor.showTextureManager);
+        ImGui::MenuItem("Timeline");
         ImGui::EndMenu();
     }
     ImGui::EndMainMenuBar();
@@ -163,26 +157,47 @@ void drawMainMenuBar(Session& session, EditorState& state) {
 
 }  // namespace
 
-void drawEditor(Session& session, Playback& playback, EditorState& state, FrameState& frame) {
-    ImGui::Begin(editorTitle);
-    drawFileRow(session, playback);
-    drawFrameRateAndSwitches(state);
-    drawEditorWindows(session, state, frame);
-    drawTransport(playback);
-    drawTimelinePanel(session, playback.currentBeat);
-    drawMainMenuBar(session, state);
-    ImGui::End();
-    endUndoFrame(session, playback, textFieldHasKeyboard());
+// Space is typed into text fields too (a file name may hold one): a field
+// that has the keyboard, or took it in this frame, keeps it.
+bool textFieldHasKeyboard() {
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    return ImGui::GetIO().WantTextInput ||
+           (g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID);
 }
 
-void drawViewportWindow(Session& session, FrameState& frame) {
+Editor::Editor(Session& session)
+    : session_(session),
+      following_(session.onReplaced([this] { documentReplaced(); })),
+      document_(std::make_unique<EditorDocumentState>()) {}
+
+Editor::~Editor() { session_.stopFollowing(following_); }
+
+void Editor::documentReplaced() {
+    document_ = std::make_unique<EditorDocumentState>();
+    findRecoveryCopies(recovery, session_);
+}
+
+void drawEditor(Session& session, Playback& playback, Editor& editor, FrameState& frame) {
+    ImGui::Begin(editorTitle);
+    drawFileRow(session, playback, editor);
+    drawFrameRateAndSwitches(editor);
+    drawEditorWindows(session, editor, frame);
+    drawTransport(playback);
+    drawTimelinePanel(session, editor, playback.currentBeat);
+    drawMainMenuBar(session, editor);
+    ImGui::End();
+    endUndoFrame(editor, session, playback, textFieldHasKeyboard());
+    drawRecoveryOffer(editor.recovery, session, editor.status);
+}
+
+void drawViewportWindow(Session& session, Editor& editor, FrameState& frame) {
     Effect* effect = session.demo() ? session.demo()->effectAt(frame.inputs.beat) : nullptr;
     // Opened in this frame, after the frame went to the window: from the next.
     if (!effect || !frame.target.intoEffectOutput) return;
     const float width = ImGui::GetWindowContentRegionWidth();
     const float height = width * 9.0f / 16.0f;
     const ImVec2 corner = ImGui::GetCursorScreenPos();
-    followViewportMouse(corner, ImVec2(width, height), frame.inputs);
+    followViewportMouse(editor.viewportMouse, corner, ImVec2(width, height), frame.inputs);
     // Drawn straight into the effect's own output texture, which the window shows.
     drawFrame(*session.gl(), frame);
     const uint32_t output = session.gl()->effect(*effect).outputTexture;

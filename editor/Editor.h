@@ -1,17 +1,83 @@
-// The editor laid over playback: the main window, the windows its switches
-// open, the viewport and the main menu bar, drawn once per frame while the
-// editor is shown.
+// The editor: one object that holds what every window of it keeps between
+// frames (which windows are open, the status line, the file name field, the
+// export child, the recovery copies to offer, each window's fields and picks,
+// the undo history), owned by
+// the entry point's player and handed to drawEditor, which hands it on to
+// each window. Each window declares its own small state in its own header.
+//
+// What refers into the current document (the history and every pick) lives
+// in one part of its own, made anew whenever the session replaces the
+// document: nothing of the old document survives a Load or New, and no window
+// has to remember to drop it.
 #pragma once
+#include <memory>
+#include "editor/EditorUndo.h"
+#include "editor/EffectManager.h"
+#include "editor/EventPopup.h"
+#include "editor/ExportDemo.h"
+#include "editor/FileActions.h"
+#include "editor/FileNameField.h"
+#include "editor/RecoveryOffer.h"
+#include "editor/ShaderEditor.h"
+#include "editor/TextureManager.h"
+#include "editor/Timeline.h"
+#include "render/ShaderToyInputs.h"
 
 class Playback;
 class Session;
-struct EditorState;
 struct FrameState;
+
+// What the editor holds of one document.
+struct EditorDocumentState {
+    DocumentEdits edits;
+    EventPopupState eventPopup;
+    EffectManagerState effectManager;
+    TextureManagerState textureManager;
+    ShaderEditorPicks shaderEditor;
+};
+
+class Editor {
+public:
+    // Follows session's replacements for as long as it lives.
+    explicit Editor(Session& session);
+    ~Editor();
+    Editor(const Editor&) = delete;
+    Editor& operator=(const Editor&) = delete;
+
+    EditorDocumentState& forDocument() { return *document_; }
+    // Drops everything held of the document the session had before, and
+    // finds the recovery copies of the new one to offer.
+    void documentReplaced();
+
+    // Shown over the playback at all (Ctrl+T), and the windows its switches open.
+    bool visible = false;
+    bool showViewport = false;
+    bool showShaderEditor = false;
+    bool showEffectManager = false;
+    bool showTextureManager = false;
+    bool showGuiDemoWindow = false;
+
+    FileStatus status;
+    FileNameFieldState fileName;
+    RunningExport exportRun;
+    RecoveryOffer recovery;
+    ShaderEditorState shaderEditor;
+    TimelineState timeline;
+    ShaderToyMouse viewportMouse;
+
+private:
+    Session& session_;
+    int following_;
+    std::unique_ptr<EditorDocumentState> document_;
+};
 
 // The whole editor for one frame, inside the GUI frame the loop opened: it
 // edits the session's document, moves the playback and opens and closes the
-// windows of state. The Viewport draws frame, the player's frame state.
-void drawEditor(Session& session, Playback& playback, EditorState& state, FrameState& frame);
+// editor's windows. The Viewport draws frame, the player's frame state.
+void drawEditor(Session& session, Playback& playback, Editor& editor, FrameState& frame);
+// Whether a text field has the keyboard (or took it in this frame): Space,
+// Ctrl+Z and Ctrl+Y are then the field's.
+bool textFieldHasKeyboard();
 // The contents of the "Viewport" window: the frame's effect drawn into its
 // output (frame's target), shown 16:9, flipped.
-void drawViewportWindow(Session& session, FrameState& frame);
+void drawViewportWindow(Session& session, Editor& editor, FrameState& frame);

@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include "app/Playback.h"
 #include "app/Session.h"
+#include "editor/Editor.h"
 #include "editor/EffectManager.h"
 #include "editor/ShaderEditor.h"
 #include "editor/TextureManager.h"
@@ -15,19 +16,19 @@ namespace {
 
 class EditorObserver : public UndoObserver {
 public:
-    EditorObserver(Session& session, Playback* playback)
-        : session_(session), playback_(playback) {}
+    EditorObserver(Editor& editor, Session& session, Playback* playback)
+        : editor_(editor), session_(session), playback_(playback) {}
 
     void leaving(Effect& effect) override {
         if (session_.gl()) session_.gl()->forget(effect);
-        forgetInEffectManager(effect);
+        forgetInEffectManager(editor_, effect);
     }
     void leaving(ShaderProgram& program) override {
         if (session_.gl()) session_.gl()->forget(program);
     }
     void leaving(Texture& texture) override {
         if (session_.gl()) session_.gl()->forget(texture);
-        forgetInTextureManager(texture);
+        forgetInTextureManager(editor_, texture);
     }
     void musicChanged() override {
         if (playback_) startDocumentMusic(*playback_, session_);
@@ -35,67 +36,64 @@ public:
     // The picture follows the text, as after an edit in the shader editor.
     void sourcesChanged(ShaderProgram& program) override {
         if (session_.gl()) session_.gl()->rebuild(program);
-        refillShaderText();
+        refillShaderText(editor_);
     }
 
 private:
+    Editor& editor_;
     Session& session_;
     Playback* playback_;
 };
 
-UndoHistory history;
-bool edited = false;
-
 bool pressed(ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), false); }
+
+DocumentEdits& edits(Editor& editor) { return editor.forDocument().edits; }
 
 }  // namespace
 
-void recordEdit(std::unique_ptr<UndoStep> step, const void* mergeKey) {
-    history.record(std::move(step), mergeKey);
-    edited = true;
+void recordEdit(Editor& editor, std::unique_ptr<UndoStep> step, const void* mergeKey) {
+    edits(editor).history.record(std::move(step), mergeKey);
+    edits(editor).edited = true;
 }
 
-void performEdit(Session& session, std::unique_ptr<UndoStep> step) {
+void performEdit(Editor& editor, Session& session, std::unique_ptr<UndoStep> step) {
     if (!session.demo()) return;
-    EditorObserver observer(session, nullptr);
-    history.perform(std::move(step), *session.demo(), observer);
-    edited = true;
+    EditorObserver observer(editor, session, nullptr);
+    edits(editor).history.perform(std::move(step), *session.demo(), observer);
+    edits(editor).edited = true;
 }
 
-void noteUnrecordedEdit() { edited = true; }
-
-void undoEdit(Session& session, Playback& playback) {
-    EditorObserver observer(session, &playback);
-    if (session.demo() && history.undo(*session.demo(), observer)) edited = true;
+void undoEdit(Editor& editor, Session& session, Playback& playback) {
+    EditorObserver observer(editor, session, &playback);
+    if (session.demo() && edits(editor).history.undo(*session.demo(), observer))
+        edits(editor).edited = true;
 }
 
-void redoEdit(Session& session, Playback& playback) {
-    EditorObserver observer(session, &playback);
-    if (session.demo() && history.redo(*session.demo(), observer)) edited = true;
+void redoEdit(Editor& editor, Session& session, Playback& playback) {
+    EditorObserver observer(editor, session, &playback);
+    if (session.demo() && edits(editor).history.redo(*session.demo(), observer))
+        edits(editor).edited = true;
 }
 
-void endUndoFrame(Session& session, Playback& playback, bool textFieldHasKeyboard) {
-    if (!ImGui::IsAnyItemActive()) history.seal();
+void endUndoFrame(Editor& editor, Session& session, Playback& playback,
+                  bool textFieldHasKeyboard) {
+    if (!ImGui::IsAnyItemActive()) edits(editor).history.seal();
     const ImGuiIO& io = ImGui::GetIO();
     if (textFieldHasKeyboard || !io.KeyCtrl || io.KeyAlt) return;
     if (pressed(ImGuiKey_Z)) {
         if (io.KeyShift)
-            redoEdit(session, playback);
+            redoEdit(editor, session, playback);
         else
-            undoEdit(session, playback);
+            undoEdit(editor, session, playback);
     } else if (pressed(ImGuiKey_Y) && !io.KeyShift) {
-        redoEdit(session, playback);
+        redoEdit(editor, session, playback);
     }
 }
 
-bool takeDocumentEdited() {
-    const bool was = edited;
-    edited = false;
+bool takeDocumentEdited(Editor& editor) {
+    const bool was = edits(editor).edited;
+    edits(editor).edited = false;
     return was;
 }
 
-bool documentEditUnderWay() { return history.editOpen(); }
-
-void clearUndoHistory() { history.clear(); }
-
-UndoHistory& editorUndoHistory() { return history; }
+bool documentEditUnderWay(Editor& editor) { return edits(editor).history.editOpen(); }

@@ -1,8 +1,9 @@
-// The editor's undo and redo: one history for the current document, cleared
-// whenever the document is replaced, fed by every window that edits the
-// document, and driven by Ctrl+Z (undo), Ctrl+Y and Ctrl+Shift+Z (redo)
-// while the editor is shown and no text field has the keyboard (a text field
-// keeps those keys for its own undo).
+// The editor's undo and redo: one history for the current document, part of
+// what the editor holds for that document alone (so it goes with it when the
+// session replaces it), fed by every window that edits the document, and
+// driven by Ctrl+Z (undo), Ctrl+Y and Ctrl+Shift+Z (redo) while the editor is
+// shown and no text field has the keyboard (a text field keeps those keys for
+// its own undo).
 //
 // It also tells the unsaved-changes check when the document may have changed,
 // so frames without an edit (and a drag until it ends) cost no hashing.
@@ -10,30 +11,32 @@
 #include <memory>
 #include "editor/UndoHistory.h"
 
+class Editor;
 class Playback;
 class Session;
 
+// The history of one document, and whether an edit may have changed the
+// document since the last frame's check.
+struct DocumentEdits {
+    UndoHistory history;
+    bool edited = false;
+};
+
 // The edit was just applied to the current document; see UndoHistory::record.
-void recordEdit(std::unique_ptr<UndoStep> step, const void* mergeKey = nullptr);
+void recordEdit(Editor& editor, std::unique_ptr<UndoStep> step, const void* mergeKey = nullptr);
 // Applies the edit to the session's document and records it. Such edits
 // only take objects out, which needs the session, never the playback.
-void performEdit(Session& session, std::unique_ptr<UndoStep> step);
-// An edit the history does not hold (the shader text, which keeps its own undo).
-void noteUnrecordedEdit();
+void performEdit(Editor& editor, Session& session, std::unique_ptr<UndoStep> step);
 
-void undoEdit(Session& session, Playback& playback);
-void redoEdit(Session& session, Playback& playback);
+void undoEdit(Editor& editor, Session& session, Playback& playback);
+void redoEdit(Editor& editor, Session& session, Playback& playback);
 
 // Once per editor frame, after the windows: the undo keys, and the end of an
 // edit spread over frames once no widget is active.
-void endUndoFrame(Session& session, Playback& playback, bool textFieldHasKeyboard);
+void endUndoFrame(Editor& editor, Session& session, Playback& playback,
+                  bool textFieldHasKeyboard);
 
 // Whether the document may have changed since the last call, and whether an
 // edit is still under way (its check can wait until it ends).
-bool takeDocumentEdited();
-bool documentEditUnderWay();
-
-// The document was replaced: every step goes.
-void clearUndoHistory();
-// The history itself, for tests and benchmarks.
-UndoHistory& editorUndoHistory();
+bool takeDocumentEdited(Editor& editor);
+bool documentEditUnderWay(Editor& editor);

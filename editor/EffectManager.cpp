@@ -18,61 +18,55 @@
 #include "document/Demo.h"
 #include "document/EffectGraph.h"
 #include "document/InputList.h"
+#include "editor/Editor.h"
 #include "editor/EditorUndo.h"
 #include "editor/TextureImage.h"
 #include "editor/UndoSteps.h"
 #include "app/Session.h"
 #include "render/DocumentGl.h"
 
-static Effect* selectedEffect = nullptr;
-static Effect* pendingInputEffect = nullptr;
-static int newTextureId = 1;
-
-void resetEffectManager() {
-    selectedEffect = nullptr;
-    pendingInputEffect = nullptr;
-}
-
-void forgetInEffectManager(const Effect& effect) {
-    if (selectedEffect == &effect) selectedEffect = nullptr;
-    if (pendingInputEffect == &effect) pendingInputEffect = nullptr;
+void forgetInEffectManager(Editor& editor, const Effect& effect) {
+    EffectManagerState& state = editor.forDocument().effectManager;
+    if (state.selected == &effect) state.selected = nullptr;
+    if (state.pendingInput == &effect) state.pendingInput = nullptr;
 }
 
 // The quad follows the program by itself at the next draw.
-static void assignShader(Effect& effect, ShaderProgram* program) {
+static void assignShader(Editor& editor, Effect& effect, ShaderProgram* program) {
     ShaderProgram* before = effect.shader;
     effect.shader = program;
-    recordEdit(fieldChange(effect.shader, before));
+    recordEdit(editor, fieldChange(effect.shader, before));
 }
 
 // Changes one of the effect's input lists and records the change: the old
 // list is copied only when something is edited.
 template <typename T, typename Edit>
-static void editInputs(std::list<T>& list, Edit edit) {
+static void editInputs(Editor& editor, std::list<T>& list, Edit edit) {
     std::list<T> before = list;
     edit(list);
-    recordEdit(fieldChange(list, std::move(before)));
+    recordEdit(editor, fieldChange(list, std::move(before)));
 }
 
-static void drawEffectList(Demo& demo) {
+static void drawEffectList(Editor& editor, Demo& demo) {
+    EffectManagerState& state = editor.forDocument().effectManager;
     ImGui::BeginChild("Selectables", ImVec2(300, 0), true, ImGuiWindowFlags_HorizontalScrollbar);
     if (ImGui::Button("New effect")) {
         Effect* effect =
             demo.effects.push_back(new Effect("untitled effect", nullptr, 0, nullptr, false));
-        recordEdit(std::make_unique<Added<Effect>>(demo.effects, effect));
+        recordEdit(editor, std::make_unique<Added<Effect>>(demo.effects, effect));
     }
     for (size_t i = 0; i < demo.effects.size(); ++i) {
         Effect* effect = demo.effects[i];
-        bool selected = effect == selectedEffect;
+        bool selected = effect == state.selected;
         ImGui::PushID(int(i));
         ImGui::Selectable(effect->name.c_str(), &selected);
         ImGui::PopID();
-        if (selected) selectedEffect = effect;
+        if (selected) state.selected = effect;
     }
     ImGui::EndChild();
 }
 
-static void drawShaderCombo(Demo& demo, Effect& effect) {
+static void drawShaderCombo(Editor& editor, Demo& demo, Effect& effect) {
     const char* preview =
         effect.shader ? effect.shader->fragmentPath.c_str() : "<no shader selected>";
     if (!ImGui::BeginCombo("Shader", preview)) return;
@@ -82,7 +76,7 @@ static void drawShaderCombo(Demo& demo, Effect& effect) {
         bool selected = current;
         ImGui::PushID(int(i));
         if (ImGui::Selectable(program->fragmentPath.c_str(), &selected))
-            assignShader(effect, program);
+            assignShader(editor, effect, program);
         if (current) ImGui::SetItemDefaultFocus();
         ImGui::PopID();
     }
@@ -108,7 +102,7 @@ static void rowButtons(size_t position, size_t count, T value, InputListEdit<T>&
 // mistake never stays stuck on a texture unit.
 // An input is shown by the GL name it binds; a number typed in that is the
 // name of one of the document's textures becomes a reference to it.
-static void drawTextureInputs(DocumentGl& gl, Effect& effect) {
+static void drawTextureInputs(Editor& editor, DocumentGl& gl, Effect& effect) {
     ImGui::Text("Input textures: %d", int(effect.textureInputs.size()));
     InputListEdit<TextureInput> edit;
     size_t position = 0;
@@ -126,8 +120,9 @@ static void drawTextureInputs(DocumentGl& gl, Effect& effect) {
     }
     ImGui::PopID();
     if (edit.kind != InputListEdit<TextureInput>::Kind::none)
-        editInputs(effect.textureInputs, [&](auto& list) { edit.apply(list); });
+        editInputs(editor, effect.textureInputs, [&](auto& list) { edit.apply(list); });
 
+    int& newTextureId = editor.forDocument().effectManager.newTextureId;
     ImGui::PushItemWidth(100);
     ImGui::InputInt("##texture", &newTextureId, 1, 100);
     ImGui::SameLine();
@@ -136,12 +131,12 @@ static void drawTextureInputs(DocumentGl& gl, Effect& effect) {
         const uint32_t name = uint32_t(newTextureId);
         Texture* texture = gl.textureNamed(name);
         const TextureInput input = texture ? TextureInput::of(texture) : TextureInput::bare(name);
-        editInputs(effect.textureInputs, [&](auto& list) { list.push_back(input); });
+        editInputs(editor, effect.textureInputs, [&](auto& list) { list.push_back(input); });
     }
 }
 
 // A none entry (from a file) is shown as "<none>": it can be moved or removed.
-static void drawEffectInputs(Effect& effect) {
+static void drawEffectInputs(Editor& editor, Effect& effect) {
     ImGui::Text("Input effects: %d", int(effect.effectInputs.size()));
     InputListEdit<Effect*> edit;
     size_t position = 0;
@@ -154,20 +149,21 @@ static void drawEffectInputs(Effect& effect) {
         if (!input)
             ImGui::TextUnformatted("<none>");
         else if (ImGui::Selectable(input->name.c_str(), &selected))
-            selectedEffect = input;
+            editor.forDocument().effectManager.selected = input;
         ImGui::PopID();
         ++position;
     }
     ImGui::PopID();
     if (edit.kind != InputListEdit<Effect*>::Kind::none)
-        editInputs(effect.effectInputs, [&](auto& list) { edit.apply(list); });
+        editInputs(editor, effect.effectInputs, [&](auto& list) { edit.apply(list); });
 }
 
 static bool offerable(const Effect& effect, const Effect* input) {
     return input && !closesCycle(&effect, input);
 }
 
-static void drawAddEffect(Demo& demo, Effect& effect) {
+static void drawAddEffect(Editor& editor, Demo& demo, Effect& effect) {
+    Effect*& pendingInputEffect = editor.forDocument().effectManager.pendingInput;
     const char* preview =
         offerable(effect, pendingInputEffect) ? pendingInputEffect->name.c_str() : "<add effect>";
     if (ImGui::BeginCombo("##effect", preview)) {
@@ -189,20 +185,22 @@ static void drawAddEffect(Demo& demo, Effect& effect) {
     ImGui::SameLine();
     if (ImGui::Button("Add##effect")) {
         Effect* input = pendingInputEffect;
-        editInputs(effect.effectInputs, [&](auto& list) { list.push_back(input); });
+        editInputs(editor, effect.effectInputs, [&](auto& list) { list.push_back(input); });
         pendingInputEffect = nullptr;
     }
 }
 
-// Detaches the effect from the document's list only: events and effects that
-// refer to it keep it and go on rendering it, and the document keeps it alive.
-static void removeEffect(Session& session, Demo& demo, Effect& effect) {
+// Events that played the effect play nothing and inputs that named it become
+// none entries, in the same undo step: the picture changes at once to what a
+// restart from the saved file would show.
+static void removeEffect(Editor& editor, Session& session, Demo& demo, Effect& effect) {
     if (std::find(demo.effects.begin(), demo.effects.end(), &effect) == demo.effects.end()) return;
-    performEdit(session, std::make_unique<EffectRemoval>(effect));
-    selectedEffect = nullptr;
+    performEdit(editor, session, std::make_unique<EffectRemoval>(demo, effect));
+    editor.forDocument().effectManager.selected = nullptr;
 }
 
-static void drawInspector(Session& session, Demo& demo, DocumentGl& gl, Effect& effect) {
+static void drawInspector(Editor& editor, Session& session, Demo& demo, DocumentGl& gl,
+                          Effect& effect) {
     char name[255];
     const size_t length = std::min(effect.name.size(), sizeof name - 1);
     std::memcpy(name, effect.name.data(), length);
@@ -212,27 +210,28 @@ static void drawInspector(Session& session, Demo& demo, DocumentGl& gl, Effect& 
     if (ImGui::InputText("Name", name, sizeof name)) {
         std::string before = std::move(effect.name);
         effect.name = name;
-        recordEdit(fieldChange(effect.name, std::move(before)), &effect.name);
+        recordEdit(editor, fieldChange(effect.name, std::move(before)), &effect.name);
     }
-    drawShaderCombo(demo, effect);
+    drawShaderCombo(editor, demo, effect);
     ImGui::Separator();
     const bool feedback = effect.feedback;
     if (ImGui::Checkbox("Input from self (feedback loop)", &effect.feedback))
-        recordEdit(fieldChange(effect.feedback, feedback));
+        recordEdit(editor, fieldChange(effect.feedback, feedback));
     ImGui::Separator();
-    drawTextureInputs(gl, effect);
+    drawTextureInputs(editor, gl, effect);
     ImGui::Separator();
-    drawEffectInputs(effect);
-    drawAddEffect(demo, effect);
+    drawEffectInputs(editor, effect);
+    drawAddEffect(editor, demo, effect);
     ImGui::Separator();
-    if (ImGui::Button("Remove effect")) removeEffect(session, demo, effect);
+    if (ImGui::Button("Remove effect")) removeEffect(editor, session, demo, effect);
 }
 
-void drawEffectManager(Session& session) {
+void drawEffectManager(Session& session, Editor& editor) {
     if (!session.demo()) return;
-    drawEffectList(*session.demo());
+    drawEffectList(editor, *session.demo());
     ImGui::SameLine();
     ImGui::BeginChild("Inspector", ImVec2(0, 0), true, ImGuiWindowFlags_HorizontalScrollbar);
-    if (selectedEffect) drawInspector(session, *session.demo(), *session.gl(), *selectedEffect);
+    if (Effect* selected = editor.forDocument().effectManager.selected)
+        drawInspector(editor, session, *session.demo(), *session.gl(), *selected);
     ImGui::EndChild();
 }

@@ -1,4 +1,4 @@
-// New events and deletion by identity.
+// New events and membership by identity.
 #include "editor/EventActions.h"
 #include <algorithm>
 #include "document/Demo.h"
@@ -29,8 +29,3 @@ bool containsEvent(const Demo& demo, const Event* event) {
     return event && std::find(demo.events.begin(), demo.events.end(), event) != demo.events.end();
 }
 
-bool deleteEvent(Demo& demo, Event* event) {
-    if (!containsEvent(demo, event)) return false;
-    demo.events.erase(std::find(demo.events.begin(), demo.events.end(), event));
-    return true;
-}

@@ -1,5 +1,5 @@
-// Creating and removing timeline events, kept free of the GUI so the
-// placement rule and removal by identity can be checked without a context.
+// Creating timeline events and finding them by identity, kept free of the
+// GUI so the placement rule can be checked without a context.
 //
 // A new event is "untitled event", plays no effect and is 16 beats long. It
 // starts on the whole beat at or before the current beat (never before 0)
@@ -23,7 +23,3 @@ Event* addNewEvent(Demo& demo, float beat);
 // Whether event is one of demo's events (compared by identity).
 bool containsEvent(const Demo& demo, const Event* event);
 
-// Erases event from demo's events by identity and destroys it at once:
-// nothing else in a document refers to an event. An event that is not in the
-// document (a stale pointer kept across a Load) is left alone: false.
-bool deleteEvent(Demo& demo, Event* event);

@@ -4,20 +4,27 @@
 // the current document, like everything else in the editor, each one an undo
 // step (typing into the name field is one step until the field is left).
 #pragma once
+#include <string>
 
+class Editor;
 struct Event;
 class Session;
 
+// What the popup holds of the current document: the event it edits (picked
+// by the row that was right-clicked, so rows with equal names still open
+// their own event) and the text of its name field.
+struct EventPopupState {
+    Event* target = nullptr;
+    bool openRequested = false;
+    std::string nameText;
+};
+
 // "New event": appends an event made at the current beat.
-void drawNewEventButton(Session& session, float currentBeat);
+void drawNewEventButton(Session& session, Editor& editor, float currentBeat);
 
 // Opens the popup for event at the next drawEventPopup of this frame.
-void openEventPopup(Event* event);
+void openEventPopup(Editor& editor, Event* event);
 
 // The popup, in the window that holds the timeline panel. It closes itself
-// when its event is no longer in the current document (deleted, or another
-// document loaded).
-void drawEventPopup(Session& session);
-
-// Forgets the event it was opened for: the document was replaced.
-void resetEventPopup();
+// when its event is no longer in the current document.
+void drawEventPopup(Session& session, Editor& editor);

@@ -18,6 +18,7 @@
 #include "document/DocumentFile.h"
 #include "document/Event.h"
 #include "document/RunTiming.h"
+#include "editor/Editor.h"
 #include "editor/ExportChild.h"
 #include "editor/FileActions.h"
 #include "editor/FileNameField.h"
@@ -28,12 +29,6 @@ const char* const ownBinary = "/proc/self/exe";
 // The child reads the document through this descriptor, its file already
 // removed.
 const char* const givenDocument = "/proc/self/fd/3";
-
-struct RunningExport {
-    ExportChild child;
-    std::string output;
-};
-RunningExport current;
 
 // A new, empty, private file in the temporary directory; empty on failure.
 std::string makeTemporaryDocument(std::string& reason) {
@@ -61,18 +56,20 @@ int writeTemporaryDocument(Demo& demo, std::string& reason) {
     return fd;
 }
 
-void startExport(Demo& demo, const std::string& documentName) {
+void startExport(Editor& editor, Demo& demo, const std::string& documentName) {
+    RunningExport& current = editor.exportRun;
     std::string reason;
     const std::string output = exportOutputName(documentName);
     const int document = writeTemporaryDocument(demo, reason);
-    if (document < 0) return reportFileStatus("Export Demo failed: " + reason, true);
+    if (document < 0)
+        return reportFileStatus(editor.status, "Export Demo failed: " + reason, true);
     const auto arguments = exportArguments(output, givenDocument, exportEndBeat(demo));
     const bool started = current.child.start(ownBinary, arguments, reason, document);
     close(document);
-    if (!started) return reportFileStatus("Export Demo failed: " + reason, true);
+    if (!started) return reportFileStatus(editor.status, "Export Demo failed: " + reason, true);
     current.output = output;
     // The progress takes the status line's place until the export ends.
-    clearFileStatus();
+    clearFileStatus(editor.status);
     std::printf("Exporting %s\n", output.c_str());
 }
 }  // namespace
@@ -103,23 +100,26 @@ std::vector<std::string> exportArguments(const std::string& output, const std::s
     return {"tarvik", "--export", output, "--to", to, "--", document};
 }
 
-void exportDemo(const Session& session) {
+void exportDemo(Editor& editor, const Session& session) {
+    const RunningExport& current = editor.exportRun;
     if (current.child.running())
-        return refuseFileAction("Export Demo", "the export to " + current.output +
-                                                   " is still running");
-    const std::string refusal = fileNameRefusal();
-    if (!refusal.empty()) return refuseFileAction("Export Demo", refusal);
-    if (session.demo()) startExport(*session.demo(), session.fileName);
+        return refuseFileAction(editor.status, "Export Demo",
+                                "the export to " + current.output + " is still running");
+    const std::string refusal = fileNameRefusal(editor.fileName);
+    if (!refusal.empty()) return refuseFileAction(editor.status, "Export Demo", refusal);
+    if (session.demo()) startExport(editor, *session.demo(), session.fileName);
 }
 
-void pollExportDemo() {
+void pollExportDemo(Editor& editor) {
+    RunningExport& current = editor.exportRun;
     if (!current.child.poll()) return;
     const ChildEnd& end = current.child.end();
-    reportFileStatus(exportResultText(current.output, end, current.child.lastLine()),
+    reportFileStatus(editor.status,
+                     exportResultText(current.output, end, current.child.lastLine()),
                      end.signalled || end.code != 0);
 }
 
-void drawExportProgress() {
+void drawExportProgress(const RunningExport& current) {
     if (!current.child.running()) return;
     const ExportChild& child = current.child;
     const float fraction = child.total() > 0 ? float(child.done()) / float(child.total()) : 0.0f;
@@ -131,7 +131,8 @@ void drawExportProgress() {
                 progress.empty() ? "starting" : progress.c_str());
 }
 
-void stopExportDemo() {
+void stopExportDemo(Editor& editor) {
+    RunningExport& current = editor.exportRun;
     if (!current.child.running()) return;
     current.child.stop();
     std::printf("Export of %s stopped: the editor quit\n", current.output.c_str());

@@ -6,9 +6,17 @@
 #pragma once
 #include <string>
 #include <vector>
+#include "editor/ExportChild.h"
 
 struct Demo;
+class Editor;
 class Session;
+
+// The export under way, part of the editor: the child and its video.
+struct RunningExport {
+    ExportChild child;
+    std::string output;
+};
 
 // The video an export of the document file documentName goes to: beside it,
 // named after it with .mp4 in place of its extension ("intro.demo" gives
@@ -27,12 +35,12 @@ std::vector<std::string> exportArguments(const std::string& output, const std::s
 
 // Starts exporting the session's document; refused, with a line on the file
 // row and standard output, while another export runs.
-void exportDemo(const Session& session);
+void exportDemo(Editor& editor, const Session& session);
 // Once a frame, editor shown or not: reads the child's progress and, when it
 // has ended, shows the result.
-void pollExportDemo();
+void pollExportDemo(Editor& editor);
 // The progress bar and line on the file row while an export runs.
-void drawExportProgress();
+void drawExportProgress(const RunningExport& current);
 // At quit: stops a running export (its partial output is removed by the
 // export itself) and waits for it.
-void stopExportDemo();
+void stopExportDemo(Editor& editor);

@@ -18,9 +18,8 @@ namespace {
 const char* const untitledName = "untitled.demo";
 // Replacing a document whose changes could be kept nowhere would lose them.
 const char* const unkeptWork = "the unsaved changes cannot be kept in a recovery copy; Save them first";
-FileStatus status;
 
-void setStatus(std::string text, bool failed) {
+void setStatus(FileStatus& status, std::string text, bool failed) {
     status.text = std::move(text);
     status.failed = failed;
 }
@@ -35,41 +34,40 @@ void forgetRestoredCopy(Session& session) {
 }
 }  // namespace
 
-const FileStatus& fileStatus() { return status; }
-
-void saveCurrentDocument(Session& session) {
+void saveCurrentDocument(Session& session, FileStatus& status) {
     std::string reason;
     if (session.demo() && writeDocument(*session.demo(), session.fileName, &reason)) {
         session.changes.markSaved(*session.demo());
         forgetRestoredCopy(session);
         session.documentName = session.fileName;
-        setStatus(std::string("Saved ") + session.fileName, false);
+        setStatus(status, std::string("Saved ") + session.fileName, false);
     } else {
-        setStatus("Save failed: " + reason, true);
+        setStatus(status, "Save failed: " + reason, true);
     }
 }
 
-void loadCurrentDocument(Session& session) {
+void loadCurrentDocument(Session& session, FileStatus& status) {
     std::string reason;
     if (LoadedDocument loaded = readDocumentFile(session.fileName, &reason)) {
-        if (!keepUnsavedWork(session)) return refuseFileAction("Load", unkeptWork);
+        if (!keepUnsavedWork(session)) return refuseFileAction(status, "Load", unkeptWork);
         session.restoredCopy.clear();
         session.documentName = session.fileName;
         // The windows drop what they held of the old document, which then
-        // goes with its GL objects; the music plays on from its own share.
+        // goes with its GL objects once the frame is drawn; the music plays on
+        // from its own share.
         session.replace(std::move(loaded));
-        reportFileStatus(std::string("Loaded ") + session.fileName, false);
+        reportFileStatus(status, std::string("Loaded ") + session.fileName, false);
     } else {
-        setStatus("Load failed: " + reason, true);
+        setStatus(status, "Load failed: " + reason, true);
     }
 }
 
-void importMusicFile(Playback& playback, Session& session) {
+void importMusicFile(Editor& editor, Playback& playback, Session& session) {
     Demo* demo = session.demo();
     std::shared_ptr<ByteBuffer> before = demo ? demo->music : nullptr;
     importMusic(playback, session);
     if (demo && demo->music != before)
-        recordEdit(std::make_unique<MusicChange>(*demo, std::move(before)));
+        recordEdit(editor, std::make_unique<MusicChange>(*demo, std::move(before)));
 }
 
 bool keepUnsavedWork(Session& session) {
@@ -78,8 +76,8 @@ bool keepUnsavedWork(Session& session) {
     return writeRecoveryCopy(*demo, session.documentName, session.restoredCopy);
 }
 
-void newDocument(Session& session) {
-    if (!keepUnsavedWork(session)) return refuseFileAction("New", unkeptWork);
+void newDocument(Session& session, FileStatus& status) {
+    if (!keepUnsavedWork(session)) return refuseFileAction(status, "New", unkeptWork);
     session.restoredCopy.clear();
     LoadedDocument empty;
     empty.demo = std::make_unique<Demo>();
@@ -87,18 +85,18 @@ void newDocument(Session& session) {
     std::snprintf(session.fileName, sizeof session.fileName, "%s", untitledName);
     session.documentName = untitledName;
     session.replace(std::move(empty));
-    setStatus(std::string("New document ") + untitledName, false);
+    setStatus(status, std::string("New document ") + untitledName, false);
 }
 
-void refuseFileAction(const char* action, const std::string& reason) {
-    setStatus(std::string(action) + " refused: " + reason, true);
+void refuseFileAction(FileStatus& status, const char* action, const std::string& reason) {
+    setStatus(status, std::string(action) + " refused: " + reason, true);
     std::printf("%s\n", status.text.c_str());
 }
 
-void reportFileStatus(const std::string& text, bool failed) {
-    setStatus(text, failed);
+void reportFileStatus(FileStatus& status, const std::string& text, bool failed) {
+    setStatus(status, text, failed);
     std::printf("%s\n", text.c_str());
 }
 
-void clearFileStatus() { setStatus(std::string(), false); }
+void clearFileStatus(FileStatus& status) { setStatus(status, std::string(), false); }
 

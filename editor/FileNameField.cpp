@@ -1,6 +1,4 @@
-// The field grows with its text (imgui_stdlib's resize callback); what it
-// last handed to session.fileName tells a name typed here from one set
-// elsewhere.
+// The field grows with its text (imgui_stdlib's resize callback).
 #include "editor/FileNameField.h"
 #include <imgui.h>
 #include <imgui_stdlib.h>
@@ -10,33 +8,29 @@
 const size_t maxFileNameLength = 254;
 
 namespace {
-std::string fieldText;
-std::string lastHandedOver;
-bool synced = false;
-
-void followDocumentFileName(const Session& session) {
-    if (synced && lastHandedOver == session.fileName) return;
-    fieldText = session.fileName;
-    lastHandedOver = session.fileName;
-    synced = true;
+void followDocumentFileName(const Session& session, FileNameFieldState& field) {
+    if (field.synced && field.lastHandedOver == session.fileName) return;
+    field.text = session.fileName;
+    field.lastHandedOver = session.fileName;
+    field.synced = true;
 }
 
-void handOver(Session& session) {
-    if (fieldText.size() > maxFileNameLength) return;
-    std::memcpy(session.fileName, fieldText.c_str(), fieldText.size() + 1);
-    lastHandedOver = fieldText;
+void handOver(Session& session, FileNameFieldState& field) {
+    if (field.text.size() > maxFileNameLength) return;
+    std::memcpy(session.fileName, field.text.c_str(), field.text.size() + 1);
+    field.lastHandedOver = field.text;
 }
 }  // namespace
 
-void drawFileNameField(Session& session) {
-    followDocumentFileName(session);
+void drawFileNameField(Session& session, FileNameFieldState& field) {
+    followDocumentFileName(session, field);
     ImGui::PushItemWidth(128.0f);
-    if (ImGui::InputText("##Demo filename", &fieldText)) handOver(session);
+    if (ImGui::InputText("##Demo filename", &field.text)) handOver(session, field);
     ImGui::PopItemWidth();
 }
 
-std::string fileNameRefusal() {
-    if (fieldText.size() <= maxFileNameLength) return std::string();
-    return "the name is " + std::to_string(fieldText.size()) + " characters long; at most " +
+std::string fileNameRefusal(const FileNameFieldState& field) {
+    if (field.text.size() <= maxFileNameLength) return std::string();
+    return "the name is " + std::to_string(field.text.size()) + " characters long; at most " +
            std::to_string(maxFileNameLength) + " fit";
 }

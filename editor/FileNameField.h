@@ -12,7 +12,15 @@ class Session;
 // The longest file name Save and Load accept, in bytes.
 extern const size_t maxFileNameLength;
 
-void drawFileNameField(Session& session);
+// The field's text, and what it last handed to the session, which tells a
+// name typed here from one set elsewhere.
+struct FileNameFieldState {
+    std::string text;
+    std::string lastHandedOver;
+    bool synced = false;
+};
+
+void drawFileNameField(Session& session, FileNameFieldState& field);
 
 // Why Save or Load cannot use the name in the field; empty when it can.
-std::string fileNameRefusal();
+std::string fileNameRefusal(const FileNameFieldState& field);

@@ -27,13 +27,14 @@ std::string modifiedText(const std::string& path) {
     return std::string("on ") + text;
 }
 
-void restore(RecoveryOffer& offer, Session& session) {
+void restore(RecoveryOffer& offer, Session& session, FileStatus& status) {
     const std::string copy = offer.copies.front();
     std::string reason;
     LoadedDocument loaded = readDocumentFile(copy.c_str(), &reason);
-    if (!loaded) return reportFileStatus("Restore failed: " + reason, true);
+    if (!loaded) return reportFileStatus(status, "Restore failed: " + reason, true);
     if (!keepUnsavedWork(session))
-        return reportFileStatus("Restore refused: the unsaved changes cannot be kept", true);
+        return reportFileStatus(status, "Restore refused: the unsaved changes cannot be kept",
+                                true);
     // Set first: the replacement looks for copies to offer, and this one is
     // no longer one of them.
     session.restoredCopy = copy;
@@ -41,27 +42,30 @@ void restore(RecoveryOffer& offer, Session& session) {
     // Unsaved against the document's file, whatever the copy was read from.
     session.changes.markSavedAs(fingerprintFile(session.documentName));
     session.changes.check(*session.demo());
-    reportFileStatus("Restored " + copy + " into " + session.documentName + ": Save keeps it",
+    reportFileStatus(status,
+                     "Restored " + copy + " into " + session.documentName + ": Save keeps it",
                      false);
 }
 
-void discard(RecoveryOffer& offer, const Session& session) {
+void discard(RecoveryOffer& offer, const Session& session, FileStatus& status) {
     const std::string copy = offer.copies.front();
     offer.copies.erase(offer.copies.begin());
     if (!isRecoveryCopyOf(copy, session.documentName))
-        return reportFileStatus("Discard refused: " + copy + " is no recovery copy", true);
+        return reportFileStatus(status, "Discard refused: " + copy + " is no recovery copy",
+                                true);
     if (std::remove(copy.c_str()) != 0)
-        return reportFileStatus("Cannot discard " + copy + ": " + std::strerror(errno), true);
-    reportFileStatus("Discarded " + copy, false);
+        return reportFileStatus(status, "Cannot discard " + copy + ": " + std::strerror(errno),
+                                true);
+    reportFileStatus(status, "Discarded " + copy, false);
 }
 
-void keepForLater(RecoveryOffer& offer) {
+void keepForLater(RecoveryOffer& offer, FileStatus& status) {
     const std::string copy = offer.copies.front();
     offer.copies.erase(offer.copies.begin());
-    reportFileStatus("Kept " + copy + " for later", false);
+    reportFileStatus(status, "Kept " + copy + " for later", false);
 }
 
-void drawOffer(RecoveryOffer& offer, Session& session) {
+void drawOffer(RecoveryOffer& offer, Session& session, FileStatus& status) {
     const std::string& copy = offer.copies.front();
     const float buttons = ImGui::GetFrameHeightWithSpacing();
     ImGui::BeginChild("##copy", ImVec2(0.0f, ImGui::GetContentRegionAvail().y - buttons));
@@ -73,11 +77,11 @@ void drawOffer(RecoveryOffer& offer, Session& session) {
     if (const size_t more = offer.copies.size() - 1; more > 0)
         ImGui::Text("%zu more recovery %s after this one.", more, more == 1 ? "copy" : "copies");
     ImGui::EndChild();
-    if (ImGui::Button("Restore")) return restore(offer, session);
+    if (ImGui::Button("Restore")) return restore(offer, session, status);
     ImGui::SameLine();
-    if (ImGui::Button("Keep for later")) return keepForLater(offer);
+    if (ImGui::Button("Keep for later")) return keepForLater(offer, status);
     ImGui::SameLine();
-    if (ImGui::Button("Discard")) discard(offer, session);
+    if (ImGui::Button("Discard")) discard(offer, session, status);
 }
 }  // namespace
 
@@ -87,7 +91,7 @@ void findRecoveryCopies(RecoveryOffer& offer, const Session& session) {
     if (restored != offer.copies.end()) offer.copies.erase(restored);
 }
 
-void noteRecoveryCopies(const RecoveryOffer& offer, const Session& session) {
+void noteRecoveryCopies(const RecoveryOffer& offer, const Session& session, FileStatus& status) {
     if (offer.copies.empty()) return;
     const bool one = offer.copies.size() == 1;
     std::string text = one ? "Recovery copy newer than " : "Recovery copies newer than ";
@@ -96,10 +100,10 @@ void noteRecoveryCopies(const RecoveryOffer& offer, const Session& session) {
         text += (i ? ", " : "") + offer.copies[i];
     text += one ? " (the editor, Ctrl+T, offers to restore it)"
                 : " (the editor, Ctrl+T, offers to restore them)";
-    reportFileStatus(text, false);
+    reportFileStatus(status, text, false);
 }
 
-void drawRecoveryOffer(RecoveryOffer& offer, Session& session) {
+void drawRecoveryOffer(RecoveryOffer& offer, Session& session, FileStatus& status) {
     if (offer.copies.empty()) return;
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.5f), ImGuiCond_Appearing,
@@ -107,6 +111,6 @@ void drawRecoveryOffer(RecoveryOffer& offer, Session& session) {
     ImGui::SetNextWindowSize(windowSize, ImGuiCond_Always);
     const ImGuiWindowFlags flags =
         ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings;
-    if (ImGui::Begin("Recovery copy", nullptr, flags)) drawOffer(offer, session);
+    if (ImGui::Begin("Recovery copy", nullptr, flags)) drawOffer(offer, session, status);
     ImGui::End();
 }

@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+struct FileStatus;
 class Session;
 
+// Part of the editor, found anew whenever the session replaces the document.
 struct RecoveryOffer {
     // The copies still to offer, the one shown first.
     std::vector<std::string> copies;
@@ -25,6 +27,6 @@ struct RecoveryOffer {
 void findRecoveryCopies(RecoveryOffer& offer, const Session& session);
 // At start-up: one line naming every copy found, on standard output and the
 // status line.
-void noteRecoveryCopies(const RecoveryOffer& offer, const Session& session);
-// Once a frame while the editor is shown.
-void drawRecoveryOffer(RecoveryOffer& offer, Session& session);
+void noteRecoveryCopies(const RecoveryOffer& offer, const Session& session, FileStatus& status);
+// Once a frame while the editor is shown; what its buttons did goes to status.
+void drawRecoveryOffer(RecoveryOffer& offer, Session& session, FileStatus& status);

@@ -11,18 +11,23 @@
 // read-only, up to that byte, with a line saying why, and is never written
 // back from the field, so no edit can cut it.
 //
-// The text follows the selected program: whenever the current document or
-// the selected program object differs from the one the text was filled from,
-// it is filled again, so text typed for one document never lands in another.
-// A field being edited keeps its own copy of the text, so a refill also
-// reaches that copy through the field's callback.
+// The text follows the selected program: whenever the selected program
+// object differs from the one the text was filled from (another pick, another
+// document, an undo of its sources), it is filled again, so text typed for
+// one document never lands in another. A field being edited keeps its own
+// copy of the text and its own undo of that copy, which would be applied to
+// the new text: every fill gives the field a new ID, so Dear ImGui drops that
+// copy and starts the field afresh from the program's text.
 //
 // With no program, or an index past the end (a smaller document was
 // loaded), the index is clamped and an empty document offers only "New".
 //
-// "New", "Name", "Load" and the ShaderToy header are undo steps of the
-// editor's history. Typing keeps the field's own undo (Ctrl+Z inside the
-// field), and a rebuild follows the text whichever way it changed.
+// "New", "Name", "Load", the ShaderToy header and typing are undo steps of
+// the editor's history: a burst of typing is one step, merged while the same
+// program is edited and closed when the field lets go of the keyboard. While
+// the field has the keyboard, Ctrl+Z inside it is the field's own undo, whose
+// changes are recorded like any typing. A rebuild follows the text whichever
+// way it changed.
 #include "editor/ShaderEditor.h"
 #include <imgui.h>
 #include <imgui_stdlib.h>
@@ -30,88 +35,87 @@
 #include <string>
 #include "app/Session.h"
 #include "document/Demo.h"
+#include "editor/Editor.h"
 #include "editor/EditorUndo.h"
 #include "editor/ShaderText.h"
 #include "editor/UndoSteps.h"
 #include "render/DocumentGl.h"
 
 namespace {
-int selectedShader = 0;
-std::string sourceText;
-std::string renameText;
-bool autoRecompile = true;
 
-// What sourceText was last filled from.
-const Demo* filledDemo = nullptr;
-const ShaderProgram* filledProgram = nullptr;
-// Set when a fill changed the text in this frame: a field being edited takes
-// the new text instead of writing its own copy back.
-bool refillField = false;
-// Why the last Load or Save of the selected program did not do it all.
-std::string fileProblem;
+// The window's state and the document it edits, for one frame.
+struct Window {
+    Editor& editor;
+    ShaderEditorState& state;
+    ShaderEditorPicks& picks;
+    Demo* demo;
+    DocumentGl& gl;
+};
 
-void fillText(const std::string& text) {
-    if (text == sourceText) return;
-    sourceText = text;
-    refillField = true;
+void fillText(Window& w, const std::string& text) {
+    if (text == w.state.sourceText) return;
+    w.state.sourceText = text;
+    ++w.state.fills;
 }
 
 bool holdsNul(const std::string& text) { return text.find('\0') != std::string::npos; }
 
-ShaderProgram* selectedProgram(Demo* demo) {
-    if (demo->shaders.empty()) return nullptr;
-    selectedShader = std::clamp(selectedShader, 0, int(demo->shaders.size()) - 1);
-    return demo->shaders[size_t(selectedShader)];
+ShaderProgram* selectedProgram(Window& w) {
+    if (w.demo->shaders.empty()) return nullptr;
+    int& selected = w.state.selectedShader;
+    selected = std::clamp(selected, 0, int(w.demo->shaders.size()) - 1);
+    return w.demo->shaders[size_t(selected)];
 }
 
-void selectProgram(Demo* demo, int index) {
-    selectedShader = index;
-    ShaderProgram* program = selectedProgram(demo);
-    fillText(program->fragmentSource);
-    filledDemo = demo;
-    filledProgram = program;
-    fileProblem.clear();
+void selectProgram(Window& w, int index) {
+    w.state.selectedShader = index;
+    ShaderProgram* program = selectedProgram(w);
+    fillText(w, program->fragmentSource);
+    w.picks.filledProgram = program;
+    w.picks.fileProblem.clear();
 }
 
-void followSelection(Demo* demo) {
-    ShaderProgram* program = selectedProgram(demo);
-    if (demo != filledDemo || program != filledProgram)
-        selectProgram(demo, selectedShader);
-    else if (sourceText.empty())
-        fillText(program->fragmentSource);
+void followSelection(Window& w) {
+    ShaderProgram* program = selectedProgram(w);
+    if (program != w.picks.filledProgram)
+        selectProgram(w, w.state.selectedShader);
+    else if (w.state.sourceText.empty())
+        fillText(w, program->fragmentSource);
 }
 
-void addProgram(Demo* demo) {
-    ShaderProgram* program = demo->shaders.push_back(new ShaderProgram("resources\\default.vert"));
-    recordEdit(std::make_unique<Added<ShaderProgram>>(demo->shaders, program));
-    selectProgram(demo, int(demo->shaders.size()) - 1);
+void addProgram(Window& w) {
+    ShaderProgram* program =
+        w.demo->shaders.push_back(new ShaderProgram("resources\\default.vert"));
+    recordEdit(w.editor, std::make_unique<Added<ShaderProgram>>(w.demo->shaders, program));
+    selectProgram(w, int(w.demo->shaders.size()) - 1);
 }
 
-void drawPicker(Demo* demo) {
-    if (!ImGui::BeginCombo("Shader", selectedProgram(demo)->fragmentPath.c_str())) return;
-    for (size_t i = 0; i < demo->shaders.size(); ++i) {
-        const bool isSelected = int(i) == selectedShader;
+void drawPicker(Window& w) {
+    if (!ImGui::BeginCombo("Shader", selectedProgram(w)->fragmentPath.c_str())) return;
+    for (size_t i = 0; i < w.demo->shaders.size(); ++i) {
+        const bool isSelected = int(i) == w.state.selectedShader;
         // Paths may be empty or repeated: the row's index keeps its ID apart.
         ImGui::PushID(int(i));
-        if (ImGui::Selectable(demo->shaders[i]->fragmentPath.c_str(), isSelected))
-            selectProgram(demo, int(i));
+        if (ImGui::Selectable(w.demo->shaders[i]->fragmentPath.c_str(), isSelected))
+            selectProgram(w, int(i));
         if (isSelected) ImGui::SetItemDefaultFocus();
         ImGui::PopID();
     }
     ImGui::EndCombo();
 }
 
-void drawRenameDialog(Demo* demo) {
+void drawRenameDialog(Window& w) {
     if (!ImGui::BeginPopupModal("Edit fragment shader filename", nullptr,
                                 ImGuiWindowFlags_AlwaysAutoResize))
         return;
-    if (renameText.empty()) renameText = selectedProgram(demo)->fragmentPath;
+    std::string& renameText = w.picks.renameText;
+    if (renameText.empty()) renameText = selectedProgram(w)->fragmentPath;
     ImGui::InputText("Filename", &renameText);
     if (ImGui::Button("OK", ImVec2(120, 0))) {
-        std::string& path = selectedProgram(demo)->fragmentPath;
+        std::string& path = selectedProgram(w)->fragmentPath;
         std::string before = path;
         path = renameText;
-        recordEdit(fieldChange(path, std::move(before)));
+        recordEdit(w.editor, fieldChange(path, std::move(before)));
         renameText.clear();
         ImGui::CloseCurrentPopup();
     }
@@ -122,119 +126,106 @@ void drawRenameDialog(Demo* demo) {
     ImGui::EndPopup();
 }
 
-void load(Demo* demo, DocumentGl& gl) {
-    ShaderProgram* program = selectedProgram(demo);
+void load(Window& w) {
+    ShaderProgram* program = selectedProgram(w);
     std::string vertex = program->vertexSource, fragment = program->fragmentSource;
-    program->reloadSources(&fileProblem);
-    recordEdit(std::make_unique<SourceChange>(*program, std::move(vertex), std::move(fragment)));
-    fillText(program->fragmentSource);
+    program->reloadSources(&w.picks.fileProblem);
+    recordEdit(w.editor,
+               std::make_unique<SourceChange>(*program, std::move(vertex), std::move(fragment)));
+    fillText(w, program->fragmentSource);
     // Compiled for its log only: the screen keeps the program last linked.
-    gl.compileOnly(*program);
+    w.gl.compileOnly(*program);
 }
 
 // A text that already has a header is left alone. Adding one is an edit like
 // any other: with "Auto recompile" ticked the program is rebuilt, so the
 // picture follows the text. The header goes in front of the program's own
 // source, which the field may show only in part (up to a NUL byte).
-void addShaderToyHeader(Demo* demo, DocumentGl& gl) {
-    ShaderProgram* program = selectedProgram(demo);
+void addShaderToyHeader(Window& w) {
+    ShaderProgram* program = selectedProgram(w);
     if (startsWithShaderToyHeader(program->fragmentSource.c_str())) return;
     std::string fragment = program->fragmentSource;
     program->fragmentSource = withShaderToyHeader(fragment);
-    recordEdit(
-        std::make_unique<SourceChange>(*program, program->vertexSource, std::move(fragment)));
-    fillText(program->fragmentSource);
-    if (autoRecompile) gl.rebuild(*program);
+    recordEdit(w.editor, std::make_unique<SourceChange>(*program, program->vertexSource,
+                                                        std::move(fragment)));
+    fillText(w, program->fragmentSource);
+    if (w.state.autoRecompile) w.gl.rebuild(*program);
 }
 
-void drawActions(Demo* demo, DocumentGl& gl) {
-    ImGui::Checkbox("Auto recompile", &autoRecompile);
+void drawActions(Window& w) {
+    ImGui::Checkbox("Auto recompile", &w.state.autoRecompile);
     ImGui::SameLine();
-    if (!autoRecompile) {
-        if (ImGui::Button("Compile")) gl.rebuild(*selectedProgram(demo));
+    if (!w.state.autoRecompile) {
+        if (ImGui::Button("Compile")) w.gl.rebuild(*selectedProgram(w));
         ImGui::SameLine();
     }
-    if (ImGui::Button("Load")) load(demo, gl);
+    if (ImGui::Button("Load")) load(w);
     ImGui::SameLine();
-    if (ImGui::Button("Save")) selectedProgram(demo)->saveSources(&fileProblem);
+    if (ImGui::Button("Save")) selectedProgram(w)->saveSources(&w.picks.fileProblem);
     ImGui::SameLine();
-    if (ImGui::Button("Add ShaderToy header")) addShaderToyHeader(demo, gl);
+    if (ImGui::Button("Add ShaderToy header")) addShaderToyHeader(w);
 }
 
-void drawErrors(Demo* demo, DocumentGl& gl) {
+void drawErrors(Window& w) {
     ImGui::BeginChild("Errors", ImVec2(0, 64), true, 0);
-    if (!fileProblem.empty()) ImGui::TextUnformatted(fileProblem.c_str());
-    const std::string& log = gl.program(*selectedProgram(demo)).compileLog;
+    if (!w.picks.fileProblem.empty()) ImGui::TextUnformatted(w.picks.fileProblem.c_str());
+    const std::string& log = w.gl.program(*selectedProgram(w)).compileLog;
     ImGui::TextUnformatted(log.data(), log.data() + log.size());
     ImGui::EndChild();
 }
 
-int takeRefill(ImGuiInputTextCallbackData* data) {
-    if (refillField) {
-        data->DeleteChars(0, data->BufTextLen);
-        data->InsertChars(0, sourceText.data(), sourceText.data() + sourceText.size());
-    }
-    return 0;
-}
-
 // Its own ID, so switching between a readable and a NUL-holding program never
 // hands one field's edit state to the other.
-void drawReadOnlySource() {
+void drawReadOnlySource(std::string& text) {
     ImGui::TextUnformatted(
         "Read-only: this source holds a NUL byte, so only the text before it is shown. "
         "It is kept and saved whole.");
-    ImGui::InputTextMultiline("##source (read-only)", &sourceText, ImVec2(-1, -1),
+    ImGui::InputTextMultiline("##source (read-only)", &text, ImVec2(-1, -1),
                               ImGuiInputTextFlags_ReadOnly);
 }
 
-void drawSource(Demo* demo, DocumentGl& gl) {
-    if (holdsNul(sourceText)) {
-        drawReadOnlySource();
-    } else {
-        const ImGuiInputTextFlags flags =
-            ImGuiInputTextFlags_AllowTabInput | ImGuiInputTextFlags_CallbackAlways;
-        if (ImGui::InputTextMultiline("##source", &sourceText, ImVec2(-1, -1), flags,
-                                      takeRefill)) {
-            ShaderProgram* program = selectedProgram(demo);
-            program->fragmentSource = sourceText;
-            noteUnrecordedEdit();
-            if (autoRecompile) gl.rebuild(*program);
-        }
-    }
-    refillField = false;
+// Typing goes into the program at once, as one undo step per burst.
+void takeTyping(Window& w) {
+    ShaderProgram* program = selectedProgram(w);
+    std::string before = std::move(program->fragmentSource);
+    program->fragmentSource = w.state.sourceText;
+    recordEdit(w.editor,
+               std::make_unique<SourceChange>(*program, program->vertexSource, std::move(before)),
+               program);
+    if (w.state.autoRecompile) w.gl.rebuild(*program);
 }
 
-void drawEmptyDocument(Demo* demo) {
+void drawSource(Window& w) {
+    std::string& text = w.state.sourceText;
+    if (holdsNul(text)) return drawReadOnlySource(text);
+    ImGui::PushID(w.state.fills);
+    if (ImGui::InputTextMultiline("##source", &text, ImVec2(-1, -1),
+                                  ImGuiInputTextFlags_AllowTabInput))
+        takeTyping(w);
+    ImGui::PopID();
+}
+
+void drawEmptyDocument(Window& w) {
     ImGui::TextUnformatted("This document has no shader programs.");
-    if (ImGui::Button("New")) addProgram(demo);
+    if (ImGui::Button("New")) addProgram(w);
 }
 }  // namespace
 
-void refillShaderText() { filledProgram = nullptr; }
+void refillShaderText(Editor& editor) { editor.forDocument().shaderEditor.filledProgram = nullptr; }
 
-void resetShaderEditor() {
-    // The next frame fills the text from the selected program of the new document.
-    filledDemo = nullptr;
-    filledProgram = nullptr;
-    fileProblem.clear();
-    renameText.clear();
-}
-
-void drawShaderEditor(Session& session) {
-    Demo* demo = session.demo();
-    if (!demo) return;
-    if (demo->shaders.empty()) {
-        drawEmptyDocument(demo);
-        return;
-    }
-    followSelection(demo);
-    drawPicker(demo);
+void drawShaderEditor(Session& session, Editor& editor) {
+    if (!session.demo()) return;
+    Window w{editor, editor.shaderEditor, editor.forDocument().shaderEditor, session.demo(),
+             *session.gl()};
+    if (w.demo->shaders.empty()) return drawEmptyDocument(w);
+    followSelection(w);
+    drawPicker(w);
     ImGui::SameLine();
     if (ImGui::Button("Name")) ImGui::OpenPopup("Edit fragment shader filename");
-    drawRenameDialog(demo);
+    drawRenameDialog(w);
     ImGui::SameLine();
-    if (ImGui::Button("New")) addProgram(demo);
-    drawActions(demo, *session.gl());
-    drawErrors(demo, *session.gl());
-    drawSource(demo, *session.gl());
+    if (ImGui::Button("New")) addProgram(w);
+    drawActions(w);
+    drawErrors(w);
+    drawSource(w);
 }

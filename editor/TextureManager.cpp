@@ -20,14 +20,11 @@
 #include <string>
 #include "app/Session.h"
 #include "document/Demo.h"
+#include "editor/Editor.h"
 #include "editor/EditorUndo.h"
 #include "editor/TextureImage.h"
 #include "editor/UndoSteps.h"
 #include "render/DocumentGl.h"
-
-static char imageFileName[1024] = {};
-static int selectedTextureIndex = 0;
-static Texture* selectedTexture = nullptr;
 
 // Every entry in the platform's order, "." and ".." included, verbatim.
 static void listResources() {
@@ -37,25 +34,27 @@ static void listResources() {
     closedir(directory);
 }
 
-void resetTextureManager() {
-    selectedTexture = nullptr;
-    selectedTextureIndex = 0;
+static void dropPick(TextureManagerState& state) {
+    state.selected = nullptr;
+    state.selectedIndex = 0;
 }
 
-void forgetInTextureManager(const Texture& texture) {
-    if (selectedTexture == &texture) resetTextureManager();
+void forgetInTextureManager(Editor& editor, const Texture& texture) {
+    TextureManagerState& state = editor.forDocument().textureManager;
+    if (state.selected == &texture) dropPick(state);
 }
 
-static void drawImagePicker(Demo& demo, DocumentGl& gl) {
+static void drawImagePicker(Editor& editor, Demo& demo, DocumentGl& gl) {
     if (!ImGui::BeginPopupModal("Load image file", nullptr, ImGuiWindowFlags_AlwaysAutoResize))
         return;
+    char (&imageFileName)[1024] = editor.forDocument().textureManager.imageFileName;
     listResources();
     ImGui::InputText("Filename", imageFileName, sizeof imageFileName);
     if (ImGui::Button("OK", ImVec2(120, 0))) {
         Texture* texture =
             demo.textures.push_back(new Texture(std::string("resources\\") + imageFileName));
         gl.texture(*texture);
-        recordEdit(std::make_unique<Added<Texture>>(demo.textures, texture));
+        recordEdit(editor, std::make_unique<Added<Texture>>(demo.textures, texture));
         std::memset(imageFileName, 0, sizeof imageFileName);
         ImGui::CloseCurrentPopup();
     }
@@ -67,25 +66,26 @@ static void drawImagePicker(Demo& demo, DocumentGl& gl) {
 
 // Effects that took the texture as input lose that input with it. The step
 // lets the GL side go as the texture leaves.
-static void deletePickedTexture(Session& session, Demo& demo) {
-    if (!selectedTexture) return;
-    if (std::find(demo.textures.begin(), demo.textures.end(), selectedTexture) !=
+static void deletePickedTexture(Editor& editor, Session& session, Demo& demo) {
+    TextureManagerState& state = editor.forDocument().textureManager;
+    if (!state.selected) return;
+    if (std::find(demo.textures.begin(), demo.textures.end(), state.selected) !=
         demo.textures.end())
-        performEdit(session, std::make_unique<TextureDeletion>(demo, *selectedTexture));
-    resetTextureManager();
+        performEdit(editor, session, std::make_unique<TextureDeletion>(demo, *state.selected));
+    dropPick(state);
 }
 
-static void drawTextureList(Demo& demo) {
+static void drawTextureList(TextureManagerState& state, Demo& demo) {
     ImGui::BeginChild("Selectables", ImVec2(300, 0), true, ImGuiWindowFlags_HorizontalScrollbar);
     for (size_t i = 0; i < demo.textures.size(); ++i) {
         Texture* texture = demo.textures[i];
-        bool selected = int(i) == selectedTextureIndex;
+        bool selected = int(i) == state.selectedIndex;
         ImGui::PushID(int(i));
         ImGui::Selectable(texture->name.c_str(), &selected);
         ImGui::PopID();
         if (selected) {
-            selectedTextureIndex = int(i);
-            selectedTexture = texture;
+            state.selectedIndex = int(i);
+            state.selected = texture;
         }
     }
     ImGui::EndChild();
@@ -101,16 +101,17 @@ static void drawTextureInspector(DocumentGl& gl, Texture& texture) {
     textureImage(id, ImVec2(256, 172));
 }
 
-void drawTextureManager(Session& session) {
+void drawTextureManager(Session& session, Editor& editor) {
     if (!session.demo()) return;
     Demo& demo = *session.demo();
     DocumentGl& gl = *session.gl();
-    drawImagePicker(demo, gl);
+    drawImagePicker(editor, demo, gl);
     if (ImGui::Button("Load image")) ImGui::OpenPopup("Load image file");
-    if (ImGui::Button("Delete")) deletePickedTexture(session, demo);
-    drawTextureList(demo);
+    if (ImGui::Button("Delete")) deletePickedTexture(editor, session, demo);
+    TextureManagerState& state = editor.forDocument().textureManager;
+    drawTextureList(state, demo);
     ImGui::SameLine();
     ImGui::BeginChild("Inspector", ImVec2(0, 0), true, ImGuiWindowFlags_HorizontalScrollbar);
-    if (selectedTexture) drawTextureInspector(gl, *selectedTexture);
+    if (state.selected) drawTextureInspector(gl, *state.selected);
     ImGui::EndChild();
 }

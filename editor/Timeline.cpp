@@ -26,16 +26,6 @@
 
 namespace {
 
-struct TimelineState {
-    float maxValue = 0.0f;
-    int rowCount = 0;
-    int firstVisibleRow = 0;
-    int endVisibleRow = 0;
-    int currentRow = -1;
-    bool labelHovered = false;  // of the row last given to timelineRow
-};
-TimelineState state;
-
 const float handleRadius = 6.0f;
 const ImVec2 handleButtonSize(12.0f, 12.0f);
 const float barInset = 12.0f;
@@ -60,9 +50,12 @@ void boundedLabel(const char* label, char (&out)[labelBufferSize]) {
 }
 
 // The x of a value in the range column, relative to the row origin.
-float valueOffset(float value, float columnWidth) { return columnWidth * value / state.maxValue; }
+float valueOffset(float value, float columnWidth, float maxValue) {
+    return columnWidth * value / maxValue;
+}
 
 struct RowGeometry {
+    float maxValue;
     ImGuiWindow* window;
     ImVec2 origin;
     float columnWidth;
@@ -84,7 +77,8 @@ void drawGuideLine(const RowGeometry& row, float x) {
 }
 
 void handle(const RowGeometry& row, float* values, int i, bool keepRange, RowFlags& flags) {
-    const ImVec2 centre(row.origin.x + valueOffset(values[i], row.columnWidth) + handleRadius,
+    const ImVec2 centre(row.origin.x + valueOffset(values[i], row.columnWidth, row.maxValue) +
+                            handleRadius,
                         row.origin.y + handleRadius);
     ImGui::SetCursorScreenPos(centre - ImVec2(handleRadius, handleRadius));
     ImGui::PushID(i);
@@ -99,7 +93,7 @@ void handle(const RowGeometry& row, float* values, int i, bool keepRange, RowFla
         if (keepRange)
             flags.moveBoth = true;
         else
-            values[i] += ImGui::GetIO().MouseDelta.x / row.columnWidth * state.maxValue;
+            values[i] += ImGui::GetIO().MouseDelta.x / row.columnWidth * row.maxValue;
         flags.hovered = true;
         flags.changed = true;
     }
@@ -115,9 +109,10 @@ void handle(const RowGeometry& row, float* values, int i, bool keepRange, RowFla
 // than the two handles is therefore given no button at all (it cannot be
 // grabbed, as a zero-width one could not be).
 void bar(const RowGeometry& row, float* values, RowFlags& flags) {
-    const ImVec2 barMin(row.origin.x + valueOffset(values[0], row.columnWidth) + barInset,
-                        row.origin.y + barOffsetY);
-    const ImVec2 barSize((values[1] - values[0]) * row.columnWidth / state.maxValue - barInset,
+    const ImVec2 barMin(
+        row.origin.x + valueOffset(values[0], row.columnWidth, row.maxValue) + barInset,
+        row.origin.y + barOffsetY);
+    const ImVec2 barSize((values[1] - values[0]) * row.columnWidth / row.maxValue - barInset,
                          handleRadius);
     const ImVec2 barMax = barMin + barSize;
     ImGui::PushID(-1);
@@ -129,7 +124,7 @@ void bar(const RowGeometry& row, float* values, RowFlags& flags) {
         hot = active || ImGui::IsItemHovered();
     }
     if ((active && row.dragging) || flags.moveBoth) {
-        const float delta = ImGui::GetIO().MouseDelta.x / row.columnWidth * state.maxValue;
+        const float delta = ImGui::GetIO().MouseDelta.x / row.columnWidth * row.maxValue;
         values[0] += delta;
         values[1] += delta;
         flags.hovered = true;
@@ -146,7 +141,7 @@ void bar(const RowGeometry& row, float* values, RowFlags& flags) {
 
 // The label cell runs from the row's start to the column separator, one text
 // line high; hovering counts only where the name column shows it.
-void noteLabelHover(ImVec2 labelMin) {
+void noteLabelHover(TimelineState& state, ImVec2 labelMin) {
     const ImVec2 labelMax(ImGui::GetWindowPos().x + ImGui::GetColumnOffset(1),
                           labelMin.y + ImGui::GetTextLineHeight());
     state.labelHovered =
@@ -155,7 +150,8 @@ void noteLabelHover(ImVec2 labelMin) {
 
 }  // namespace
 
-bool timelineBegin(const char* id, float maxValue, int visibleRows, int rowCount) {
+bool timelineBegin(TimelineState& state, const char* id, float maxValue, int visibleRows,
+                   int rowCount) {
     state = TimelineState();
     if (visibleRows <= 0) visibleRows = defaultVisibleRows;
     const float rowHeight = ImGui::GetTextLineHeightWithSpacing();
@@ -178,7 +174,7 @@ bool timelineBegin(const char* id, float maxValue, int visibleRows, int rowCount
     return result;
 }
 
-bool timelineRow(const char* label, float* values, bool keepRange) {
+bool timelineRow(TimelineState& state, const char* label, float* values, bool keepRange) {
     state.currentRow += 1;
     state.labelHovered = false;
     if (state.rowCount > 0 &&
@@ -189,10 +185,11 @@ bool timelineRow(const char* label, float* values, bool keepRange) {
     boundedLabel(label, shown);
     const ImVec2 labelMin = ImGui::GetCursorScreenPos();
     ImGui::TextUnformatted(shown);
-    noteLabelHover(labelMin);
+    noteLabelHover(state, labelMin);
     ImGui::NextColumn();
 
     RowGeometry row;
+    row.maxValue = state.maxValue;
     row.window = ImGui::GetCurrentWindow();
     row.columnWidth = ImGui::GetColumnWidth(1) - ImGui::GetStyle().ScrollbarSize;
     row.origin = ImVec2(ImGui::GetWindowContentRegionMin().x + row.window->Pos.x +
@@ -212,20 +209,21 @@ bool timelineRow(const char* label, float* values, bool keepRange) {
     return flags.changed;
 }
 
-bool timelineRowLabelClicked(int button) {
+bool timelineRowLabelClicked(const TimelineState& state, int button) {
     return state.labelHovered && ImGui::IsMouseClicked(button);
 }
 
-void timelineVisibleRows(int* first, int* end) {
+void timelineVisibleRows(const TimelineState& state, int* first, int* end) {
     *first = state.rowCount > 0 ? state.firstVisibleRow : 0;
     *end = state.rowCount > 0 ? state.endVisibleRow : INT_MAX;
 }
 
-void timelineSkipRows(int count) { state.currentRow += count; }
+void timelineSkipRows(TimelineState& state, int count) { state.currentRow += count; }
 
 namespace {
 
-void drawGridAndMarker(int gridLines, float currentValue, float columnOffset, float columnWidth) {
+void drawGridAndMarker(const TimelineState& state, int gridLines, float currentValue,
+                       float columnOffset, float columnWidth) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     const float interval = columnWidth / float(gridLines);
     const float bottom = ImGui::GetWindowHeight() + window->Pos.y;
@@ -242,17 +240,17 @@ void drawGridAndMarker(int gridLines, float currentValue, float columnOffset, fl
     }
 }
 
-void formatRibbonLabel(int i, int gridLines, char (&text)[32]) {
-    ImFormatString(text, sizeof text, "%.2f", float(i) * state.maxValue / float(gridLines));
+void formatRibbonLabel(float maxValue, int i, int gridLines, char (&text)[32]) {
+    ImFormatString(text, sizeof text, "%.2f", float(i) * maxValue / float(gridLines));
 }
 
 // Every stride-th label, the stride chosen so that the widest one still ends
 // an item spacing before the next shown one.
-void drawRibbonLabels(int gridLines, ImVec2 start, float columnWidth) {
+void drawRibbonLabels(float maxValue, int gridLines, ImVec2 start, float columnWidth) {
     char text[32];
     float widest = 0.0f;
     for (int i = 0; i < gridLines; ++i) {
-        formatRibbonLabel(i, gridLines, text);
+        formatRibbonLabel(maxValue, i, gridLines, text);
         widest = std::max(widest, ImGui::CalcTextSize(text).x);
     }
     const float interval = columnWidth / float(gridLines);
@@ -261,13 +259,13 @@ void drawRibbonLabels(int gridLines, ImVec2 start, float columnWidth) {
     const ImU32 textColour = styleColour(ImGuiCol_Text);
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     for (int i = 0; i < gridLines; i += stride) {
-        formatRibbonLabel(i, gridLines, text);
+        formatRibbonLabel(maxValue, i, gridLines, text);
         drawList->AddText(ImVec2(start.x + i * interval, start.y), textColour, text);
     }
 }
 
-void drawRibbon(int gridLines, float currentValue, ImU32 runningColour, float columnOffset,
-                float columnWidth, float rowHeight) {
+void drawRibbon(const TimelineState& state, int gridLines, float currentValue,
+                ImU32 runningColour, float columnOffset, float columnWidth, float rowHeight) {
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     const float rounding = ImGui::GetStyle().ScrollbarRounding;
     const ImVec2 cursor = ImGui::GetCursorScreenPos();
@@ -287,12 +285,13 @@ void drawRibbon(int gridLines, float currentValue, ImU32 runningColour, float co
         drawList->AddLine(ImVec2(split, start.y), ImVec2(split, end.y),
                           styleColour(ImGuiCol_SeparatorActive), lineThickness);
     }
-    drawRibbonLabels(gridLines, start, columnWidth);
+    drawRibbonLabels(state.maxValue, gridLines, start, columnWidth);
 }
 
 }  // namespace
 
-void timelineEnd(int gridLines, float currentValue, ImU32 runningColour) {
+void timelineEnd(TimelineState& state, int gridLines, float currentValue,
+                 ImU32 runningColour) {
     const float rowHeight = ImGui::GetTextLineHeightWithSpacing();
     if (state.rowCount > 0)
         ImGui::SetCursorPosY(ImGui::GetCursorPosY() +
@@ -300,10 +299,11 @@ void timelineEnd(int gridLines, float currentValue, ImU32 runningColour) {
     ImGui::NextColumn();
     const float columnOffset = ImGui::GetColumnOffset(1);
     const float columnWidth = ImGui::GetColumnWidth(1) - ImGui::GetStyle().ScrollbarSize;
-    drawGridAndMarker(gridLines, currentValue, columnOffset, columnWidth);
+    drawGridAndMarker(state, gridLines, currentValue, columnOffset, columnWidth);
     ImGui::Columns(1, nullptr, true);
     ImGui::PopStyleColor(1);
     ImGui::EndChild();
-    drawRibbon(gridLines, currentValue, runningColour, columnOffset, columnWidth, rowHeight);
+    drawRibbon(state, gridLines, currentValue, runningColour, columnOffset, columnWidth,
+               rowHeight);
     ImGui::SetCursorPosY(ImGui::GetCursorPosY() + rowHeight);
 }

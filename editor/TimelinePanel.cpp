@@ -9,6 +9,7 @@
 #include "document/Demo.h"
 #include "document/Event.h"
 #include "document/RunTiming.h"
+#include "editor/Editor.h"
 #include "editor/EditorUndo.h"
 #include "editor/EventPopup.h"
 #include "editor/Timeline.h"
@@ -21,30 +22,32 @@ const int visibleRows = 10;
 const int gridLines = 33;
 const ImU32 runningColour = IM_COL32(0, 128, 0, 200);
 
-void drawEventRow(Event* event) {
+void drawEventRow(Editor& editor, Event* event) {
+    TimelineState& timeline = editor.timeline;
     float values[2] = {event->start, event->end};
-    if (timelineRow(event->name.c_str(), values, false)) {
+    if (timelineRow(timeline, event->name.c_str(), values, false)) {
         const float before[2] = {event->start, event->end};
         event->start = truncateToWholeBeat(values[0]);
         event->end = truncateToWholeBeat(values[1]);
-        recordEdit(std::make_unique<RangeChange>(*event, before[0], before[1]), event);
+        recordEdit(editor, std::make_unique<RangeChange>(*event, before[0], before[1]), event);
     }
-    if (timelineRowLabelClicked(1)) openEventPopup(event);
+    if (timelineRowLabelClicked(timeline, 1)) openEventPopup(editor, event);
 }
 }  // namespace
 
-void drawTimelinePanel(Session& session, float currentBeat) {
-    drawNewEventButton(session, currentBeat);
+void drawTimelinePanel(Session& session, Editor& editor, float currentBeat) {
+    TimelineState& timeline = editor.timeline;
+    drawNewEventButton(session, editor, currentBeat);
     Demo* demo = session.demo();
     const int rowCount = demo ? int(demo->events.size()) : 0;
-    if (timelineBegin("Timeline", maxBeat, visibleRows, rowCount)) {
+    if (timelineBegin(timeline, "Timeline", maxBeat, visibleRows, rowCount)) {
         // Events outside the scroll range are not even read: with thousands
         // of them, touching each would cost more than the visible rows.
         int first = 0, end = 0;
-        timelineVisibleRows(&first, &end);
-        timelineSkipRows(first);
-        for (int i = first; i < end && i < rowCount; ++i) drawEventRow(demo->events[i]);
+        timelineVisibleRows(timeline, &first, &end);
+        timelineSkipRows(timeline, first);
+        for (int i = first; i < end && i < rowCount; ++i) drawEventRow(editor, demo->events[i]);
     }
-    timelineEnd(gridLines, currentBeat, runningColour);
-    drawEventPopup(session);
+    timelineEnd(timeline, gridLines, currentBeat, runningColour);
+    drawEventPopup(session, editor);
 }

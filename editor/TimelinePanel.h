@@ -2,6 +2,7 @@
 // as one row of the timeline widget, dragged in whole beats.
 #pragma once
 
+class Editor;
 class Session;
 
-void drawTimelinePanel(Session& session, float currentBeat);
+void drawTimelinePanel(Session& session, Editor& editor, float currentBeat);

@@ -70,6 +70,14 @@ void SourceChange::redo(Demo&, UndoObserver& observer) {
     observer.sourcesChanged(*program_);
 }
 
+bool SourceChange::absorb(UndoStep& later) {
+    auto* same = dynamic_cast<SourceChange*>(&later);
+    if (!same || same->program_ != program_) return false;
+    after_[0] = std::move(same->after_[0]);
+    after_[1] = std::move(same->after_[1]);
+    return true;
+}
+
 bool SourceChange::changesNothing() const {
     return before_[0] == after_[0] && before_[1] == after_[1];
 }
@@ -79,45 +87,56 @@ size_t SourceChange::heldBytes() const {
     return held[0].capacity() + held[1].capacity();
 }
 
-void EffectRemoval::undo(Demo& demo, UndoObserver&) {
-    auto& removed = demo.removedEffects;
-    const auto found = std::find(removed.begin(), removed.end(), effect_);
-    if (found == removed.end()) return;
-    const size_t at = std::min(position_, demo.effects.size());
-    Effect* effect = removed.release(found).release();
-    demo.effects.insert(demo.effects.begin() + std::ptrdiff_t(at), effect);
+void EffectRemoval::redo(Demo& demo, UndoObserver& observer) {
+    Effect* removed = effect_.object();
+    if (std::find(demo.effects.begin(), demo.effects.end(), removed) == demo.effects.end())
+        return;
+    players_.clear();
+    for (Event* event : demo.events)
+        if (event->effect == removed) {
+            event->effect = nullptr;
+            players_.push_back(event);
+        }
+    uses_.clear();
+    for (Effect* effect : demo.effects) {
+        Uses uses{effect, {}};
+        size_t position = 0;
+        for (Effect*& entry : effect->effectInputs) {
+            if (entry == removed) {
+                entry = nullptr;
+                uses.positions.push_back(position);
+            }
+            ++position;
+        }
+        if (!uses.positions.empty()) uses_.push_back(std::move(uses));
+    }
+    effect_.takeOut(observer);
 }
 
-void EffectRemoval::redo(Demo& demo, UndoObserver&) {
-    const auto found = std::find(demo.effects.begin(), demo.effects.end(), effect_);
-    if (found == demo.effects.end()) return;
-    position_ = size_t(found - demo.effects.begin());
-    demo.removeEffect(effect_);
+void EffectRemoval::undo(Demo&, UndoObserver&) {
+    effect_.putBack();
+    Effect* removed = effect_.object();
+    for (Event* event : players_) event->effect = removed;
+    for (const Uses& uses : uses_)
+        for (size_t position : uses.positions)
+            *std::next(uses.effect->effectInputs.begin(), std::ptrdiff_t(position)) = removed;
 }
-
-namespace {
-// Every effect that can hold inputs: listed, and removed but still played.
-template <typename Visit>
-void forEachEffect(Demo& demo, Visit visit) {
-    for (const OwningList<Effect>* list : {&demo.effects, &demo.removedEffects})
-        for (Effect* effect : *list) visit(*effect);
-}
-}  // namespace
 
 void TextureDeletion::redo(Demo& demo, UndoObserver& observer) {
     const TextureInput input = TextureInput::of(texture_.object());
     uses_.clear();
-    forEachEffect(demo, [&](Effect& effect) {
+    for (Effect* listed : demo.effects) {
+        Effect& effect = *listed;
         Uses uses{&effect, {}};
         size_t position = 0;
         for (const TextureInput& entry : effect.textureInputs) {
             if (entry == input) uses.positions.push_back(position);
             ++position;
         }
-        if (uses.positions.empty()) return;
+        if (uses.positions.empty()) continue;
         effect.textureInputs.remove(input);
         uses_.push_back(std::move(uses));
-    });
+    }
     texture_.takeOut(observer);
 }
 

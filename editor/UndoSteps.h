@@ -6,12 +6,13 @@
 // - RangeChange: an event's start and end (a timeline drag);
 // - MusicChange: the document's track, shared with the playback, never copied;
 // - SourceChange: a program's two sources as a whole ("Load" of the shader
-//   editor, its ShaderToy header; typing keeps the text field's own undo);
+//   editor, its ShaderToy header, a burst of typing into its text);
 // - Added / Removed: an object put into or taken out of one of the document's
 //   lists (events, effects, shader programs, textures); the step owns the
 //   object while it is out of the document;
-// - EffectRemoval: "Remove effect", which keeps the effect in the document's
-//   removed effects because events and other effects may still play it;
+// - EffectRemoval: "Remove effect", the effect taken out together with every
+//   reference to it (the events that played it, other effects' inputs), so
+//   what plays afterwards is what Save writes and a restart plays;
 // - TextureDeletion: a texture taken out together with every input that
 //   referred to it.
 //
@@ -115,6 +116,7 @@ public:
 
     void undo(Demo&, UndoObserver& observer) override;
     void redo(Demo&, UndoObserver& observer) override;
+    bool absorb(UndoStep& later) override;
     bool changesNothing() const override;
     size_t heldBytes() const override;
 
@@ -184,17 +186,26 @@ private:
     Membership<T> member_;
 };
 
-// Performed by the history.
+// Performed by the history. An input that named the effect stays in its
+// list as a none entry, as the file stores it, so the inputs after it keep
+// their texture units.
 class EffectRemoval : public UndoStep {
 public:
-    explicit EffectRemoval(Effect& effect) : effect_(&effect) {}
+    EffectRemoval(Demo& demo, Effect& effect) : effect_(demo.effects, &effect) {}
 
-    void undo(Demo& demo, UndoObserver&) override;
-    void redo(Demo& demo, UndoObserver&) override;
+    void undo(Demo& demo, UndoObserver& observer) override;
+    void redo(Demo& demo, UndoObserver& observer) override;
+    size_t heldBytes() const override { return effect_.heldBytes(); }
 
 private:
-    Effect* effect_;
-    size_t position_ = 0;
+    // Where an effect's inputs named the removed effect, in ascending order.
+    struct Uses {
+        Effect* effect;
+        std::vector<size_t> positions;
+    };
+    Membership<Effect> effect_;
+    std::vector<Event*> players_;
+    std::vector<Uses> uses_;
 };
 
 // Performed by the history.

@@ -4,8 +4,8 @@
 #include "render/Render.h"
 #include "render/ShaderToyInputs.h"
 
-void followViewportMouse(ImVec2 corner, ImVec2 size, FrameInputs& inputs) {
-    static ShaderToyMouse mouse;
+void followViewportMouse(ShaderToyMouse& mouse, ImVec2 corner, ImVec2 size,
+                         FrameInputs& inputs) {
     // An invisible button of no size would fail Dear ImGui's checks.
     if (size.x >= 1.0f && size.y >= 1.0f) {
         ImGui::InvisibleButton("##picture", size);

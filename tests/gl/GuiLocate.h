@@ -39,7 +39,7 @@ inline ImGuiID widgetId(ImGuiWindow* window, const char* label, IdPath path = {}
 // One window, placed at the top left at a fixed size, its body drawn by draw.
 class GuiWindow {
 public:
-    GuiWindow(const char* title, void (*draw)(), ImVec2 size = ImVec2(900, 660))
+    GuiWindow(const char* title, std::function<void()> draw, ImVec2 size = ImVec2(900, 660))
         : title_(title), body_([this, title, draw, size] {
               ImGui::SetNextWindowPos(ImVec2(0, 0));
               ImGui::SetNextWindowSize(size);

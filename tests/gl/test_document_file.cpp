@@ -7,6 +7,7 @@
 // of their own, which shares nothing with the one the other tests use.
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -109,8 +110,10 @@ TEST(DocumentFile, WriteReadWriteGivesTheSameBytes) {
     demo.shaders.push_back(new ShaderProgram("resources\\default.vert", passThroughVertex,
                                              "missing\\red.frag", solidFragment(1, 0, 0)));
     demo.shaders.push_back(new ShaderProgram("v", passThroughVertex, "broken.frag", "not glsl"));
-    Effect* removed =
-        demo.removedEffects.push_back(new Effect("removed", demo.shaders[0], nullptr, nullptr, false));
+    // Outside the document (as an undo step holds a removed effect): not written.
+    const auto outside =
+        std::make_unique<Effect>("removed", demo.shaders[0], nullptr, nullptr, false);
+    Effect* removed = outside.get();
     Effect* red = demo.effects.push_back(new Effect("red", demo.shaders[0], nullptr, removed, true));
     red->textureInputs.push_back(TextureInput::bare(42));
     Effect* bare = demo.effects.push_back(new Effect("bare", nullptr, nullptr, red, false));

@@ -18,14 +18,12 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include "app/BeatClock.h"
 #include "app/Playback.h"
 #include "app/PlayerFrame.h"
 #include "document/Demo.h"
 #include "document/DocumentFile.h"
 #include "render/DocumentBuild.h"
 #include "editor/Editor.h"
-#include "editor/EditorState.h"
 #include "editor/FileActions.h"
 #include "tests/gl/GuiTest.h"
 #include "tests/gl/RenderTest.h"
@@ -52,7 +50,7 @@ std::string contents(const std::string& path) {
     return all.str();
 }
 
-class Editor : public testing::Test {
+class MainWindow : public testing::Test {
 protected:
     void SetUp() override {
         std::memcpy(savedName, session.fileName, sizeof savedName);
@@ -113,11 +111,12 @@ protected:
         return found;
     }
 
-    // The session of the test binary; the playback and the editor's switches
-    // are the test's own, as the player owns one of each.
+    // The session of the test binary; the playback and the editor are the
+    // test's own, as the player owns one of each.
     Session& session = testSession();
     Playback playback;
-    EditorState editor;
+    Editor editor{session};
+    const FileStatus& status = editor.status;
     PlayerFrame playerFrame;
     char savedName[260];
     GuiContext gui;
@@ -131,7 +130,7 @@ protected:
 
 }  // namespace
 
-TEST_F(Editor, FirstShownWithOnlyTheMainWindowAndTheMenuBar) {
+TEST_F(MainWindow, FirstShownWithOnlyTheMainWindowAndTheMenuBar) {
     frames(2);
     EXPECT_EQ(shownRootWindows(), (std::set<std::string>{mainTitle, "##MainMenuBar"}));
     // Collapsed, every window still draws without tripping the GUI's checks.
@@ -149,7 +148,7 @@ TEST_F(Editor, FirstShownWithOnlyTheMainWindowAndTheMenuBar) {
         << "a collapsed viewport still draws into the output";
 }
 
-TEST_F(Editor, SwitchesOpenWindowsAndCloseBoxesClearThem) {
+TEST_F(MainWindow, SwitchesOpenWindowsAndCloseBoxesClearThem) {
     const struct {
         bool* flag;
         const char* title;
@@ -180,7 +179,7 @@ TEST_F(Editor, SwitchesOpenWindowsAndCloseBoxesClearThem) {
     }
 }
 
-TEST_F(Editor, ViewportShowsTheCurrentEffectSixteenByNineAndFlipped) {
+TEST_F(MainWindow, ViewportShowsTheCurrentEffectSixteenByNineAndFlipped) {
     editor.showViewport = true;
     frames(2);
     ASSERT_NE(session.gl()->effect(*effect).outputTexture, 0u);
@@ -215,12 +214,12 @@ TEST_F(Editor, ViewportShowsTheCurrentEffectSixteenByNineAndFlipped) {
     EXPECT_TRUE(commandsWith("Viewport", session.gl()->effect(*effect).outputTexture).empty());
 }
 
-TEST_F(Editor, SaveThenLoadBringsTheSameDocumentBackInTheSameFrame) {
+TEST_F(MainWindow, SaveThenLoadBringsTheSameDocumentBackInTheSameFrame) {
     useFile("round.demo");
     frames(2);
     click(saveButton());
-    EXPECT_EQ(fileStatus().text, "Saved " + std::string(session.fileName));
-    EXPECT_FALSE(fileStatus().failed);
+    EXPECT_EQ(status.text, "Saved " + std::string(session.fileName));
+    EXPECT_FALSE(status.failed);
     std::string reason;
     FILE* file = std::fopen(session.fileName, "rb");
     const LoadedDocument written = readDocument(file, session.fileName, &reason);
@@ -234,8 +233,10 @@ TEST_F(Editor, SaveThenLoadBringsTheSameDocumentBackInTheSameFrame) {
     event->name = "changed after saving";
     editor.showViewport = true;
     frames(1);
+    // The clock holds the beat it was last sent to (no sound is mixed here):
+    // a restarted track would take it back to its lead-in.
+    playback.seekToBeat(playback.currentBeat);
     const float beat = playback.currentBeat;
-    const uint32_t ticks = playback.startTicks;
     gui.moveMouse(loadButton(), body);
     ImGui::GetIO().MouseDown[0] = true;
     gui.frame(body);
@@ -248,12 +249,12 @@ TEST_F(Editor, SaveThenLoadBringsTheSameDocumentBackInTheSameFrame) {
     EXPECT_NE(output, 0u);
     EXPECT_EQ(commandsWith("Viewport", output).size(), 1u);
     EXPECT_EQ(playback.currentBeat, beat);
-    EXPECT_EQ(playback.startTicks, ticks);
+    EXPECT_EQ(playback.clockBeat(SDL_GetTicks()), beat);
     EXPECT_TRUE(playback.paused);
-    EXPECT_EQ(fileStatus().text, "Loaded " + std::string(session.fileName));
+    EXPECT_EQ(status.text, "Loaded " + std::string(session.fileName));
 }
 
-TEST_F(Editor, FailedLoadsKeepTheDocumentAndShowTheReason) {
+TEST_F(MainWindow, FailedLoadsKeepTheDocumentAndShowTheReason) {
     const std::string damaged = dir + "/damaged.demo";
     std::ofstream(damaged, std::ios::binary) << std::string("\x05\x00\x00\x00\x01", 5);
     mkdir((dir + "/folder.demo").c_str(), 0755);
@@ -271,19 +272,19 @@ TEST_F(Editor, FailedLoadsKeepTheDocumentAndShowTheReason) {
         click(loadButton());
         const std::string output = testing::internal::GetCapturedStdout();
         EXPECT_EQ(session.demo(), demo) << c.name;
-        EXPECT_TRUE(fileStatus().failed) << c.name;
-        EXPECT_EQ(fileStatus().text.rfind("Load failed: " + c.reasonStart, 0), 0u)
-            << c.name << ": " << fileStatus().text;
-        const std::string reason = fileStatus().text.substr(std::strlen("Load failed: "));
+        EXPECT_TRUE(status.failed) << c.name;
+        EXPECT_EQ(status.text.rfind("Load failed: " + c.reasonStart, 0), 0u)
+            << c.name << ": " << status.text;
+        const std::string reason = status.text.substr(std::strlen("Load failed: "));
         EXPECT_EQ(output, "Cannot read " + std::string(session.fileName) + ": " + reason + "\n");
     }
     // A successful Save replaces the failure.
     useFile("good.demo");
     click(saveButton());
-    EXPECT_FALSE(fileStatus().failed);
+    EXPECT_FALSE(status.failed);
 }
 
-TEST_F(Editor, FailedSaveLeavesEveryFileAsItWas) {
+TEST_F(MainWindow, FailedSaveLeavesEveryFileAsItWas) {
     const std::string existing = dir + "/existing.demo";
     std::ofstream(existing, std::ios::binary) << "previous bytes";
     useFile("existing.demo/inside.demo");  // its directory is a regular file
@@ -292,14 +293,14 @@ TEST_F(Editor, FailedSaveLeavesEveryFileAsItWas) {
     click(saveButton());
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_EQ(contents(existing), "previous bytes");
-    EXPECT_TRUE(fileStatus().failed);
-    EXPECT_EQ(fileStatus().text, "Save failed: Not a directory");
+    EXPECT_TRUE(status.failed);
+    EXPECT_EQ(status.text, "Save failed: Not a directory");
     EXPECT_EQ(output, "Cannot write " + std::string(session.fileName) + ": Not a directory\n");
 }
 
 // Space is typed into text fields too: it toggles only while the main window
 // itself has focus and no text field has the keyboard, once per press.
-TEST_F(Editor, SpaceTogglesPauseOnlyWhileTheMainWindowItselfHasFocus) {
+TEST_F(MainWindow, SpaceTogglesPauseOnlyWhileTheMainWindowItselfHasFocus) {
     frames(2);
     click(emptyPartOfMainWindow());
     gui.pressKey(ImGuiKey_Space, body);
@@ -333,7 +334,7 @@ TEST_F(Editor, SpaceTogglesPauseOnlyWhileTheMainWindowItselfHasFocus) {
     EXPECT_EQ(toggles, 1);
 }
 
-TEST_F(Editor, PlayPauseButtonTogglesOnceEvenWithSpaceInTheSameFrame) {
+TEST_F(MainWindow, PlayPauseButtonTogglesOnceEvenWithSpaceInTheSameFrame) {
     frames(2);
     const float buttonX = sliderLeft() + sliderWidth() + 8 + 10;
     click(ImVec2(buttonX, transportY()));
@@ -351,30 +352,27 @@ TEST_F(Editor, PlayPauseButtonTogglesOnceEvenWithSpaceInTheSameFrame) {
     EXPECT_TRUE(playback.paused);
 }
 
-TEST_F(Editor, TheBeatSliderSeeksOnlyWhenItsValueChanges) {
+TEST_F(MainWindow, TheBeatSliderSeeksOnlyWhenItsValueChanges) {
     frames(2);
     const ImVec2 at(sliderLeft() + sliderWidth() * 0.25f, transportY());
     click(at);
     EXPECT_NEAR(playback.currentBeat, 132.0f, 4.0f);
-    // The clock now runs from the slider's beat (within the test's own time).
-    const uint32_t sinceSeek = SDL_GetTicks() -
-                               beatToMilliseconds(playback.currentBeat, playback.beatOffset) -
-                               playback.startTicks;
-    EXPECT_LT(sinceSeek, 1000u);
+    // The clock now gives the slider's beat (it holds it: no sound is mixed here).
+    EXPECT_EQ(playback.clockBeat(SDL_GetTicks()), playback.currentBeat);
     // The same click again leaves the value, and so the clock, alone.
-    playback.startTicks = 12345;
+    playback.seekToBeat(1.0f);
     click(at);
-    EXPECT_EQ(playback.startTicks, 12345u);
+    EXPECT_EQ(playback.clockBeat(SDL_GetTicks()), 1.0f);
     // A drag seeks on the frames that change the value.
     gui.drag(at, ImVec2(at.x + sliderWidth() * 0.5f, at.y), 5, body);
     EXPECT_NEAR(playback.currentBeat, 396.0f, 4.0f);
-    EXPECT_NE(playback.startTicks, 12345u);
+    EXPECT_EQ(playback.clockBeat(SDL_GetTicks()), playback.currentBeat);
 }
 
 // A name longer than a file name may be is kept whole in the field and
 // refused with its reason, never saved under its first 254 characters; one
 // that fits is saved under exactly its name.
-TEST_F(Editor, AFileNameThatDoesNotFitIsRefusedNotCut) {
+TEST_F(MainWindow, AFileNameThatDoesNotFitIsRefusedNotCut) {
     TemporaryWorkingDirectory directory;
     std::strcpy(session.fileName, "before.demo");
     frames(2);
@@ -391,11 +389,11 @@ TEST_F(Editor, AFileNameThatDoesNotFitIsRefusedNotCut) {
         testing::internal::CaptureStdout();
         click(button);
         const std::string output = testing::internal::GetCapturedStdout();
-        EXPECT_TRUE(fileStatus().failed);
-        EXPECT_NE(fileStatus().text.find("the name is 296 characters long; at most 254 fit"),
+        EXPECT_TRUE(status.failed);
+        EXPECT_NE(status.text.find("the name is 296 characters long; at most 254 fit"),
                   std::string::npos)
-            << fileStatus().text;
-        EXPECT_EQ(output, fileStatus().text + "\n");
+            << status.text;
+        EXPECT_EQ(output, status.text + "\n");
     }
     EXPECT_EQ(session.demo(), demo);
     size_t entries = 0;
@@ -409,7 +407,7 @@ TEST_F(Editor, AFileNameThatDoesNotFitIsRefusedNotCut) {
     typeName(fits);
     EXPECT_EQ(std::string(session.fileName), fits);
     click(saveButton());
-    EXPECT_FALSE(fileStatus().failed) << fileStatus().text;
+    EXPECT_FALSE(status.failed) << status.text;
     EXPECT_TRUE(std::filesystem::exists(fits));
     typeName("after.demo");
 }

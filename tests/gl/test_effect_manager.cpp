@@ -1,7 +1,7 @@
 // The "Effect Manager" window driven through Dear ImGui over the real GL
 // context: an effect built and wired with the window's own widgets draws what
 // its shaders say, the add-effect combo leaves out exactly the effects that
-// would close a cycle, "Remove effect" detaches without destroying, the rows
+// would close a cycle, "Remove effect" leaves nothing that Save would drop, the rows
 // of the input lists act on their own entry, and names from documents (empty,
 // repeated, long, with "##") neither abort nor make rows act as one.
 // Documents are leaked on purpose: like the program, the window keeps
@@ -13,7 +13,12 @@
 #include "tests/gl/GuiLocate.h"
 #include "tests/gl/RenderTest.h"
 #include "tests/SessionDocument.h"
-#include "editor/EditorReset.h"
+#include "editor/Editor.h"
+#include "editor/EditorUndo.h"
+#include "app/Playback.h"
+#include "document/DocumentFile.h"
+#include "render/DocumentBuild.h"
+#include "tests/gl/WorkingDirectory.h"
 
 namespace {
 
@@ -25,6 +30,7 @@ IdPath inputRow(int position) { return IdPath{position, "effectInputs"}; }
 struct EffectManagerTest : ::testing::Test {
     SessionDocument document;
     Demo* demo = document.demo;
+    Editor editor{testSession()};
     std::unique_ptr<GuiWindow> window;
 
     Effect* addEffect(const std::string& name, ShaderProgram* shader = nullptr) {
@@ -35,12 +41,9 @@ struct EffectManagerTest : ::testing::Test {
         demo->shaders.push_back(program.release());
         return demo->shaders.back();
     }
-    // The selection outlives windows; a replaced document clears it, as the
-    // session's notification does.
     void open() {
-        resetEditorWindows();
-        window = std::make_unique<GuiWindow>("Effect Manager",
-                                             [] { drawEffectManager(testSession()); });
+        window = std::make_unique<GuiWindow>(
+            "Effect Manager", [this] { drawEffectManager(testSession(), editor); });
         window->frames(1);
     }
     ImGuiWindow* list() { return window->child("Selectables"); }
@@ -172,36 +175,49 @@ TEST_F(EffectManagerTest, AddEffectComboLeavesOutExactlyTheEffectsThatCloseACycl
     EXPECT_TRUE(d->effectInputs.empty());
 }
 
-TEST_F(EffectManagerTest, RemoveEffectDetachesItAndEventsStillDrawIt) {
+// Remove effect takes the references to it along in the same undo step: what
+// plays afterwards is what the saved file plays after a restart, and Ctrl+Z
+// brings the effect and every reference back.
+TEST_F(EffectManagerTest, RemoveEffectPlaysWhatTheSavedFilePlaysAndUndoBringsItAllBack) {
     auto blue = solidProgram(0, 0, 1);
     auto copy = copyProgram();
     Effect* played = addEffect("played", addShader(std::move(blue)));
     Effect* parent = addEffect("parent", addShader(std::move(copy)));
     parent->effectInputs.push_back(played);
-    demo->events.push_back(new Event("event", played, 0.0f, 100.0f));
+    Event* event = demo->events.push_back(new Event("event", played, 0.0f, 100.0f));
     open();
 
     select(0);
     ASSERT_TRUE(window->click(inspector(), "Remove effect"));
-    EXPECT_EQ(demo->effects.pointers(), std::vector<Effect*>{parent});
     EXPECT_FALSE(window->drawn(inspector(), "Remove effect")) << "the inspector is empty";
-    EXPECT_EQ(demo->effectAt(10.0f), played);
-    EXPECT_EQ(parent->effectInputs, std::list<Effect*>{played});
+    const auto removedState = [&](const Demo& document) {
+        SCOPED_TRACE(&document == demo ? "live" : "read back");
+        ASSERT_EQ(document.effects.size(), 1u);
+        EXPECT_EQ(document.effects[0]->name, "parent");
+        EXPECT_EQ(document.effectAt(10.0f), nullptr) << "the event plays nothing";
+        EXPECT_EQ(document.effects[0]->effectInputs, std::list<Effect*>{nullptr})
+            << "a none entry keeps the input's unit, as the file reads back";
+    };
+    removedState(*demo);
+    TemporaryWorkingDirectory directory;
+    std::string reason;
+    ASSERT_TRUE(writeDocument(*demo, "removed.demo", &reason)) << reason;
+    const LoadedDocument restarted = readDocumentFile("removed.demo", &reason);
+    ASSERT_TRUE(restarted) << reason;
+    removedState(*restarted.demo);
 
+    Playback playback;  // no track changes here; the undo needs one to hand
+    undoEdit(editor, testSession(), playback);
+    EXPECT_EQ(demo->effects.pointers(), (std::vector<Effect*>{played, parent}));
+    EXPECT_EQ(event->effect, played);
+    EXPECT_EQ(parent->effectInputs, std::list<Effect*>{played});
     drawInWindow(demo->effectAt(10.0f));
     EXPECT_TRUE(near(windowPixel(0.5f, 0.5f), Rgba{0, 0, 255, 255}));
     drawInWindow(parent);
     EXPECT_TRUE(near(windowPixel(0.5f, 0.5f), Rgba{0, 0, 255, 255}));
 
-    // Reached through the parent's input link, the detached effect is shown
-    // and edited, but removing it again changes nothing.
-    select(0);
-    ASSERT_TRUE(window->click(inspector(), "played", inputRow(0)));
-    EXPECT_TRUE(window->typeInto(inspector(), "Name", "detached"));
-    EXPECT_EQ(played->name, "detached");
-    ASSERT_TRUE(window->click(inspector(), "Remove effect"));
-    EXPECT_EQ(demo->effects.pointers(), std::vector<Effect*>{parent});
-    EXPECT_TRUE(window->drawn(inspector(), "Remove effect"));
+    redoEdit(editor, testSession(), playback);
+    removedState(*demo);
 }
 
 TEST_F(EffectManagerTest, InputRowsActOnTheirOwnEntry) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 #include "tests/SessionDocument.h"
@@ -15,6 +16,7 @@
 #include "document/Demo.h"
 #include "document/DocumentFile.h"
 #include "render/DocumentBuild.h"
+#include "editor/Editor.h"
 #include "editor/EditorUndo.h"
 #include "editor/TimelinePanel.h"
 #include "tests/gl/GuiTest.h"
@@ -24,19 +26,19 @@ namespace {
 // The beat the panel is drawn at, as the playback would hand it over.
 float currentBeat = 0.0f;
 
-void panelWindow() {
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(1000, 400));
-    ImGui::Begin("Panel");
-    drawTimelinePanel(testSession(), currentBeat);
-    ImGui::End();
-}
-
 class EventTools : public ::testing::Test {
 protected:
     GuiContext gui;
     SessionDocument document;
     Demo& demo = *document.demo;
+    Editor editor{testSession()};
+    const std::function<void()> panelWindow = [this] {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(1000, 400));
+        ImGui::Begin("Panel");
+        drawTimelinePanel(testSession(), editor, currentBeat);
+        ImGui::End();
+    };
 
     EventTools() {
         currentBeat = 0.0f;
@@ -268,7 +270,7 @@ TEST_F(EventTools, ANewEventSurvivesTheDocumentFile) {
 // active; this panel runs without the editor, so the test seals for it.
 TEST_F(EventTools, EachChangeIsOneUndoStepAndDeleteComesBackAsTheSameEvent) {
     Playback playback;  // no track changes here; the undo needs one to hand
-    clearUndoHistory();
+    UndoHistory& history = editor.forDocument().edits.history;
     Effect* effect = addEffect("plasma");
     Event* event = addEvent("a", 0.0f, 16.0f);
     Event* other = addEvent("b", 16.0f, 32.0f);
@@ -279,7 +281,7 @@ TEST_F(EventTools, EachChangeIsOneUndoStepAndDeleteComesBackAsTheSameEvent) {
     const std::string typed = event->name;
     ASSERT_EQ(typed.size(), 3u);
     dismissPopup();
-    editorUndoHistory().seal();
+    history.seal();
 
     rightClickRow(0);
     chooseEffect(1);
@@ -287,16 +289,15 @@ TEST_F(EventTools, EachChangeIsOneUndoStepAndDeleteComesBackAsTheSameEvent) {
     if (!topPopup()) rightClickRow(0);
     clickPopupLine(2);
     ASSERT_EQ(demo.events.pointers(), std::vector<Event*>{other});
-    EXPECT_EQ(editorUndoHistory().undoCount(), 3u);
+    EXPECT_EQ(history.undoCount(), 3u);
 
-    undoEdit(testSession(), playback);
+    undoEdit(editor, testSession(), playback);
     EXPECT_EQ(demo.events.pointers(), (std::vector<Event*>{event, other}));
-    undoEdit(testSession(), playback);
+    undoEdit(editor, testSession(), playback);
     EXPECT_EQ(event->effect, nullptr);
     EXPECT_EQ(event->name, typed);
-    undoEdit(testSession(), playback);
+    undoEdit(editor, testSession(), playback);
     EXPECT_EQ(event->name, "a");
-    redoEdit(testSession(), playback);
+    redoEdit(editor, testSession(), playback);
     EXPECT_EQ(event->name, typed);
-    clearUndoHistory();
 }

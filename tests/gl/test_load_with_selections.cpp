@@ -1,12 +1,13 @@
 // A Load while every editor window holds something of the old document: the
 // Effect Manager a selected effect and a pending input pick, the Texture
 // Manager a picked texture, the Shader Editor a selected program, the event
-// popup an open event (the timeline keeps nothing between frames). The old
+// popup an open event. The old
 // document is destroyed by the replacement, so a window that kept a pointer
 // into it reads freed memory in the frames that follow; the sanitizer build
 // reports that.
 // The session is the test's own and follows replacements as the player's does.
 #include <gtest/gtest.h>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -16,8 +17,6 @@
 #include "document/ByteBuffer.h"
 #include "document/Demo.h"
 #include "editor/Editor.h"
-#include "editor/EditorReset.h"
-#include "editor/EditorState.h"
 #include "editor/EffectManager.h"
 #include "editor/EventPopup.h"
 #include "editor/ShaderEditor.h"
@@ -28,9 +27,6 @@
 #include "tests/gl/RenderTest.h"
 
 namespace {
-
-// The window bodies are plain functions; they reach the test's session here.
-Session* session = nullptr;
 
 IdPath row(int position) { return IdPath{position, nullptr}; }
 
@@ -52,28 +48,22 @@ LoadedDocument document(const std::string& mark, std::initializer_list<const cha
     return made;
 }
 
-void drawPanel() { drawTimelinePanel(*session, 10.0f); }
-void drawEffects() { drawEffectManager(*session); }
-void drawTextures() { drawTextureManager(*session); }
-void drawShaders() { drawShaderEditor(*session); }
-
 // Each window gets a GUI context of its own while it is used; what a window
-// holds of the document is its module's and outlives the context.
+// holds of the document is the editor's and outlives the context.
 class LoadWithSelections : public testing::Test {
 protected:
-    void SetUp() override {
-        session = &session_;
-        followReplacedDocuments(session_);
-        session_.replace(document("old", {"a.png", "b.png"}));
-    }
+    void SetUp() override { session_.replace(document("old", {"a.png", "b.png"})); }
     void TearDown() override {
-        // The windows' selections must not outlive this session either.
         session_.replace(LoadedDocument{});
         session_.frameDrawn();
-        session = nullptr;
     }
 
     Session session_;
+    Editor editor_{session_};
+    const std::function<void()> drawPanel = [this] { drawTimelinePanel(session_, editor_, 10.0f); };
+    const std::function<void()> drawEffects = [this] { drawEffectManager(session_, editor_); };
+    const std::function<void()> drawTextures = [this] { drawTextureManager(session_, editor_); };
+    const std::function<void()> drawShaders = [this] { drawShaderEditor(session_, editor_); };
 };
 
 }  // namespace
@@ -100,7 +90,7 @@ TEST_F(LoadWithSelections, EveryWindowLetsGoOfTheOldDocument) {
         ASSERT_TRUE(shaders.click(GuiWindow::popup("##Combo_00"), "test.frag", row(1)));
     }
     GuiWindow panel("Panel", drawPanel);
-    openEventPopup(old.events[0]);
+    openEventPopup(editor_, old.events[0]);
     panel.frames(2);
     ASSERT_NE(panel.text().find("Delete event"), std::string::npos) << "the popup is open";
 
@@ -128,16 +118,15 @@ TEST_F(LoadWithSelections, EveryWindowLetsGoOfTheOldDocument) {
         GuiWindow shaders("Shader Editor", drawShaders);
         shaders.frames(2);
     }
-    EditorState shown;
-    shown.visible = shown.showViewport = shown.showShaderEditor = true;
-    shown.showEffectManager = shown.showTextureManager = true;
+    editor_.visible = editor_.showViewport = editor_.showShaderEditor = true;
+    editor_.showEffectManager = editor_.showTextureManager = true;
     Playback playback;
     playback.paused = true;
     playback.currentBeat = 10.0f;
     GuiContext gui;
     PlayerFrame frame;
     gui.frames(3, [&] {
-        drawEditor(session_, playback, shown,
+        drawEditor(session_, playback, editor_,
                    frame.next(playback, testScreen.width, testScreen.height, true, false));
     });
 }

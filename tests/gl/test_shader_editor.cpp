@@ -11,11 +11,14 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
+#include "app/Playback.h"
 #include "app/Session.h"
-#include "editor/EditorReset.h"
 #include "document/Demo.h"
+#include "editor/Editor.h"
+#include "editor/EditorUndo.h"
 #include "editor/ShaderEditor.h"
 #include "tests/SessionDocument.h"
 #include "editor/ShaderText.h"
@@ -48,7 +51,6 @@ Demo* documentOf(const std::vector<std::string>& fragments) {
     Demo* demo = made.demo.get();
     testSession().replace(std::move(made));
     testSession().frameDrawn();
-    resetEditorWindows();
     return demo;
 }
 
@@ -65,19 +67,23 @@ protected:
         ImGuiIO& io = ImGui::GetIO();
         io.KeyMap[ImGuiKey_Home] = 10;
         io.KeyMap[ImGuiKey_End] = 11;
+        io.KeyMap[ImGuiKey_Z] = 12;
+        io.KeyMap[ImGuiKey_Y] = 13;
     }
     void TearDown() override {
         testSession().replace(std::move(previous_));
         testSession().frameDrawn();
     }
 
-    static void window() {
+    // The window, and after it the undo keys, as the editor runs them.
+    const std::function<void()> window = [this] {
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImVec2(640, 480));
         ImGui::Begin(editorTitle);
-        drawShaderEditor(testSession());
+        drawShaderEditor(testSession(), editor);
         ImGui::End();
-    }
+        endUndoFrame(editor, testSession(), playback, textFieldHasKeyboard());
+    };
 
     void frame() { gui.frame(window); }
 
@@ -90,7 +96,7 @@ protected:
             ImGui::SetNextWindowSize(ImVec2(640, 480));
             ImGui::Begin(editorTitle);
             ImGui::LogToBuffer();
-            drawShaderEditor(testSession());
+            drawShaderEditor(testSession(), editor);
             text = GImGui->LogBuffer.c_str();
             ImGui::LogFinish();
             ImGui::End();
@@ -154,7 +160,13 @@ protected:
         gui.type(text, window);
     }
 
+    // Clicks where no widget is: the field lets go of the keyboard.
+    void clickOutside() { gui.click(ImVec2(900, 600), window); }
+    void ctrl(ImGuiKey key) { gui.pressKey(key, window, true); }
+
     GuiContext gui;
+    Editor editor{testSession()};
+    Playback playback;  // no track changes here; the undo needs one to hand
 
 private:
     LoadedDocument previous_;
@@ -382,14 +394,71 @@ TEST_F(ShaderEditorTest, KeystrokeAfterAnotherDocumentLoadsReachesOnlyTheNewDocu
     replaceSource(blue);
     ASSERT_EQ(before->shaders[1]->fragmentSource, blue);
 
-    // Loaded while the field still holds the old text, with fewer programs.
+    // Loaded while the field still has the keyboard, with fewer programs:
+    // the field lets go of it, so the next keystroke lands nowhere, and
+    // typing resumes in the new document's text.
     const std::string newText = solidFragment(1, 1, 0);
     Demo* after = documentOf({newText});
     auto effect = makeEffect(after->shaders[0]);
     frame();
     gui.type("\n", window);
+    EXPECT_EQ(after->shaders[0]->fragmentSource, newText);
+    focusSource();
+    gui.type("\n", window);
     EXPECT_EQ(after->shaders[0]->fragmentSource, newText + "\n");
     EXPECT_TRUE(near(drawnBy(*effect), Rgba{255, 255, 0, 255})) << describe(readPixel(160, 90));
+}
+
+// Typing is an undo step like any edit, one per burst: after the header and
+// a typed line, Ctrl+Z outside the field takes back the line, Ctrl+Y puts it
+// back, the next Ctrl+Z takes back the header. While the field has the
+// keyboard Ctrl+Z is its own, and it never applies what it remembers of a
+// text that an undo from outside has since replaced.
+TEST_F(ShaderEditorTest, TypingIsAnUndoStepAndTheFieldNeverDisagreesWithTheDocument) {
+    Demo* demo = documentOf({red});
+    const std::string& source = demo->shaders[0]->fragmentSource;
+    frame();
+    press("Add ShaderToy header");
+    const std::string withHeader = shaderToyHeader + red;
+    ASSERT_EQ(source, withHeader);
+    focusSource();
+    gui.type("// one line\n", window);
+    gui.type("// in a later frame\n", window);
+    const std::string typed = withHeader + "// one line\n// in a later frame\n";
+    ASSERT_EQ(source, typed);
+    clickOutside();
+
+    ctrl(ImGuiKey_Z);
+    EXPECT_EQ(source, withHeader) << "the whole burst in one step";
+    ctrl(ImGuiKey_Y);
+    EXPECT_EQ(source, typed);
+    ctrl(ImGuiKey_Z);
+    EXPECT_EQ(source, withHeader);
+    ctrl(ImGuiKey_Z);
+    EXPECT_EQ(source, red) << "then the header";
+    ctrl(ImGuiKey_Y);
+    ctrl(ImGuiKey_Y);
+    ASSERT_EQ(source, typed);
+
+    // In the field, Ctrl+Z is the field's: it knows nothing of the text the
+    // redo put in, and the editor's history stays as it is.
+    focusSource();
+    ctrl(ImGuiKey_Z);
+    EXPECT_EQ(source, typed);
+    gui.type("x", window);
+    EXPECT_EQ(source, typed + "x") << "typed at the end of the document's text";
+    ctrl(ImGuiKey_Z);
+    EXPECT_EQ(source, typed) << "the field's own undo, recorded like typing";
+    clickOutside();
+    ctrl(ImGuiKey_Z);
+    EXPECT_EQ(source, withHeader) << "the x and its undo left no step";
+
+    // An undo from outside, then the field's own: the field starts afresh
+    // from the document's text instead of cutting it.
+    focusSource();
+    ctrl(ImGuiKey_Z);
+    gui.type("!", window);
+    EXPECT_EQ(source, withHeader + "!");
 }
 
 TEST_F(ShaderEditorTest, EmptyDocumentShowsOnlyNew) {

@@ -20,7 +20,7 @@
 #include "tests/gl/GuiLocate.h"
 #include "tests/gl/GlTest.h"
 #include "tests/SessionDocument.h"
-#include "editor/EditorReset.h"
+#include "editor/Editor.h"
 #include "editor/EditorUndo.h"
 
 namespace {
@@ -60,6 +60,7 @@ std::vector<uintptr_t> drawnTextures() {
 struct TextureManagerTest : ::testing::Test {
     SessionDocument document;
     Demo* demo = document.demo;
+    Editor editor{testSession()};
     std::unique_ptr<GuiWindow> window;
     std::string home;
     std::string workdir;
@@ -87,12 +88,9 @@ struct TextureManagerTest : ::testing::Test {
         demo->textures.back()->name = name;
         return demo->textures.back();
     }
-    // The pick outlives windows; a replaced document clears it, as the
-    // session's notification does.
     void open() {
-        resetEditorWindows();
-        window = std::make_unique<GuiWindow>("Texture Manager",
-                                             [] { drawTextureManager(testSession()); });
+        window = std::make_unique<GuiWindow>(
+            "Texture Manager", [this] { drawTextureManager(testSession(), editor); });
         window->frames(1);
         // The font atlas draws with a name of its own, so an image drawn
         // with name 0 would show in drawnTextures.
@@ -208,23 +206,27 @@ TEST_F(TextureManagerTest, DeleteDestroysThePickedTextureOnly) {
     EXPECT_TRUE(demo->textures.empty());
 }
 
-// After another document is loaded the pick may point into the old one and
-// its position may be past the end of the new list.
-TEST_F(TextureManagerTest, DeleteWithAStalePickDestroysNothing) {
+// The pick goes with its document: after another is loaded the list picks
+// the new one's first texture. A pick that names no texture of the current
+// document (should one ever be left) deletes nothing.
+TEST_F(TextureManagerTest, APickGoesWithItsDocumentAndAStrangerIsNeverDeleted) {
     addTexture("old 0");
     Texture* oldPick = addTexture("old 1");
     open();
     pick(1);
 
     {
-        // Made current without the notification the session gives.
         SessionDocument loaded;
         Texture* kept = loaded.demo->textures.push_back(new Texture("resources\\a.png"));
+        window->frames(1);
+        EXPECT_TRUE(contains(window->text(), "resources\\a.png\n" + info(*kept)));
+        Texture stranger("resources\\a.png");
+        TextureManagerState& state = editor.forDocument().textureManager;
+        state.selected = &stranger;
+        state.selectedIndex = 5;
         ASSERT_TRUE(window->click(root(), "Delete"));
         EXPECT_EQ(loaded.demo->textures.pointers(), std::vector<Texture*>{kept});
         EXPECT_TRUE(isTexture(testSession().gl()->texture(*kept).id));
-        // The pick was cleared: the list picks the new document's first texture.
-        EXPECT_TRUE(contains(window->text(), "resources\\a.png\n" + info(*kept)));
     }
     EXPECT_EQ(demo->textures.pointers(), (std::vector<Texture*>{demo->textures[0], oldPick}));
 }
@@ -248,7 +250,7 @@ TEST_F(TextureManagerTest, UndoOfDeleteBringsTheSameTextureBackAndRedoLetsItGo) 
     EXPECT_FALSE(isTexture(oldId));
     EXPECT_EQ(effect->textureInputs.size(), 1u);
 
-    undoEdit(testSession(), playback);
+    undoEdit(editor, testSession(), playback);
     EXPECT_EQ(demo->textures.pointers(), (std::vector<Texture*>{first, second}));
     const std::list<TextureInput> inputs = {TextureInput::of(second), TextureInput::bare(9),
                                             TextureInput::of(second)};
@@ -260,12 +262,11 @@ TEST_F(TextureManagerTest, UndoOfDeleteBringsTheSameTextureBackAndRedoLetsItGo) 
     EXPECT_TRUE(contains(window->text(), info(*second))) << "shown with its size again";
     EXPECT_EQ(second->width, 3);
 
-    redoEdit(testSession(), playback);
+    redoEdit(editor, testSession(), playback);
     EXPECT_EQ(demo->textures.pointers(), std::vector<Texture*>{first});
     EXPECT_TRUE(isTexture(newId)) << "not before the frame is drawn";
     testSession().frameDrawn();
     EXPECT_FALSE(isTexture(newId)) << "its GL side went with it";
     window->frames(2);
     EXPECT_TRUE(contains(window->text(), info(*first))) << "the pick moved off it";
-    resetEditorWindows();
 }

@@ -39,7 +39,7 @@ TEST(BeatClock, FirstMillisecondPastTheEndBeat) {
 TEST(BeatClock, StartTicksAheadOfTheTickCountGivesPositiveElapsedTime) {
     // A seek to beat 16 at tick 100 puts the start 7515 ms in the "future"
     // of a counter that has not reached it yet: the difference wraps.
-    const uint32_t start = startTicksForBeat(100, 16.0f);
+    const uint32_t start = 100 - beatToMilliseconds(16.0f);
     EXPECT_EQ(start, uint32_t(100) - 7615u);
     EXPECT_GT(start, 100u);
     EXPECT_NEAR(beatAtTicks(100, start), 16.0f, 0.01f);
@@ -71,13 +71,13 @@ TEST(Keys, ReleaseActions) {
         EXPECT_EQ(keyReleaseAction(c.key, c.mod), c.action) << SDL_GetKeyName(c.key) << " " << c.mod;
 }
 
-TEST(BeatClock, SeekAndResumeRebaseTheStartTick) {
-    // A seek to beat 0 puts the track at 0.23 s and the start 230 ms back.
+TEST(BeatClock, AStartTakenBackByTheBeatsMillisecondsLandsOnThatBeat) {
+    // Beat 0 stands 0.23 s into the track.
     EXPECT_DOUBLE_EQ(beatToMilliseconds(0.0f) / 1000.0, 0.23);
-    EXPECT_EQ(startTicksForBeat(10000, 0.0f), 9770u);
-    // Resuming at a frozen beat continues from exactly that beat.
+    // A clock started that far back from now reads the beat, and runs on.
     const float frozen = 123.25f;
     const uint32_t now = 500000;
-    EXPECT_NEAR(beatAtTicks(now, startTicksForBeat(now, frozen)), frozen, 0.002f);
-    EXPECT_NEAR(beatAtTicks(now + 60000, startTicksForBeat(now, frozen)), frozen + 130.0f, 0.01f);
+    const uint32_t start = now - beatToMilliseconds(frozen);
+    EXPECT_NEAR(beatAtTicks(now, start), frozen, 0.002f);
+    EXPECT_NEAR(beatAtTicks(now + 60000, start), frozen + 130.0f, 0.01f);
 }

@@ -2,6 +2,7 @@
 // GL object, the parsing step (layout, key resolution) and damaged files,
 // which must be rejected whole with a reason and without a crash.
 #include <gtest/gtest.h>
+#include <memory>
 #include <cstdint>
 #include <cstdio>
 #include <new>
@@ -136,9 +137,9 @@ TEST(DocumentWriter, EventRecordOfTwentyFiveBytes) {
 
 TEST(DocumentWriter, EffectRecordAndReferencesToObjectsNotWritten) {
     Demo demo;
-    // Owned by the document but not written.
-    Effect* removed =
-        demo.removedEffects.push_back(new Effect("removed", nullptr, nullptr, nullptr, false));
+    // Outside the document (as an undo step holds a removed effect): not written.
+    const auto outside = std::make_unique<Effect>("removed", nullptr, nullptr, nullptr, false);
+    Effect* removed = outside.get();
     Effect& first = *demo.effects.push_back(new Effect("first", nullptr, nullptr, removed, true));
     first.textureInputs.push_back(TextureInput::bare(7));
     Effect& second =

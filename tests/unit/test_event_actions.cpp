@@ -1,6 +1,6 @@
-// New events and deletion by identity, without a GUI: where an event made at
-// a beat lands, and that deleting one of two look-alike events removes that
-// one only.
+// New events and membership by identity, without a GUI: where an event made
+// at a beat lands, and that one of two look-alike events is told from the
+// other.
 #include <gtest/gtest.h>
 #include <cmath>
 #include <limits>
@@ -44,28 +44,18 @@ TEST(NewEvent, AppendedUntitledWithNoEffect) {
     // Appended, so the earlier event still decides where both cover the beat.
     EXPECT_EQ(demo.effectAt(5.0f), &effect);
     EXPECT_EQ(demo.effectAt(8.0f), nullptr);
-    EXPECT_TRUE(deleteEvent(demo, added));
 }
 
-TEST(DeleteEvent, ByIdentityAmongEqualNames) {
-    for (size_t victim = 0; victim < 3; ++victim) {
-        Demo demo;
-        Event* twins[3];
-        for (Event*& e : twins) e = addNewEvent(demo, 0.0f);  // equal in every field
-        EXPECT_TRUE(deleteEvent(demo, twins[victim]));
-        ASSERT_EQ(demo.events.size(), 2u);
-        for (size_t i = 0; i < 3; ++i)
-            EXPECT_EQ(containsEvent(demo, twins[i]), i != victim) << "victim " << victim;
-    }
-}
-
-TEST(DeleteEvent, AnEventOfAnotherDocumentIsLeftAlone) {
+// The popup edits the event it was opened for only while that very event
+// is in the document: a look-alike or one of a replaced document is not it.
+TEST(ContainsEvent, GoesByIdentityNotByEqualFields) {
     Demo current, replaced;
-    Event* mine = addNewEvent(current, 0.0f);
+    Event* twins[2];
+    for (Event*& e : twins) e = addNewEvent(current, 0.0f);  // equal in every field
     Event* stale = addNewEvent(replaced, 0.0f);
-    EXPECT_FALSE(deleteEvent(current, stale));
-    EXPECT_FALSE(deleteEvent(current, nullptr));
-    EXPECT_EQ(current.events.pointers(), std::vector<Event*>{mine});
-    EXPECT_EQ(replaced.events.pointers(), std::vector<Event*>{stale});
-    EXPECT_EQ(stale->name, "untitled event");  // not destroyed
+    current.events.erase(current.events.begin());
+    EXPECT_FALSE(containsEvent(current, twins[0]));
+    EXPECT_TRUE(containsEvent(current, twins[1]));
+    EXPECT_FALSE(containsEvent(current, stale));
+    EXPECT_FALSE(containsEvent(current, nullptr));
 }

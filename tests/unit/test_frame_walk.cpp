@@ -171,12 +171,12 @@ TEST(FrameWalk, PrepareDrawsEveryEffectOnceAndWhatOthersReadIntoItsOutput) {
 }
 
 TEST(FrameWalk, InputReadOnlyThroughAnEffectOutsideTheDocumentIsDrawnOnce) {
-    // "removed" was taken out of the document but "reader" still plays it.
+    // "removed" is not in the document's list, yet "reader" takes it.
     Demo demo;
     Effect* input = demo.effects.push_back(new Effect("input", nullptr, nullptr, nullptr, true));
-    Effect* removed = demo.effects.push_back(new Effect("removed", nullptr, nullptr, input, false));
+    Effect removedEffect("removed", nullptr, nullptr, input, false);
+    Effect* removed = &removedEffect;
     demo.effects.push_back(new Effect("reader", nullptr, nullptr, removed, false));
-    demo.removeEffect(removed);
     Recorder steps;
     FrameWalk walk(steps);
     walk.prepare(demo);

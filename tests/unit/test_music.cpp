@@ -119,13 +119,14 @@ TEST_F(Music, BytesThatAreNotMp3StopTheOldTrackWithOneLine) {
     const std::vector<unsigned char> noise(4096, 0x55);
     for (const std::vector<unsigned char>* bytes : {&wav, &noise}) {
         playEmbeddedTrack();
-        playback().startTicks = UINT32_MAX;
+        playback().seekToBeat(100.0f);
         const std::string printed =
             output([&] { playback().startMusic(bytes->data(), uint32_t(bytes->size())); });
         EXPECT_EQ(Mix_PlayingMusic(), 0) << "the old track goes on under a restarted clock";
         EXPECT_TRUE(startsWith(printed, "Cannot play the music: ")) << printed;
         EXPECT_EQ(lineCount(printed), 1u) << printed;
-        EXPECT_NE(playback().startTicks, UINT32_MAX) << "the clock did not restart";
+        EXPECT_NEAR(playback().clockBeat(SDL_GetTicks()), -0.5f, 0.25f)
+            << "the clock did not restart";
     }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 #include "tests/SessionDocument.h"
 #include "document/Demo.h"
+#include "editor/Editor.h"
 #include "editor/EventPopup.h"
 #include "editor/Timeline.h"
 #include "editor/TimelineLabels.h"
@@ -115,7 +116,7 @@ protected:
         ImGui::End();
     }
     void panel() {
-        host([this] { drawTimelinePanel(testSession(), currentBeat); });
+        host([this] { drawTimelinePanel(testSession(), editor, currentBeat); });
     }
 
     // Where the panel's rows lie, read from the widget's own child region in
@@ -136,15 +137,15 @@ protected:
         Geometry g;
         gui.frames(3, [&] {
             host([&] {
-                drawNewEventButton(testSession(), currentBeat);  // the panel's row above the timeline
-                timelineBegin("Timeline", maxBeat, 10, int(demo.events.size()));
+                drawNewEventButton(testSession(), editor, currentBeat);  // the panel's row above the timeline
+                timelineBegin(timeline, "Timeline", maxBeat, 10, int(demo.events.size()));
                 ImGuiWindow* child = ImGui::GetCurrentWindow();
                 g.columnWidth = ImGui::GetColumnWidth(1) - ImGui::GetStyle().ScrollbarSize;
                 g.columnLeft = ImGui::GetWindowContentRegionMin().x + child->Pos.x +
                                ImGui::GetColumnOffset(1);
                 g.firstRowTop = child->DC.CursorPos.y;
                 g.rowHeight = ImGui::GetTextLineHeightWithSpacing();
-                timelineEnd(33, currentBeat, 0);
+                timelineEnd(timeline, 33, currentBeat, 0);
             });
         });
         return g;
@@ -161,6 +162,8 @@ protected:
     GuiContext gui;
     SessionDocument document;
     Demo& demo = *document.demo;
+    Editor editor{testSession()};
+    TimelineState timeline;
     // The beat the panel is drawn at, as the playback would hand it over.
     float currentBeat = 100.0f;
 };
@@ -243,13 +246,13 @@ TEST_F(TimelinePanel, RowsOutsideTheScrollRangeDrawNothing) {
     auto everyRow = [&] {
         host([&] {
             const int rows = int(demo.events.size());
-            if (timelineBegin("Timeline", maxBeat, 10, rows)) {
+            if (timelineBegin(timeline, "Timeline", maxBeat, 10, rows)) {
                 for (Event* event : demo.events) {
                     float values[2] = {event->start, event->end};
-                    timelineRow(event->name.c_str(), values, false);
+                    timelineRow(timeline, event->name.c_str(), values, false);
                 }
             }
-            timelineEnd(33, currentBeat, 0);
+            timelineEnd(timeline, 33, currentBeat, 0);
         });
     };
     const std::function<void()> ways[] = {[&] { panel(); }, everyRow};
@@ -278,7 +281,7 @@ TEST_F(TimelinePanel, HiddenRowsDoNotRespondAndScrolledRowsDo) {
     // Scroll so that row 20 is the first visible one.
     gui.frames(2, [&] {
         host([&] {
-            drawTimelinePanel(testSession(), currentBeat);
+            drawTimelinePanel(testSession(), editor, currentBeat);
             ImGui::SetScrollY(timelineChild(), 20 * top.rowHeight);
         });
     });

@@ -7,6 +7,7 @@
 // budget that drops the oldest steps and gives way to the document.
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,7 +16,7 @@
 #include "document/Demo.h"
 #include "document/MemoryBudget.h"
 #include "document/Recovery.h"
-#include "editor/EditorReset.h"
+#include "editor/Editor.h"
 #include "editor/EditorUndo.h"
 #include "editor/EventActions.h"
 #include "editor/UndoHistory.h"
@@ -52,6 +53,8 @@ struct Fixture {
         plasma->textureInputs.push_back(TextureInput::bare(7));
         plasma->textureInputs.push_back(TextureInput::of(first));
         blur->textureInputs.push_back(TextureInput::of(second));
+        blur->effectInputs.push_back(blur);
+        blur->effectInputs.push_back(plasma);
         demo.music = std::make_shared<ByteBuffer>("old track", 9);
     }
 };
@@ -132,14 +135,28 @@ const Case cases[] = {
          h.record(std::make_unique<Added<Effect>>(f.demo.effects, effect));
      },
      [](Fixture& f) { EXPECT_EQ(f.demo.effects.size(), 2u); }, 1},
-    {"remove effect",
+    {"remove an effect that an event plays and another effect takes twice",
      [](Fixture& f, UndoHistory& h, Observer& o) {
-         h.perform(std::make_unique<EffectRemoval>(*f.plasma), f.demo, o);
-         EXPECT_EQ(f.demo.removedEffects.back(), f.plasma) << "kept: still played by intro";
+         const int left = o.left;
+         h.perform(std::make_unique<EffectRemoval>(f.demo, *f.plasma), f.demo, o);
+         EXPECT_EQ(o.left, left + 1);
+         o.left = left;
+         const auto& effects = f.demo.effects;
+         EXPECT_EQ(std::find(effects.begin(), effects.end(), f.plasma), effects.end());
+         for (const Event* event : f.demo.events)
+             EXPECT_NE(event->effect, f.plasma) << "nothing plays what Save would drop";
+         for (const Effect* effect : effects)
+             EXPECT_EQ(std::count(effect->effectInputs.begin(), effect->effectInputs.end(),
+                                  f.plasma),
+                       0);
+         EXPECT_EQ(f.blur->effectInputs, (std::list<Effect*>{nullptr, f.blur, nullptr}))
+             << "none entries, as the file reads back: the other inputs keep their units";
      },
      [](Fixture& f) {
          EXPECT_EQ(f.demo.effects[0], f.plasma);
-         EXPECT_TRUE(f.demo.removedEffects.empty());
+         EXPECT_EQ(f.intro->effect, f.plasma);
+         EXPECT_EQ(f.blur->effectInputs, (std::list<Effect*>{f.plasma, f.blur, f.plasma}))
+             << "each entry back in its place";
      }},
     {"effect name",
      [](Fixture& f, UndoHistory& h, Observer&) {
@@ -215,6 +232,20 @@ const Case cases[] = {
          o.sources = 0;
      },
      [](Fixture& f) { EXPECT_EQ(f.program->vertexSource, "void main(){}"); }},
+    {"shader text typed over frames, the field's own undo among them",
+     [](Fixture& f, UndoHistory& h, Observer& o) {
+         for (const char* typed : {"// a", "// ab", "// a", "// ac"}) {
+             std::string before = f.program->fragmentSource;
+             f.program->fragmentSource = typed;
+             h.record(std::make_unique<SourceChange>(*f.program, f.program->vertexSource,
+                                                     std::move(before)),
+                      f.program);
+         }
+         o.sources = 0;
+     },
+     [](Fixture& f) {
+         EXPECT_EQ(f.program->fragmentSource, "void main(){gl_FragColor=vec4(1);}");
+     }},
     {"music import",
      [](Fixture& f, UndoHistory& h, Observer& o) {
          std::shared_ptr<ByteBuffer> before = f.demo.music;
@@ -361,21 +392,48 @@ TEST(UndoHistory, EditsSpreadOverFramesFoldUntilSealed) {
     EXPECT_EQ(f.outro->start, 16.0f);
 }
 
-TEST(UndoHistory, ReplacingTheSessionsDocumentClearsTheEditorHistory) {
+// The history and the picks belong to the document: a replacement drops
+// them all at once, whichever window made them.
+TEST(UndoHistory, ReplacingTheSessionsDocumentClearsWhatTheEditorHeldOfIt) {
     Session session;
-    followReplacedDocuments(session);
+    Editor editor(session);
     LoadedDocument first;
     first.demo = std::make_unique<Demo>();
     session.replace(std::move(first));
-    Event* event = addNewEvent(*session.demo(), 0.0f);
-    recordEdit(std::make_unique<Added<Event>>(session.demo()->events, event));
-    ASSERT_EQ(editorUndoHistory().undoCount(), 1u);
+    Demo& demo = *session.demo();
+    Event* event = addNewEvent(demo, 0.0f);
+    recordEdit(editor, std::make_unique<Added<Event>>(demo.events, event));
+    Effect* effect = demo.effects.push_back(new Effect("e", nullptr, nullptr, nullptr, false));
+    recordEdit(editor, std::make_unique<Added<Effect>>(demo.effects, effect));
+    Observer observer;
+    editor.forDocument().edits.history.undo(demo, observer);
+    openEventPopup(editor, event);
+    editor.forDocument().effectManager.selected = effect;
+    EditorDocumentState& held = editor.forDocument();
+    ASSERT_EQ(held.edits.history.undoCount(), 1u);
+    ASSERT_EQ(held.edits.history.redoCount(), 1u);
 
     LoadedDocument second;
     second.demo = std::make_unique<Demo>();
     session.replace(std::move(second));
-    EXPECT_EQ(editorUndoHistory().undoCount(), 0u);
-    EXPECT_EQ(editorUndoHistory().redoCount(), 0u);
+    const EditorDocumentState& now = editor.forDocument();
+    EXPECT_EQ(now.edits.history.undoCount(), 0u);
+    EXPECT_EQ(now.edits.history.redoCount(), 0u);
+    EXPECT_EQ(now.eventPopup.target, nullptr);
+    EXPECT_EQ(now.effectManager.selected, nullptr);
+}
+
+// An editor that has gone no longer hears the session.
+TEST(UndoHistory, AnEditorStopsFollowingTheSessionWhenItGoes) {
+    Session session;
+    { Editor gone(session); }
+    Editor editor(session);
+    LoadedDocument document;
+    document.demo = std::make_unique<Demo>();
+    session.replace(std::move(document));
+    Event* event = addNewEvent(*session.demo(), 0.0f);
+    recordEdit(editor, std::make_unique<Added<Event>>(session.demo()->events, event));
+    EXPECT_EQ(editor.forDocument().edits.history.undoCount(), 1u);
 }
 
 // A step holds what its edit changed: dragging an event of a document that
