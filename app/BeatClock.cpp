@@ -18,4 +18,8 @@ uint32_t beatToMilliseconds(float beat, float beatOffset) {
     return static_cast<uint32_t>(ms);
 }
 
-bool beatEndsRun(float beat) { return beat > 301.0f; }
+float musicSecondsAtBeat(float beat, float beatOffset) {
+    return (beat + beatOffset) * 60.0f / beatsPerMinute;
+}
+
+bool beatEndsRun(float beat) { return beat > runEndBeat; }

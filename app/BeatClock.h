@@ -4,8 +4,8 @@
 // still gives the right elapsed time.
 #pragma once
 #include <cstdint>
+#include "document/RunTiming.h"
 
-constexpr float beatsPerMinute = 130.0f;
 // The music starts this many beats before beat 0, unless a clock says otherwise.
 constexpr float defaultBeatOffset = 0.5f;
 
@@ -17,6 +17,10 @@ float beatAtTicks(uint32_t nowTicks, uint32_t startTicks, float beatOffset = def
 // before the start of the track (and NaN) give 0.
 uint32_t beatToMilliseconds(float beat, float beatOffset = defaultBeatOffset);
 
+// The music's position in seconds at beat, for a clock whose music starts
+// beatOffset beats before beat 0: the inverse of the beat clock.
+float musicSecondsAtBeat(float beat, float beatOffset = defaultBeatOffset);
+
 // True when the beat left by the previous pass ends the run (strictly above
-// 301).
+// runEndBeat).
 bool beatEndsRun(float beat);

@@ -6,6 +6,7 @@
 #include "app/Builtin.h"
 #include "app/EmbeddedAssets.h"
 #include "document/Demo.h"
+#include "document/RunTiming.h"
 #include <sys/resource.h>
 #include <unistd.h>
 #include <iterator>
@@ -73,7 +74,7 @@ std::unique_ptr<Demo> buildBuiltinProduction() {
         {"intro", 0, 0.0f, 16.0f},          {"bol", 1, 16.0f, 160.0f},
         {"scroller", 2, 160.0f, 224.0f},    {"stars", 3, 224.0f, 288.0f},
         {"fancy", 4, 288.0f, 416.0f},       {"game_of_life", 8, 416.0f, 512.0f},
-        {"outro", 5, 512.0f, 528.0f},
+        {"outro", 5, 512.0f, timelineLastBeat},
     };
     for (const EventRow& row : events)
         demo->events.push_back(new Event(row.name, demo->effects[row.effect], row.start, row.end));

@@ -2,8 +2,6 @@
 // An export clears its frames to the same, so they match what the player
 // shows.
 #pragma once
-#include <array>
-
-using Colour = std::array<float, 4>;
+#include "render/FrameState.h"
 
 constexpr Colour playerClearColour{0.45f, 0.55f, 0.60f, 1.00f};

@@ -8,7 +8,6 @@
 #include <GL/glew.h>
 #include <SDL.h>
 #include <cstdlib>
-#include "app/ScreenSize.h"
 
 static_assert(glewResultOk == GLEW_OK, "GLEW's success code");
 static_assert(glewResultNoGlxDisplay == GLEW_ERROR_NO_GLX_DISPLAY, "GLEW's no-GLX code");
@@ -78,8 +77,8 @@ Display openWindowAndContext() {
     Display display;
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0) failStartup("SDL_GetDesktopDisplayMode");
-    screenSize->width = mode.w;
-    screenSize->height = mode.h;
+    display.width = mode.w;
+    display.height = mode.h;
     display.window = SDL_CreateWindow("Tarvik Demo Engine", SDL_WINDOWPOS_UNDEFINED,
                                       SDL_WINDOWPOS_UNDEFINED, mode.w, mode.h,
                                       SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS);

@@ -9,6 +9,9 @@
 struct Display {
     SDL_Window* window = nullptr;
     SDL_GLContext glContext = nullptr;
+    // The window's size in pixels: the size the player's frames are drawn at.
+    int32_t width = 0;
+    int32_t height = 0;
 };
 
 // SDL_VIDEODRIVER and DISPLAY as this process was given them. A run that
@@ -21,7 +24,7 @@ DisplayRequest displayRequestFromEnvironment();
 void startSdl(const DisplayRequest& request);
 
 // Creates the borderless desktop-sized window, its GL context and GLEW's
-// entry points; sets `screenSize`. Logs what failed and exits with status 1
+// entry points. Logs what failed and exits with status 1
 // on failure.
 Display openWindowAndContext();
 

@@ -1,10 +1,6 @@
-// The renderer's inputs from the playback shell's state.
+// The stop check of the running program.
 #include "app/RenderInputs.h"
 #include <SDL.h>
-#include "app/ShaderToyFrame.h"
-#include "app/SoundLevel.h"
-#include "app/Playback.h"
-#include "app/ScreenSize.h"
 #include "app/State.h"
 
 namespace {
@@ -12,17 +8,6 @@ namespace {
 // looked at only this often; a quit is still seen within a fraction of a second.
 constexpr uint32_t pumpIntervalMs = 20;
 }  // namespace
-
-FrameInputs currentFrameInputs(const Playback& playback) {
-    FrameInputs inputs;
-    inputs.beat = playback.currentBeat;
-    inputs.sound = soundLevel();
-    inputs.width = screenSize->width;
-    inputs.height = screenSize->height;
-    inputs.stopRequested = stopRequested;
-    addShaderToyFrame(inputs, playback.beatOffset);
-    return inputs;
-}
 
 bool stopRequested() {
     if (quitRequested) return true;

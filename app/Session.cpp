@@ -3,7 +3,15 @@
 #include <algorithm>
 #include <utility>
 
-void Session::replace(LoadedDocument next) { exchange(std::move(next)); }
+void Session::replace(LoadedDocument next) {
+    LoadedDocument old = exchange(std::move(next));
+    if (old.demo || old.gl) replaced_.push_back(std::move(old));
+}
+
+void Session::frameDrawn() {
+    replaced_.clear();
+    if (current_.gl) current_.gl->deleteForgotten();
+}
 
 LoadedDocument Session::exchange(LoadedDocument next) {
     std::swap(current_, next);

@@ -1,9 +1,11 @@
 // The session: the current document with its GL side, the file name Save and
 // Load use, and the "document replaced" notification. Replacing the document
-// (start-up, Load) puts the new one in place, tells every listener (the
+// (start-up, Load, New) puts the new one in place, tells every listener (the
 // editor drops its history and every pick it held in the old document), and
-// only then destroys the old document and its GL objects. It also knows whether the
-// document has changed since it was put in place or last saved.
+// keeps the old document and its GL objects until the frame is drawn: a Load
+// runs in the middle of the GUI frame, whose draw list may already name the
+// old document's textures. It also knows whether the document has changed
+// since it was put in place or last saved.
 #pragma once
 #include <functional>
 #include <string>
@@ -22,10 +24,15 @@ public:
     Demo* demo() const { return current_.demo.get(); }
     DocumentGl* gl() const { return current_.gl.get(); }
 
-    // Makes next the current document and destroys the old one.
+    // Makes next the current document; the old one is destroyed by the next
+    // frameDrawn.
     void replace(LoadedDocument next);
     // Makes next the current document and hands the old one back.
     LoadedDocument exchange(LoadedDocument next);
+
+    // Once the frame is drawn: destroys the documents replaced since the last
+    // call and deletes the GL objects the current one has forgotten.
+    void frameDrawn();
 
     // Called after every replacement, with the new document in place, until
     // stopFollowing is given the number returned.
@@ -47,6 +54,7 @@ public:
 
 private:
     LoadedDocument current_;
+    std::vector<LoadedDocument> replaced_;
     std::vector<std::pair<int, std::function<void()>>> listeners_;
     int nextListener_ = 0;
 };

@@ -1,10 +1,4 @@
-// The definitions of the player's process-wide values: the quit flag and the
-// screen size start-up measures.
+// The definition of the player's one process-wide value, the quit flag.
 #include "app/State.h"
-#include "app/ScreenSize.h"
-
-// Allocated before the entry point runs and never freed; start-up overwrites
-// it with the desktop size before anything reads it.
-ScreenSize* screenSize = new ScreenSize{1920, 1080};
 
 std::atomic<bool> quitRequested{false};

@@ -25,16 +25,14 @@
 #include <unistd.h>
 #include "app/BeatClock.h"
 #include "app/Builtin.h"
-#include "app/ClearColour.h"
 #include "app/Diagnostics.h"
 #include "app/Display.h"
 #include "app/ExporterProgram.h"
 #include "app/KeyHold.h"
 #include "app/Keys.h"
 #include "app/Playback.h"
+#include "app/PlayerFrame.h"
 #include "app/ProcessSignals.h"
-#include "app/RenderInputs.h"
-#include "app/ShaderToyFrame.h"
 #include "app/Session.h"
 #include "app/State.h"
 #include "document/Demo.h"
@@ -44,7 +42,7 @@
 #include "editor/FileActions.h"
 #include "export/ExportOptions.h"
 #include "render/DocumentBuild.h"
-#include "render/Render.h"
+#include "render/FrameState.h"
 #include "render/Warmup.h"
 
 namespace {
@@ -57,8 +55,8 @@ struct Player {
     Playback playback;
     // Follows the session's replacements, so it comes after it.
     Editor editor{session};
-    // What the frame is cleared to before the played effect draws.
-    Colour clearColour = playerClearColour;
+    // What each frame is drawn with, set once per frame.
+    PlayerFrame frame;
     // The start-up document has not been warmed yet.
     bool warmPending = false;
     // The GUI's program and font texture are made after the first frame, as
@@ -146,9 +144,12 @@ void startup(Player& player, const std::string& document) {
     player.warmPending = true;
 }
 
+// Into the window, at its size, whether or not the Viewport shows.
 void warmDocument(Player& player) {
     player.warmPending = false;
-    warmPrograms(*player.session.gl(), currentFrameInputs(player.playback));
+    const Display& display = player.display;
+    warmPrograms(*player.session.gl(), player.frame.current().inputs,
+                 RenderTarget::window(display.width, display.height));
 }
 
 // The back-end sets the modifiers from SDL's keyboard state, which runs ahead
@@ -194,11 +195,13 @@ void runFrame(Player& player, KeyHold& keyHold) {
     if (player.guiGlReady) ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
-    advanceShaderToyFrame(session.demo(), playback.currentBeat,
-                          ImGui::GetIO().WantCaptureMouse);
+    // While the Viewport shows, it draws the frame and the window shows the GUI.
+    const bool intoViewport = editor.showViewport && editor.visible;
+    FrameState& frame = player.frame.next(playback, player.display.width, player.display.height,
+                                          intoViewport, ImGui::GetIO().WantCaptureMouse);
     if (editor.showGuiDemoWindow) ImGui::ShowDemoWindow(&editor.showGuiDemoWindow);
     if (editor.visible) {
-        drawEditor(session, playback, editor);
+        drawEditor(session, playback, editor, frame);
         // The editor reports each edit as it records it.
         session.changes.afterFrame(*session.demo(), takeDocumentEdited(editor),
                                    documentEditUnderWay(editor), SDL_GetTicks());
@@ -209,14 +212,15 @@ void runFrame(Player& player, KeyHold& keyHold) {
 
     SDL_GL_MakeCurrent(player.display.window, player.display.glContext);
     if (player.warmPending && session.demo()->effectAt(playback.currentBeat)) warmDocument(player);
-    const ImVec2 display = ImGui::GetIO().DisplaySize;
-    glViewport(0, 0, static_cast<int>(display.x), static_cast<int>(display.y));
-    const Colour& clear = player.clearColour;
-    glClearColor(clear[0], clear[1], clear[2], clear[3]);
-    glClear(GL_COLOR_BUFFER_BIT);
-    if (!(editor.showViewport && editor.visible))
-        renderCurrentEvent(*session.gl(), currentFrameInputs(playback), RenderTarget::window());
+    if (frame.target.intoEffectOutput)
+        clearTarget(RenderTarget::window(player.display.width, player.display.height),
+                    frame.clearColour);
+    else
+        drawFrame(*session.gl(), frame);
     if (player.guiGlReady) ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    // What left the document during the GUI frame goes now that the draw
+    // list naming it has been drawn.
+    session.frameDrawn();
     SDL_GL_SwapWindow(player.display.window);
     playback.framePresented(SDL_GetTicks());
     player.guiGlReady = true;
@@ -228,6 +232,7 @@ void shutdown(Player& player) {
     SDL_DelEventWatch(onAppEvent, nullptr);
     // The document's GL objects go while their context is still there.
     player.session.replace(LoadedDocument{});
+    player.session.frameDrawn();
     SDL_GL_DeleteContext(player.display.glContext);
     SDL_DestroyWindow(player.display.window);
     SDL_Quit();

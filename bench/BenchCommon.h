@@ -7,11 +7,17 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
-#include "app/ScreenSize.h"
 #include "app/Builtin.h"
 #include "app/Display.h"
 #include "app/Session.h"
 #include "render/DocumentGl.h"
+
+// The benchmark window's size, at which every frame is drawn.
+struct BenchScreen {
+    int32_t width;
+    int32_t height;
+};
+constexpr BenchScreen benchScreen{1280, 720};
 
 // The benchmark's window and context, as start-up makes the player's.
 inline Display& benchDisplay() {
@@ -48,11 +54,9 @@ inline bool openBenchContext(const char* title) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    screenSize->width = 1280;
-    screenSize->height = 720;
     Display& d = benchDisplay();
     d.window = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                screenSize->width, screenSize->height,
+                                benchScreen.width, benchScreen.height,
                                 SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS);
     if (!d.window || !(d.glContext = SDL_GL_CreateContext(d.window))) {
         std::fprintf(stderr, "no window or GL context: %s\n", SDL_GetError());
@@ -62,7 +66,7 @@ inline bool openBenchContext(const char* title) {
     glewInit();
     while (glGetError() != GL_NO_ERROR) {
     }
-    glViewport(0, 0, screenSize->width, screenSize->height);
+    glViewport(0, 0, benchScreen.width, benchScreen.height);
     glClearColor(0, 0, 0, 1);
     std::printf("%s, %s\n", glGetString(GL_RENDERER), glGetString(GL_VERSION));
     return true;

@@ -39,16 +39,14 @@
 #include <unistd.h>
 #include "bench/BenchCommon.h"
 #include "app/Builtin.h"
-#include "app/ScreenSize.h"
-#include "app/RenderInputs.h"
-#include "app/ClearColour.h"
+#include "app/PlayerFrame.h"
 #include "app/Playback.h"
 #include "document/Demo.h"
 #include "editor/Editor.h"
 #include "editor/EditorUndo.h"
 #include "editor/TimelinePanel.h"
 #include "editor/UndoSteps.h"
-#include "render/Render.h"
+#include "render/FrameState.h"
 
 namespace {
 
@@ -61,6 +59,17 @@ Playback& benchPlayback() {
 Editor& benchEditor() {
     static Editor editor(benchSession());
     return editor;
+}
+
+// The frame state of the benchmark's frames, as the player keeps one.
+PlayerFrame& benchFrame() {
+    static PlayerFrame frame;
+    return frame;
+}
+
+FrameState& nextBenchFrame(const Editor& shown) {
+    return benchFrame().next(benchPlayback(), benchScreen.width, benchScreen.height,
+                             shown.showViewport && shown.visible, false);
 }
 
 // A GUI context with the program's two back-ends, made current by use().
@@ -92,19 +101,16 @@ void loopFrame(const Gui& gui, bool editor, bool production, Session& session = 
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
+    FrameState& frame = nextBenchFrame(shown);
     if (editor)
-        drawEditor(session, benchPlayback(), shown);
+        drawEditor(session, benchPlayback(), shown, frame);
     else
         ImGui::SetMouseCursor(ImGuiMouseCursor_None);
     ImGui::Render();
-    const ImVec2 display = ImGui::GetIO().DisplaySize;
-    glViewport(0, 0, int(display.x), int(display.y));
-    glClearColor(playerClearColour[0], playerClearColour[1], playerClearColour[2],
-                 playerClearColour[3]);
-    glClear(GL_COLOR_BUFFER_BIT);
     if (production)
-        renderCurrentEvent(*session.gl(), currentFrameInputs(benchPlayback()),
-                           RenderTarget::window());
+        drawFrame(*session.gl(), frame);
+    else
+        clearTarget(frame.target, frame.clearColour);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     SDL_GL_SwapWindow(benchDisplay().window);
     glFinish();
@@ -126,7 +132,7 @@ LoadedDocument& builtin() {
     static LoadedDocument built = [] {
         if (chdir(TARVIK_SOURCE_DIR) != 0) std::perror("chdir");
         LoadedDocument loaded = builtinDocument();
-        preparePass(*loaded.gl, currentFrameInputs(benchPlayback()), RenderTarget::window());
+        preparePass(*loaded.gl, nextBenchFrame(benchEditor()).inputs, RenderTarget::window());
         return loaded;
     }();
     return built;
@@ -212,7 +218,7 @@ void guiFrame(const Gui& gui, void (*draw)(ImVec2, ImVec2), ImVec2 pos, ImVec2 s
     ImGui::NewFrame();
     draw(pos, size);
     ImGui::Render();
-    glViewport(0, 0, screenSize->width, screenSize->height);
+    glViewport(0, 0, benchScreen.width, benchScreen.height);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     SDL_GL_SwapWindow(benchDisplay().window);
@@ -224,7 +230,7 @@ void BM_EditorVsBareWindows(benchmark::State& state) {
     use(builtin());
     benchPlayback().currentBeat = 100.0f;
     auto drawTheEditor = [](ImVec2, ImVec2) {
-        drawEditor(benchSession(), benchPlayback(), benchEditor());
+        drawEditor(benchSession(), benchPlayback(), benchEditor(), nextBenchFrame(benchEditor()));
     };
     for (int i = 0; i < 10; ++i) guiFrame(editor, drawTheEditor, ImVec2(), ImVec2());
     editor.use();

@@ -41,6 +41,7 @@ struct Setup {
     OffscreenTarget target;
     bool ready = false;
     LoadedDocument document;
+    FrameState frame;
     // The player's clock and clear colour over the built-in production.
     ExportScene scene() const {
         return {*document.demo, *document.gl, beatsPerMinute, defaultBeatOffset,
@@ -62,7 +63,7 @@ Setup& setup() {
     builtin.demo = buildBuiltinProduction();
     builtin.gl = std::make_unique<DocumentGl>(*builtin.demo);
     s.document = std::move(builtin);
-    prepareExport(s.scene(), s.target);
+    s.frame = prepareExport(s.scene(), s.target);
     s.ready = true;
     return s;
 }
@@ -81,7 +82,7 @@ double renderOnly(const OffscreenTarget& target, const FrameClock& clock, bool r
     std::vector<uint8_t> pixels(size_t(width) * height * 4);
     const auto start = std::chrono::steady_clock::now();
     for (int n = 0; n < frames; ++n) {
-        drawExportFrame(setup().scene(), target, frameBeat(clock, n), 0);
+        drawExportFrame(setup().scene(), setup().frame, frameBeat(clock, n), 0);
         if (readBack) readOffscreenTarget(target, pixels.data());
         glFinish();
     }
@@ -98,7 +99,7 @@ double exportToFile(const OffscreenTarget& target, const FrameClock& clock) {
                 audioLength(clock, frames) + 50, music, error);
     const auto start = std::chrono::steady_clock::now();
     auto sink = openVideoFile(options, clock, frames, &music, error);
-    if (!sink || !exportFrames(setup().scene(), target, clock, frames, &music, *sink, nullptr,
+    if (!sink || !exportFrames(setup().scene(), setup().frame, target, clock, frames, &music, *sink, nullptr,
                                  error)) {
         std::fprintf(stderr, "export failed: %s %s\n", error.c_str(),
                      sink ? sink->error.c_str() : "");

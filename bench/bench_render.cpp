@@ -21,7 +21,6 @@
 #include <unistd.h>
 #include "bench/BenchCommon.h"
 #include "app/Builtin.h"
-#include "app/ScreenSize.h"
 #include "document/Demo.h"
 #include "document/Effect.h"
 #include "document/ShaderProgram.h"
@@ -102,8 +101,8 @@ GLuint imageTexture() {
 FrameInputs frameAt(float beat) {
     FrameInputs inputs;
     inputs.beat = beat;
-    inputs.width = screenSize->width;
-    inputs.height = screenSize->height;
+    inputs.width = benchScreen.width;
+    inputs.height = benchScreen.height;
     return inputs;
 }
 
@@ -121,7 +120,7 @@ void bareDraw(const ShaderProgram& p, GLuint vertexArray, const std::vector<GLui
     if (gl.beatLocation != -1) glUniform1f(gl.beatLocation, beat);
     if (gl.soundLocation != -1) glUniform1i(gl.soundLocation, 0);
     if (gl.resolutionLocation != -1)
-        glUniform2f(gl.resolutionLocation, float(screenSize->width), float(screenSize->height));
+        glUniform2f(gl.resolutionLocation, float(benchScreen.width), float(benchScreen.height));
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glBindVertexArray(vertexArray);
     glDrawArrays(GL_TRIANGLES, 0, 6);
@@ -164,7 +163,7 @@ void drawChainByHand(const std::vector<Effect*>& chain, float beat, bool intoTar
             bindOutputForDrawing(gl);
         } else {
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            glViewport(0, 0, screenSize->width, screenSize->height);
+            glViewport(0, 0, benchScreen.width, benchScreen.height);
         }
         std::vector<GLuint> inputs;
         if (e->feedback) inputs.push_back(gl.outputTexture);

@@ -19,7 +19,6 @@
 #include <unistd.h>
 #include "bench/BenchCommon.h"
 #include "app/Builtin.h"
-#include "app/ScreenSize.h"
 #include "document/Demo.h"
 #include "document/Effect.h"
 #include "document/ShaderProgram.h"
@@ -52,8 +51,8 @@ void BM_RebuildVsFrame(benchmark::State& state) {
     const std::string source = program->fragmentSource;
     FrameInputs inputs;
     inputs.beat = 100.0f;
-    inputs.width = screenSize->width;
-    inputs.height = screenSize->height;
+    inputs.width = benchScreen.width;
+    inputs.height = benchScreen.height;
     // The quad and any feedback output exist before timing.
     renderEffect(benchGl(), effect, inputs, RenderTarget::window());
 

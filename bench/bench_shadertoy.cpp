@@ -37,8 +37,8 @@ uint32_t fullHdImage() {
 FrameInputs frame() {
     FrameInputs inputs;
     inputs.beat = 10.0f;
-    inputs.width = screenSize->width;
-    inputs.height = screenSize->height;
+    inputs.width = benchScreen.width;
+    inputs.height = benchScreen.height;
     return inputs;
 }
 
@@ -64,9 +64,9 @@ void BM_CopyVsFrame(benchmark::State& state) {
     compare(
         state,
         [&] {
-            shaderToyImage(image);
+            gl.shaderToyImages().copyOf(image);
             glFinish();
-            forgetShaderToyImage(image);
+            gl.shaderToyImages().forget(image);
         },
         [&] {
             renderEffect(gl, effect, inputs, RenderTarget::window());

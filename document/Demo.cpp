@@ -1,7 +1,5 @@
-// Demo: the query for the effect that plays at a beat, and the removals that
-// keep references inside the document.
+// Demo: the query for the effect that plays at a beat.
 #include "document/Demo.h"
-#include <algorithm>
 
 Effect* Demo::effectAt(float beat) const {
     const Event* event = eventAt(beat);
@@ -14,12 +12,4 @@ const Event* Demo::eventAt(float beat) const {
         if (beat >= event->start && beat < event->end) return event;
     }
     return nullptr;
-}
-
-bool Demo::deleteTexture(Texture* texture) {
-    const auto found = std::find(textures.begin(), textures.end(), texture);
-    if (found == textures.end()) return false;
-    for (Effect* effect : effects) effect->textureInputs.remove(TextureInput::of(texture));
-    textures.erase(found);
-    return true;
 }

@@ -31,9 +31,5 @@ struct Demo : IWritable {
     // That event itself; none when no event covers the beat.
     const Event* eventAt(float beat) const;
 
-    // Destroys the texture after taking it out of every effect's texture
-    // inputs; false when it is not one of textures.
-    bool deleteTexture(Texture* texture);
-
     void write(FILE* file) override;
 };

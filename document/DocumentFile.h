@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -119,3 +120,6 @@ bool readParsedDocumentFile(const char* fileName, ParsedDocument& out,
 // line naming the file and the reason, stores the reason when asked, and
 // returns false.
 bool writeDocument(Demo& demo, const char* fileName, std::string* reason = nullptr);
+
+// The plain Demo of a parse: no GL; texture inputs hold the numbers read.
+std::unique_ptr<Demo> buildDocument(const ParsedDocument& parsed);

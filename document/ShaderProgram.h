@@ -1,8 +1,7 @@
 // A GLSL program of one vertex and one fragment shader, each with the file it
 // comes from and is saved to. Plain data: the shader objects, the linked
 // program, its locations and its compile log belong to the render-side owner
-// of its document (render/DocumentGl.h). The file work lives in
-// render/ShaderBuild.cpp.
+// of its document (render/DocumentGl.h).
 #pragma once
 #include <string>
 #include "document/Writable.h"

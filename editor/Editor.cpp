@@ -12,7 +12,6 @@
 // Everything changes the current document and the playback state directly;
 // there is no apply step. The Editor object's own bookkeeping (following the
 // session's replacements) sits at the end.
-#include "app/RenderInputs.h"
 #include "editor/Editor.h"
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -23,6 +22,7 @@
 #include "app/Session.h"
 #include "document/Demo.h"
 #include "document/Effect.h"
+#include "document/RunTiming.h"
 #include "editor/EditorUndo.h"
 #include "editor/EffectManager.h"
 #include "editor/ExportDemo.h"
@@ -33,11 +33,12 @@
 #include "editor/TimelinePanel.h"
 #include "editor/ViewportMouse.h"
 #include "render/DocumentGl.h"
+#include "render/FrameState.h"
 
 namespace {
 
 const char* const editorTitle = "Quillenmark :: 0.001alpha1";
-const float maxSliderBeat = 528.0f;
+const float maxSliderBeat = timelineLastBeat;
 
 void drawStatus(const FileStatus& status) {
     if (status.text.empty()) return;
@@ -101,13 +102,13 @@ void drawWindow(const char* title, bool* open, ImGuiWindowFlags flags,
     ImGui::End();
 }
 
-void drawEditorWindows(Session& session, const Playback& playback, Editor& editor) {
+void drawEditorWindows(Session& session, Editor& editor, FrameState& frame) {
     drawWindow("Shader Editor", &editor.showShaderEditor, 0,
                [&] { drawShaderEditor(session, editor); });
     drawWindow("Texture Manager", &editor.showTextureManager, 0,
                [&] { drawTextureManager(session, editor); });
     drawWindow("Viewport", &editor.showViewport, ImGuiWindowFlags_NoScrollbar,
-               [&] { drawViewportWindow(session, playback, editor); });
+               [&] { drawViewportWindow(session, editor, frame); });
     drawWindow("Effect Manager", &editor.showEffectManager, 0,
                [&] { drawEffectManager(session, editor); });
 }
@@ -154,13 +155,6 @@ void drawMainMenuBar(Session& session, Editor& editor) {
     ImGui::EndMainMenuBar();
 }
 
-// Draws the effect straight into its own output texture, which the window
-// shows.
-uint32_t renderIntoOutput(DocumentGl& gl, Effect& effect, const FrameInputs& inputs) {
-    renderEffect(gl, effect, inputs, RenderTarget::effectOutput());
-    return gl.effect(effect).outputTexture;
-}
-
 }  // namespace
 
 // Space is typed into text fields too (a file name may hold one): a field
@@ -183,11 +177,11 @@ void Editor::documentReplaced() {
     findRecoveryCopies(recovery, session_);
 }
 
-void drawEditor(Session& session, Playback& playback, Editor& editor) {
+void drawEditor(Session& session, Playback& playback, Editor& editor, FrameState& frame) {
     ImGui::Begin(editorTitle);
     drawFileRow(session, playback, editor);
     drawFrameRateAndSwitches(editor);
-    drawEditorWindows(session, playback, editor);
+    drawEditorWindows(session, editor, frame);
     drawTransport(playback);
     drawTimelinePanel(session, editor, playback.currentBeat);
     drawMainMenuBar(session, editor);
@@ -196,15 +190,17 @@ void drawEditor(Session& session, Playback& playback, Editor& editor) {
     drawRecoveryOffer(editor.recovery, session, editor.status);
 }
 
-void drawViewportWindow(Session& session, const Playback& playback, Editor& editor) {
-    Effect* effect = session.demo() ? session.demo()->effectAt(playback.currentBeat) : nullptr;
-    if (!effect) return;
+void drawViewportWindow(Session& session, Editor& editor, FrameState& frame) {
+    Effect* effect = session.demo() ? session.demo()->effectAt(frame.inputs.beat) : nullptr;
+    // Opened in this frame, after the frame went to the window: from the next.
+    if (!effect || !frame.target.intoEffectOutput) return;
     const float width = ImGui::GetWindowContentRegionWidth();
     const float height = width * 9.0f / 16.0f;
     const ImVec2 corner = ImGui::GetCursorScreenPos();
-    FrameInputs inputs = currentFrameInputs(playback);
-    followViewportMouse(editor.viewportMouse, corner, ImVec2(width, height), inputs);
-    const uint32_t output = renderIntoOutput(*session.gl(), *effect, inputs);
+    followViewportMouse(editor.viewportMouse, corner, ImVec2(width, height), frame.inputs);
+    // Drawn straight into the effect's own output texture, which the window shows.
+    drawFrame(*session.gl(), frame);
+    const uint32_t output = session.gl()->effect(*effect).outputTexture;
     // The output texture holds the frame bottom row first: flip it.
     ImGui::SetCursorScreenPos(corner);
     ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(output)),

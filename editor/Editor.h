@@ -25,6 +25,7 @@
 
 class Playback;
 class Session;
+struct FrameState;
 
 // What the editor holds of one document.
 struct EditorDocumentState {
@@ -72,10 +73,11 @@ private:
 
 // The whole editor for one frame, inside the GUI frame the loop opened: it
 // edits the session's document, moves the playback and opens and closes the
-// editor's windows.
-void drawEditor(Session& session, Playback& playback, Editor& editor);
+// editor's windows. The Viewport draws frame, the player's frame state.
+void drawEditor(Session& session, Playback& playback, Editor& editor, FrameState& frame);
 // Whether a text field has the keyboard (or took it in this frame): Space,
 // Ctrl+Z and Ctrl+Y are then the field's.
 bool textFieldHasKeyboard();
-// The contents of the "Viewport" window: the current effect, 16:9, flipped.
-void drawViewportWindow(Session& session, const Playback& playback, Editor& editor);
+// The contents of the "Viewport" window: the frame's effect drawn into its
+// output (frame's target), shown 16:9, flipped.
+void drawViewportWindow(Session& session, Editor& editor, FrameState& frame);

@@ -7,7 +7,6 @@
 
 const char* const newEventName = "untitled event";
 const float newEventLength = 16.0f;
-const float timelineLastBeat = 528.0f;
 
 // Clamping the start, rather than shifting a range that ends past the scale,
 // keeps the length exact for any beat (floats far beyond the scale lose whole

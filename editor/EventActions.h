@@ -6,14 +6,13 @@
 // and, where that would run past the end of the timeline's scale, is shifted
 // left to end there, keeping its length, as a dragged event would be.
 #pragma once
+#include "document/RunTiming.h"
 
 struct Demo;
 struct Event;
 
 extern const char* const newEventName;
 extern const float newEventLength;
-// The last beat of the timeline's scale.
-extern const float timelineLastBeat;
 
 // The start and end of an event made at beat.
 void newEventRange(float beat, float range[2]);

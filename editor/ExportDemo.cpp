@@ -17,13 +17,13 @@
 #include "document/Demo.h"
 #include "document/DocumentFile.h"
 #include "document/Event.h"
+#include "document/RunTiming.h"
 #include "editor/Editor.h"
+#include "editor/ExportChild.h"
 #include "editor/FileActions.h"
 #include "editor/FileNameField.h"
 
 namespace {
-// Beats past this end the run; an export goes no further by default either.
-const double runEndBeat = 301.0;
 const char* const ownBinary = "/proc/self/exe";
 
 // The child reads the document through this descriptor, its file already
@@ -89,7 +89,7 @@ std::string exportOutputName(const std::string& documentName) {
 double exportEndBeat(const Demo& demo) {
     double end = 0.0;
     for (const Event* event : demo.events) end = std::max(end, double(event->end));
-    return end > 0.0 ? std::min(end, runEndBeat) : runEndBeat;
+    return end > 0.0 ? std::min(end, double(runEndBeat)) : double(runEndBeat);
 }
 
 std::vector<std::string> exportArguments(const std::string& output, const std::string& document,

@@ -53,9 +53,10 @@ void loadCurrentDocument(Session& session, FileStatus& status) {
         session.restoredCopy.clear();
         session.documentName = session.fileName;
         // The windows drop what they held of the old document, which then
-        // goes with its GL objects; the music plays on from its own share.
+        // goes with its GL objects once the frame is drawn; the music plays on
+        // from its own share.
         session.replace(std::move(loaded));
-        setStatus(status, std::string("Loaded ") + session.fileName, false);
+        reportFileStatus(status, std::string("Loaded ") + session.fileName, false);
     } else {
         setStatus(status, "Load failed: " + reason, true);
     }

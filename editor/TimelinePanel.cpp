@@ -1,5 +1,5 @@
 // The timeline panel: one row of the timeline widget per event of the current
-// document, on a scale of 528 beats with a grid line every 16. A drag writes
+// document, on a scale of timelineLastBeat beats with a grid line every 16. A drag writes
 // both ends back cut to whole beats, so the events stay on the beat grid.
 // Above the rows sits "New event"; a right click on a row's name opens the
 // popup of that row's event. A drag is one undo step, however many frames
@@ -8,6 +8,7 @@
 #include "app/Session.h"
 #include "document/Demo.h"
 #include "document/Event.h"
+#include "document/RunTiming.h"
 #include "editor/Editor.h"
 #include "editor/EditorUndo.h"
 #include "editor/EventPopup.h"
@@ -16,7 +17,7 @@
 #include "editor/UndoSteps.h"
 
 namespace {
-const float maxBeat = 528.0f;
+const float maxBeat = timelineLastBeat;
 const int visibleRows = 10;
 const int gridLines = 33;
 const ImU32 runningColour = IM_COL32(0, 128, 0, 200);

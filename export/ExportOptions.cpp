@@ -191,7 +191,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
 
 int answerCommandLine(const CommandLine& command) {
     if (command.kind == CommandKind::Help) {
-        std::fputs(exportUsage(), stdout);
+        std::fputs(exportUsage().c_str(), stdout);
         return 0;
     }
     if (command.kind == CommandKind::Error) {
@@ -201,8 +201,8 @@ int answerCommandLine(const CommandLine& command) {
     return 0;
 }
 
-const char* exportUsage() {
-    return "Usage: tarvik [FILE]          play the document FILE; without it, content.dat\n"
+std::string exportUsage() {
+    return std::string("Usage: tarvik [FILE]          play the document FILE; without it, content.dat\n"
            "                             when there is one, else the built-in production\n"
            "       tarvik --export OUT [--size WxH] [--fps N] [--from BEAT] [--to BEAT] [FILE]\n"
            "\n"
@@ -213,7 +213,9 @@ const char* exportUsage() {
            "  --size WxH     picture size in pixels (default 1920x1080; even for video)\n"
            "  --fps N        frames per second, 1 to 1000 (default 60)\n"
            "  --from BEAT    first beat, included (default 0)\n"
-           "  --to BEAT      end beat, excluded (default 301, where the run ends)\n"
+           "  --to BEAT      end beat, excluded (default ") +
+           std::to_string(int(runEndBeat)) +
+           ", where the run ends)\n"
            "  --help         show this text\n"
            "A .mp4 keeps an index of every frame in memory until it is written, so very\n"
            "long ranges are refused there; a .mkv takes any length.\n"

@@ -6,6 +6,7 @@
 // checked without starting anything.
 #pragma once
 #include <string>
+#include "document/RunTiming.h"
 
 enum class OutputKind { VideoFile, PngSequence };
 
@@ -25,7 +26,7 @@ struct ExportOptions {
     int height = 1080;
     int fps = 60;
     double from = 0.0;  // first beat, included
-    double to = 301.0;  // last beat, excluded
+    double to = runEndBeat;  // last beat, excluded
 };
 
 enum class CommandKind { Play, Help, Export, Error };
@@ -42,7 +43,7 @@ struct CommandLine {
 CommandLine parseCommandLine(int argc, const char* const* argv);
 
 // The text --help prints, several lines ending with a newline.
-const char* exportUsage();
+std::string exportUsage();
 
 // Help (its text, status 0) or a refused command line (one line on standard
 // error, status 2); the other kinds are not answered here.

@@ -10,7 +10,8 @@
 // beat, so an effect's inputs (and feedback) advance once per exported
 // frame. The prepare pass runs first, as at start-up, at beat 0 in silence.
 // ShaderToy programs see iFrame counted from the range's first frame (or
-// their event's), and a frame lasting 1 / fps seconds.
+// their event's), a frame lasting 1 / fps seconds, no mouse, and a date that
+// follows from the beat.
 #include "export/Exporter.h"
 #include <GL/glew.h>
 #include <sys/stat.h>
@@ -24,7 +25,6 @@
 #include "app/BeatClock.h"
 #include "app/Playback.h"
 #include "app/RenderInputs.h"
-#include "app/ShaderToyFrame.h"
 #include "app/SoundLevel.h"
 #include "app/Track.h"
 #include "document/Demo.h"
@@ -36,7 +36,7 @@
 #include "export/OffscreenTarget.h"
 #include "export/Progress.h"
 #include "render/DocumentBuild.h"
-#include "render/Render.h"
+#include "render/FrameState.h"
 #include "render/Warmup.h"
 #include "render/ShaderToyInputs.h"
 extern "C" {
@@ -107,30 +107,16 @@ std::unique_ptr<MusicPcm> decodeTrack(const Demo& demo, const FrameClock& clock,
     return nullptr;
 }
 
-// What ShaderToy programs count over the frames of one export: iFrame from
-// the first frame of the range, and the frame's duration.
-struct ShaderToyCount {
-    EventFrameCounter counter;
-    int frame = 0;
-    float frameSeconds = 1.0f / 60.0f;
-};
-ShaderToyCount shaderToyCount;
-
-FrameInputs frameInputs(const ExportScene& scene, const OffscreenTarget& target, float beat,
-                        int level) {
-    FrameInputs inputs;
+// The values of one exported frame: all follow from the beat and the
+// level, so two exports of a document are identical, and a farmed export
+// equals a one-machine export. The date too: the day is fixed and the time
+// of day is the music's time, so a clock a shader draws still runs.
+void setExportFrame(FrameState& frame, const ExportScene& scene, float beat, int level) {
+    FrameInputs& inputs = frame.inputs;
     inputs.beat = beat;
     inputs.sound = level;
-    inputs.width = target.width;
-    inputs.height = target.height;
-    // Ctrl+C (SDL turns it into a quit event) stops at the next effect.
-    inputs.stopRequested = exportStopRequested;
-    // The player's values at the same beat; no mouse is held in an export.
-    addShaderToyFrame(inputs, scene.beatOffset);
-    inputs.frame = shaderToyCount.frame;
-    inputs.frameSeconds = shaderToyCount.frameSeconds;
-    std::fill(inputs.mouse, inputs.mouse + 4, 0.0f);
-    return inputs;
+    inputs.musicSeconds = musicSecondsAtBeat(beat, scene.beatOffset);
+    fixedShaderToyDate(inputs.musicSeconds, inputs.date);
 }
 
 std::unique_ptr<FrameSink> openSink(const ExportOptions& options, const FrameClock& clock,
@@ -146,12 +132,12 @@ int fail(const std::string& reason) {
 
 // Renders and queues every frame; false when the sink failed or a stop was
 // requested, with the reason in error when it is not the sink's.
-bool renderFrames(const ExportScene& scene, const OffscreenTarget& target,
+bool renderFrames(const ExportScene& scene, FrameState& frame, const OffscreenTarget& target,
                   const FrameClock& clock, int64_t frames, const MusicPcm* music,
                   EncoderThread& encoder, Progress* progress, std::string& error) {
     for (int64_t n = 0; n < frames; ++n) {
         const int level = music ? soundLevelAt(*music, frameSample(clock, n)) : 0;
-        if (!drawExportFrame(scene, target, frameBeat(clock, n), level))
+        if (!drawExportFrame(scene, frame, frameBeat(clock, n), level))
             return error = "export stopped before the end", false;
         uint8_t* block = encoder.acquire();
         if (!block) return false;
@@ -162,7 +148,7 @@ bool renderFrames(const ExportScene& scene, const OffscreenTarget& target,
     return true;
 }
 
-int exportScene(const ExportScene& scene, const ExportOptions& options,
+int exportScene(const ExportScene& scene, FrameState& frame, const ExportOptions& options,
                 const OffscreenTarget& target) {
     const FrameClock clock{options.from, options.fps, scene.beatsPerMinute, scene.beatOffset,
                            musicSampleRate};
@@ -173,7 +159,7 @@ int exportScene(const ExportScene& scene, const ExportOptions& options,
     std::unique_ptr<FrameSink> sink = openSink(options, clock, frames, music.get(), error);
     if (!sink) return fail(error);
     Progress progress(frames, stderr);
-    if (exportFrames(scene, target, clock, frames, music.get(), *sink, &progress, error))
+    if (exportFrames(scene, frame, target, clock, frames, music.get(), *sink, &progress, error))
         return progress.end(frames), 0;
     progress.interrupt();
     if (error.empty()) error = sink->error;
@@ -182,36 +168,38 @@ int exportScene(const ExportScene& scene, const ExportOptions& options,
 }
 }  // namespace
 
-void prepareExport(const ExportScene& scene, const OffscreenTarget& target) {
-    shaderToyCount = ShaderToyCount{};
+FrameState prepareExport(const ExportScene& scene, const OffscreenTarget& target) {
+    FrameState frame;
+    frame.target = RenderTarget::framebufferObject(target.framebuffer, target.width, target.height);
+    frame.clearColour = scene.clearColour;
+    // Ctrl+C (SDL turns it into a quit event) stops at the next effect.
+    frame.inputs.stopRequested = exportStopRequested;
+    setExportFrame(frame, scene, 0.0f, 0);
     bindOffscreenTarget(target);
     glClearColor(0, 0, 0, 1);
-    warmPrograms(scene.gl, frameInputs(scene, target, 0.0f, 0));
+    warmPrograms(scene.gl, frame.inputs, frame.target);
+    // Nothing else draws what the warm-up dropped.
+    scene.gl.deleteForgotten();
+    return frame;
 }
 
-bool drawExportFrame(const ExportScene& scene, const OffscreenTarget& target, float beat,
-                     int level) {
+bool drawExportFrame(const ExportScene& scene, FrameState& frame, float beat, int level) {
     if (exportStopRequested()) return false;
-    bindOffscreenTarget(target);
-    const Colour& clear = scene.clearColour;
-    glClearColor(clear[0], clear[1], clear[2], clear[3]);
-    glClear(GL_COLOR_BUFFER_BIT);
-    shaderToyCount.frame = shaderToyCount.counter.advance(scene.demo.eventAt(beat), beat);
-    const RenderTarget into = RenderTarget::framebufferObject(target.framebuffer);
-    return !renderCurrentEvent(scene.gl, frameInputs(scene, target, beat, level), into).stopped;
+    setExportFrame(frame, scene, beat, level);
+    return !drawFrame(scene.gl, frame).stopped;
 }
 
-bool exportFrames(const ExportScene& scene, const OffscreenTarget& target,
+bool exportFrames(const ExportScene& scene, FrameState& frame, const OffscreenTarget& target,
                   const FrameClock& clock, int64_t frames, const MusicPcm* music, FrameSink& sink,
                   Progress* progress, std::string& error) {
-    shaderToyCount.frameSeconds = 1.0f / float(clock.fps);
+    frame.inputs.frameSeconds = 1.0f / float(clock.fps);
     EncoderThread encoder(sink, size_t(target.width) * size_t(target.height) * 4);
     if (!encoder.ready()) {
         error = "not enough memory for frames of " + std::to_string(target.width) + "x" +
                 std::to_string(target.height);
         return false;
     }
-    if (renderFrames(scene, target, clock, frames, music, encoder, progress, error))
+    if (renderFrames(scene, frame, target, clock, frames, music, encoder, progress, error))
         return encoder.finish();
     encoder.stop();
     return false;
@@ -245,8 +233,8 @@ int runExport(const ExportOptions& options, const std::string& document) {
     // The player's clock and clear colour, so the frames show what it shows.
     const ExportScene scene{*loaded.demo, *loaded.gl, beatsPerMinute, defaultBeatOffset,
                             playerClearColour};
-    prepareExport(scene, target);
-    const int status = exportScene(scene, options, target);
+    FrameState frame = prepareExport(scene, target);
+    const int status = exportScene(scene, frame, options, target);
     checkGlErrors("export");
     // The document's GL objects go while their context is still there.
     loaded = LoadedDocument{};

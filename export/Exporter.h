@@ -7,6 +7,7 @@
 #include "export/ExportOptions.h"
 
 class DocumentGl;
+struct FrameState;
 struct Demo;
 struct FrameClock;
 struct MusicPcm;
@@ -38,19 +39,20 @@ struct ExportScene {
 
 // Warms the scene's programs as the player does at start-up (tiny draws at
 // beat 0, in silence, over black), so every output starts zero-filled and a
-// feedback effect's first exported frame is its first step, as played.
-void prepareExport(const ExportScene& scene, const OffscreenTarget& target);
+// feedback effect's first exported frame is its first step, as played. The
+// result is the export's frame state: the target at its size, the scene's
+// clear colour, no mouse, iFrame not counted yet.
+FrameState prepareExport(const ExportScene& scene, const OffscreenTarget& target);
 
-// One frame of the scene's document into the target, as the player's
-// full-screen path draws it: the scene's clear colour, then the effect of the
+// One frame of the scene's document into frame's target, drawn by the
+// player's frame function: the scene's clear colour, then the effect of the
 // event at beat, with the effects' outputs and "resolution" at the target's
 // size. False when a stop was requested (Ctrl+C) before or during the frame.
-bool drawExportFrame(const ExportScene& scene, const OffscreenTarget& target, float beat,
-                     int soundLevel);
+bool drawExportFrame(const ExportScene& scene, FrameState& frame, float beat, int soundLevel);
 
 // Draws frames 0 to frames - 1 of the clock, reads each back and hands it to
 // the sink on the encoding thread, then finishes the sink. False when the
 // sink failed (its error says why) or a stop was requested (error says so).
-bool exportFrames(const ExportScene& scene, const OffscreenTarget& target,
+bool exportFrames(const ExportScene& scene, FrameState& frame, const OffscreenTarget& target,
                   const FrameClock& clock, int64_t frames, const MusicPcm* music, FrameSink& sink,
                   Progress* progress, std::string& error);

@@ -9,7 +9,7 @@
 struct FrameClock {
     double from;  // beat of frame 0
     int fps;
-    double beatsPerMinute;  // 130 for every production
+    double beatsPerMinute;  // the production tempo, beatsPerMinute of document/RunTiming.h
     double beatOffset;      // the music starts this many beats before beat 0
     int sampleRate;         // of the decoded music, in stereo frames a second
 };

@@ -19,9 +19,6 @@ struct LoadedDocument {
     explicit operator bool() const { return demo != nullptr; }
 };
 
-// The plain Demo of a parse: no GL; texture inputs hold the numbers read.
-std::unique_ptr<Demo> buildDocument(const ParsedDocument& parsed);
-
 // The Demo of a parse with its GL side, texture inputs resolved.
 LoadedDocument loadDocument(const ParsedDocument& parsed);
 

@@ -2,6 +2,7 @@
 // first use and deleted together.
 #include "render/DocumentGl.h"
 #include <GL/glew.h>
+#include <utility>
 #include "document/Demo.h"
 #include "render/EffectDraw.h"
 #include "render/EffectTarget.h"
@@ -22,7 +23,9 @@ DocumentGl::DocumentGl(Demo& demo, std::vector<DecodedImage> decodedAhead, MakeG
         for (ShaderProgram* shader : demo.shaders) program(*shader);
 }
 
+// The ShaderToy copies go after this body, when the member goes.
 DocumentGl::~DocumentGl() {
+    deleteForgotten();
     for (auto& entry : effects_) {
         destroyQuad(entry.second);
         destroyOutput(entry.second);
@@ -81,21 +84,38 @@ Texture* DocumentGl::textureNamed(uint32_t name) const {
 void DocumentGl::forget(const Texture& texture) {
     const auto found = textures_.find(const_cast<Texture*>(&texture));
     if (found == textures_.end()) return;
-    unloadTexture(found->second);
+    forgottenTextures_.push_back(std::move(found->second));
     textures_.erase(found);
 }
 
 void DocumentGl::forget(const ShaderProgram& shader) {
     const auto found = programs_.find(&shader);
     if (found == programs_.end()) return;
-    destroyProgram(found->second);
+    forgottenPrograms_.push_back(std::move(found->second));
     programs_.erase(found);
 }
 
 void DocumentGl::forget(const Effect& effect) {
     const auto found = effects_.find(&effect);
     if (found == effects_.end()) return;
-    destroyQuad(found->second);
-    destroyOutput(found->second);
+    forgottenEffects_.push_back(found->second);
     effects_.erase(found);
+}
+
+void DocumentGl::deleteForgotten() {
+    for (EffectGl& gl : forgottenEffects_) {
+        // An output may have been read as a bare texture name.
+        shaderToyImages_.forget(gl.outputTexture);
+        shaderToyImages_.forget(gl.spareTexture);
+        destroyQuad(gl);
+        destroyOutput(gl);
+    }
+    for (ProgramGl& gl : forgottenPrograms_) destroyProgram(gl);
+    for (TextureGl& gl : forgottenTextures_) {
+        shaderToyImages_.forget(gl.id);
+        unloadTexture(gl);
+    }
+    forgottenEffects_.clear();
+    forgottenPrograms_.clear();
+    forgottenTextures_.clear();
 }

@@ -102,7 +102,8 @@ void drawEffect(DocumentGl& gl, Effect& effect, const FrameInputs& inputs) {
     unsigned unit = 0;
     if (effect.feedback) bindUnit(unit++, own.outputTexture);
     for (const TextureInput& texture : effect.textureInputs) {
-        bindUnit(unit, imageForProgram(program, unit, gl.textureName(texture)));
+        bindUnit(unit,
+                 imageForProgram(program, unit, gl.textureName(texture), gl.shaderToyImages()));
         ++unit;
     }
     for (const Effect* input : effect.effectInputs)

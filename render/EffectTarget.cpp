@@ -8,7 +8,7 @@
 #include <cstdio>
 #include "document/Effect.h"
 #include "document/MemoryBudget.h"
-#include "render/DocumentGl.h"
+#include "render/EffectGl.h"
 #include "render/GlTexture.h"
 
 namespace {

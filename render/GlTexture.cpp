@@ -6,7 +6,6 @@
 // image's top row at t = 0.
 #include "render/GlTexture.h"
 #include <GL/glew.h>
-#include "render/ShaderToyImages.h"
 
 uint32_t createTexture(int width, int height, const void* pixels, int wrap) {
     GLuint name = 0;
@@ -26,7 +25,6 @@ void defineTexture(uint32_t name, int width, int height, const void* pixels, int
 
 void deleteTexture(uint32_t name) {
     if (name == 0) return;
-    forgetShaderToyImage(name);
     glDeleteTextures(1, &name);
 }
 

@@ -8,8 +8,7 @@ uint32_t createTexture(int width, int height, const void* pixels, int wrap);
 // The same into a name reserved earlier with glGenTextures, so a texture can
 // keep the name it was given while its pixels arrive later.
 void defineTexture(uint32_t name, int width, int height, const void* pixels, int wrap);
-// Deletes a texture made by createTexture, and the ShaderToy copy made from
-// it if any; 0 (no texture) is left alone.
+// Deletes a texture made by createTexture; 0 (no texture) is left alone.
 void deleteTexture(uint32_t name);
 
 // The wrap mode every caller passes: clamps like GL_CLAMP with nearest

@@ -23,11 +23,11 @@
 // cleared to the current clear colour before its effect draws.
 //
 // The GL objects every call draws with belong to the document's DocumentGl
-// (render/DocumentGl.h), which makes them when first needed. The editor's
-// viewport draws the effect at the current beat into its output:
-//     renderEffect(gl, *effect, inputs, RenderTarget::effectOutput());
-// then shows gl.effect(*effect).outputTexture. The running program's inputs
-// come from currentFrameInputs() in app/RenderInputs.h.
+// (render/DocumentGl.h), which makes them when first needed. The player, the
+// editor's viewport and the export draw their frames through drawFrame
+// (render/FrameState.h), which clears the target, counts the frame and calls
+// renderCurrentEvent; the viewport's target is the effect's output, which it
+// then shows.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -61,8 +61,10 @@ struct FrameInputs {
     float sampleRate = 48000.0f;
 };
 
-// Where the played effect's picture goes. The renderer binds it and sets
-// the viewport to the frame size, and leaves it bound afterwards.
+// Where the played effect's picture goes, and its size. The renderer binds
+// it and sets the viewport to the frame size, and leaves it bound
+// afterwards. A frame drawn by drawFrame (render/FrameState.h) takes its
+// size from here.
 struct RenderTarget {
     // 0: the window's back buffer; otherwise a framebuffer object whose
     // colour attachment 0 is drawn (an export's).
@@ -70,10 +72,18 @@ struct RenderTarget {
     // The played effect draws into its own output instead (the editor's
     // viewport shows that texture); the window's framebuffer is left bound.
     bool intoEffectOutput = false;
+    int32_t width = 0;
+    int32_t height = 0;
 
-    static RenderTarget window() { return RenderTarget{}; }
-    static RenderTarget framebufferObject(uint32_t name) { return RenderTarget{name, false}; }
-    static RenderTarget effectOutput() { return RenderTarget{0, true}; }
+    static RenderTarget window(int32_t width = 0, int32_t height = 0) {
+        return RenderTarget{0, false, width, height};
+    }
+    static RenderTarget framebufferObject(uint32_t name, int32_t width = 0, int32_t height = 0) {
+        return RenderTarget{name, false, width, height};
+    }
+    static RenderTarget effectOutput(int32_t width = 0, int32_t height = 0) {
+        return RenderTarget{0, true, width, height};
+    }
 };
 
 // What one frame did: effects drawn (at most once each), effects drawn into

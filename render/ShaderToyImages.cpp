@@ -1,6 +1,6 @@
-// The ShaderToy-layout copies of image textures, keyed by the image's GL name.
-// The table mirrors GL objects of the one context and lives as long as they
-// do: every texture is deleted through deleteTexture, which drops its copy.
+// The ShaderToy-layout copies of a document's image textures, keyed by the
+// image's GL name. The owner (render/DocumentGl.h) drops an image's copy
+// before it deletes the image.
 #include "render/ShaderToyImages.h"
 #include <GL/glew.h>
 #include <cstdio>
@@ -12,18 +12,7 @@
 #include "render/GlTexture.h"
 
 namespace {
-struct Copy {
-    uint32_t texture = 0;
-    size_t reserved = 0;
-};
-
-std::unordered_map<uint32_t, Copy>& copies() {
-    static std::unordered_map<uint32_t, Copy> table;
-    return table;
-}
-
-void reportRefusal(int width, int height) {
-    static bool reported = false;
+void reportRefusal(int width, int height, bool& reported) {
     if (reported) return;
     reported = true;
     std::printf("Not making a ShaderToy copy of a %d x %d image: past the document memory "
@@ -51,8 +40,17 @@ void toShaderToyLayout(uint8_t* pixels, int width, int height) {
     }
 }
 
+}  // namespace
+
+ShaderToyImages::~ShaderToyImages() {
+    for (const auto& entry : copies_) {
+        deleteTexture(entry.second.texture);
+        documentMemory().release(entry.second.reserved);
+    }
+}
+
 // A copy of the texture bound on the active unit, or 0 (nothing reserved).
-Copy makeCopy() {
+ShaderToyImages::Copy ShaderToyImages::makeCopy() {
     GLint width = 0, height = 0;
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
@@ -60,13 +58,13 @@ Copy makeCopy() {
     const size_t bytes = rgbaBytes(width, height);
     const size_t reserved = bytes + bytes / 3;
     if (bytes > SIZE_MAX / 2 || !documentMemory().reserve(reserved)) {
-        reportRefusal(width, height);
+        reportRefusal(width, height, refusalReported_);
         return Copy{};
     }
     std::unique_ptr<uint8_t[]> pixels(new (std::nothrow) uint8_t[bytes]);
     if (!pixels) {
         documentMemory().release(reserved);
-        reportRefusal(width, height);
+        reportRefusal(width, height, refusalReported_);
         return Copy{};
     }
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.get());
@@ -77,12 +75,11 @@ Copy makeCopy() {
     glGenerateMipmap(GL_TEXTURE_2D);
     return Copy{texture, reserved};
 }
-}  // namespace
 
-uint32_t shaderToyImage(uint32_t image) {
+uint32_t ShaderToyImages::copyOf(uint32_t image) {
     if (image == 0) return 0;
-    auto found = copies().find(image);
-    if (found != copies().end()) return found->second.texture;
+    auto found = copies_.find(image);
+    if (found != copies_.end()) return found->second.texture;
     // The active unit may already hold another input of the draw: put it back.
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
@@ -91,15 +88,15 @@ uint32_t shaderToyImage(uint32_t image) {
     glBindTexture(GL_TEXTURE_2D, GLuint(bound));
     // Nothing is remembered without a copy: the name may get a picture later.
     if (copy.texture == 0) return image;
-    copies()[image] = copy;
+    copies_[image] = copy;
     return copy.texture;
 }
 
-void forgetShaderToyImage(uint32_t image) {
-    auto found = copies().find(image);
-    if (found == copies().end()) return;
+void ShaderToyImages::forget(uint32_t image) {
+    auto found = copies_.find(image);
+    if (found == copies_.end()) return;
     const Copy copy = found->second;
-    copies().erase(found);
+    copies_.erase(found);
     deleteTexture(copy.texture);
     documentMemory().release(copy.reserved);
 }

@@ -43,3 +43,10 @@ void shaderToyDate(const std::tm& local, double fraction, float date[4]) {
     date[2] = float(local.tm_mday);
     date[3] = float(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec + fraction);
 }
+
+void fixedShaderToyDate(float seconds, float date[4]) {
+    date[0] = 2000.0f;
+    date[1] = 0.0f;
+    date[2] = 1.0f;
+    date[3] = seconds > 0.0f ? seconds : 0.0f;
+}

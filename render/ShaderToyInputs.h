@@ -42,3 +42,7 @@ private:
 // iDate from a local time and the fraction of its second: year, month from
 // 0, day of the month, seconds since midnight.
 void shaderToyDate(const std::tm& local, double fraction, float date[4]);
+
+// iDate that no clock reads, for pictures that must come out the same every
+// time: 1 January 2000, seconds since midnight (0 before it).
+void fixedShaderToyDate(float seconds, float date[4]);

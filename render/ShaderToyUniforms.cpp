@@ -1,7 +1,7 @@
 // Locations and values of ShaderToy's inputs.
 #include "render/ShaderToyUniforms.h"
 #include <GL/glew.h>
-#include "render/DocumentGl.h"
+#include "render/ProgramGl.h"
 #include "render/Render.h"
 #include "render/ShaderToyImages.h"
 
@@ -65,7 +65,8 @@ void setShaderToyUniforms(const ShaderToyLocations& at, const FrameInputs& input
         if (at.channels[n] != -1) glUniform1i(at.channels[n], n);
 }
 
-uint32_t imageForProgram(const ProgramGl& program, unsigned unit, uint32_t texture) {
+uint32_t imageForProgram(const ProgramGl& program, unsigned unit, uint32_t texture,
+                         ShaderToyImages& copies) {
     const bool sampled = unit < 4 && program.shaderToy.channels[unit] != -1;
-    return sampled ? shaderToyImage(texture) : texture;
+    return sampled ? copies.copyOf(texture) : texture;
 }

@@ -10,10 +10,11 @@
 // that render/ShaderToyImages.h makes.
 #pragma once
 #include <cstdint>
-#include "document/ShaderToyLocations.h"
+#include "render/ShaderToyLocations.h"
 
 struct FrameInputs;
 struct ProgramGl;
+class ShaderToyImages;
 
 ShaderToyLocations findShaderToyLocations(uint32_t program);
 
@@ -27,4 +28,5 @@ void setShaderToyUniforms(const ShaderToyLocations& locations, const FrameInputs
 // The texture to bind on unit for the image input texture of program: the
 // ShaderToy-layout copy when the program samples that unit as an iChannel,
 // else texture.
-uint32_t imageForProgram(const ProgramGl& program, unsigned unit, uint32_t texture);
+uint32_t imageForProgram(const ProgramGl& program, unsigned unit, uint32_t texture,
+                         ShaderToyImages& copies);

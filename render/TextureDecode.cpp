@@ -22,7 +22,7 @@
 #include "document/ImageHeader.h"
 #include "document/MemoryBudget.h"
 #include "document/Texture.h"
-#include "render/DocumentGl.h"
+#include "render/TextureGl.h"
 #include "render/GlTexture.h"
 #include "render/ImageDecode.h"
 

@@ -16,18 +16,18 @@ int32_t warmSide(int32_t side) {
 }
 }  // namespace
 
-FrameCounts warmPrograms(DocumentGl& gl, const FrameInputs& inputs) {
+FrameCounts warmPrograms(DocumentGl& gl, const FrameInputs& inputs, const RenderTarget& target) {
     if (!gl.demo()) return FrameCounts{};
     // Programs no effect uses are built too, so every compile log is printed
     // as the document starts.
     for (const ShaderProgram* shader : gl.demo()->shaders)
         if (shader) gl.program(*shader);
     FrameInputs tiny = inputs;
-    tiny.width = warmSide(inputs.width);
-    tiny.height = warmSide(inputs.height);
+    tiny.width = warmSide(target.width);
+    tiny.height = warmSide(target.height);
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 0, 1, 1);
-    const FrameCounts counts = preparePass(gl, tiny, RenderTarget::window());
+    const FrameCounts counts = preparePass(gl, tiny, target);
     glDisable(GL_SCISSOR_TEST);
     // What the pass captured is a few pixels of a frame; made again,
     // zero-filled and at the frame's size, at first use.

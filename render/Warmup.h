@@ -5,9 +5,9 @@
 #pragma once
 #include "render/Render.h"
 
-// Builds every program of gl's document, then draws every effect once, as a
-// frame of inputs' size draws it (the same targets and inputs, so the same
-// code is made), but at a few pixels; then drops the effects' outputs, so
-// every output starts zero-filled when the frames begin, as after a Load.
-// Images the effects read reach GL here too.
-FrameCounts warmPrograms(DocumentGl& gl, const FrameInputs& inputs);
+// Builds every program of gl's document, then draws every effect once into
+// target, as a frame of the target's size draws it (the same kind of target
+// and inputs, so the same code is made), but at a few pixels; then drops the
+// effects' outputs, so every output starts zero-filled when the frames
+// begin, as after a Load. Images the effects read reach GL here too.
+FrameCounts warmPrograms(DocumentGl& gl, const FrameInputs& inputs, const RenderTarget& target);

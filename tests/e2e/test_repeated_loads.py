@@ -1,6 +1,10 @@
 """Loading a document again and again from the editor keeps the process's
 memory flat: each Load destroys the document it replaces, its 2048 x 2048
-image (16 MiB decoded) and its GL objects included."""
+image (16 MiB decoded) and its GL objects included. The growth is measured
+as the slope of the resident size over many Loads, each confirmed by the
+program's own "Loaded" line, after a warm-up that lets the allocators and
+the driver reach their working sizes; a leak of anything near one image per
+Load stands far above the bound."""
 import subprocess
 import time
 
@@ -10,12 +14,16 @@ from harness import Session, check, run
 
 ORANGE = (255, 128, 0)
 LOAD = 1
-LOADS = 30
+WARM_UP = 6
+MEASURED = 30
+IMAGE_MB = 2048 * 2048 * 4 / 2 ** 20
+BOUND_MB = IMAGE_MB / 8
 
 
 def big_png():
-    return subprocess.run(["/usr/bin/convert", "-size", "2048x2048", "plasma:", "png:-"],
-                          capture_output=True, check=True).stdout
+    # Seeded, so every run loads the same picture.
+    return subprocess.run(["/usr/bin/convert", "-seed", "26", "-size", "2048x2048", "plasma:",
+                           "png:-"], capture_output=True, check=True).stdout
 
 
 def resident_mb(pid):
@@ -24,6 +32,16 @@ def resident_mb(pid):
             if line.startswith("VmRSS:"):
                 return int(line.split()[1]) / 1024.0
     return 0.0
+
+
+def slope(values):
+    """Least-squares growth per step."""
+    n = len(values)
+    mean_x = (n - 1) / 2
+    mean_y = sum(values) / n
+    num = sum((x - mean_x) * (y - mean_y) for x, y in enumerate(values))
+    den = sum((x - mean_x) ** 2 for x in range(n))
+    return num / den
 
 
 def main():
@@ -36,20 +54,27 @@ def main():
         s.wait_window()
         show_editor(s, ORANGE)
 
-        def load():
-            click(s, *button_after_field(LOAD))
+        def loads_done():
+            return sum(1 for line in s.output() if line.startswith("Loaded "))
 
-        load()
-        time.sleep(1.0)
-        start = resident_mb(s.proc.pid)
-        for _ in range(LOADS - 1):
-            load()
+        def load():
+            done = loads_done()
+            click(s, *button_after_field(LOAD))
+            s.wait_for_line(lambda _: loads_done() > done, timeout=30)
+            # A few frames, so the replaced document has gone with its frame.
             time.sleep(0.3)
-        time.sleep(1.0)
-        end = resident_mb(s.proc.pid)
-        print(f"VmRSS after the first Load {start:.1f} MB, after {LOADS} Loads {end:.1f} MB")
+
+        for _ in range(WARM_UP):
+            load()
+        samples = []
+        for _ in range(MEASURED):
+            load()
+            samples.append(resident_mb(s.proc.pid))
+        growth = slope(samples)
+        print(f"VmRSS over {MEASURED} Loads: {samples[0]:.1f} to {samples[-1]:.1f} MB, "
+              f"{growth:.2f} MB per Load (an image is {IMAGE_MB:.0f} MB)")
         check(s.running(), "the program stopped")
-        check(end - start < 48, f"{LOADS} Loads grew the process by {end - start:.1f} MB")
+        check(growth < BOUND_MB, f"each Load grows the process by {growth:.2f} MB")
 
 
 if __name__ == "__main__":

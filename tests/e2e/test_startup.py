@@ -57,12 +57,15 @@ def failure_exits():
         time.sleep(0.2)
         check(any("Failed to initialize SDL" in l for l in s.stderr_lines),
               f"no SDL failure line: {s.stderr_lines}")
-    # The audio device does not open: status -1 (255 in the shell), no message.
-    # (The disk driver starts with SDL but cannot open its output file.)
+    # The audio device does not open: one line naming it, status 1, as for a
+    # window. (The disk driver starts with SDL but cannot open its output file.)
     with Session(env={"SDL_AUDIODRIVER": "disk",
                       "SDL_DISKAUDIOFILE": "/nonexistent-dir/out.raw"}) as s:
         status = s.wait_exit(timeout=20)
-        check(status == 255, f"exit status {status} when the audio device does not open")
+        check(status == 1, f"exit status {status} when the audio device does not open")
+        time.sleep(0.2)
+        check(any("sound device" in l for l in s.stderr_lines + s.output()),
+              f"no line about the sound device: {s.stderr_lines}")
 
 
 def main():

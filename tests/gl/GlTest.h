@@ -12,6 +12,15 @@
 
 struct Demo;
 
+// A size in pixels.
+struct ScreenSize {
+    int32_t width;
+    int32_t height;
+};
+// The test window's size: a small one keeps read-backs cheap, and the tests'
+// frames are drawn at it.
+constexpr ScreenSize testScreen{320, 180};
+
 extern SDL_Window* testWindow;
 // The built-in production, built before any test runs, and its GL side.
 extern Demo* builtinDemo;

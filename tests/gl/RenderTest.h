@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "app/ScreenSize.h"
 #include "document/Effect.h"
 #include "document/ShaderProgram.h"
 #include "render/DocumentGl.h"
@@ -20,10 +19,13 @@ inline FrameInputs frameAt(float beat = 0.0f, int sound = 0) {
     FrameInputs inputs;
     inputs.beat = beat;
     inputs.sound = sound;
-    inputs.width = screenSize->width;
-    inputs.height = screenSize->height;
+    inputs.width = testScreen.width;
+    inputs.height = testScreen.height;
     return inputs;
 }
+
+// The test window as a render target, at its size.
+inline RenderTarget windowTarget() { return RenderTarget::window(testScreen.width, testScreen.height); }
 
 // One frame of the effect onto the window (inputs drawn into their outputs first).
 inline FrameCounts render(Effect& effect, float beat = 0.0f) {
@@ -34,7 +36,7 @@ inline FrameCounts render(Effect& effect, float beat = 0.0f) {
 // had drawn it last; the window's framebuffer is bound again afterwards.
 inline bool fillOutput(Effect& effect, float r, float g, float b) {
     EffectGl& gl = testGl().effect(effect);
-    if (!allocateOutput(gl, readsOwnOutput(effect), screenSize->width, screenSize->height))
+    if (!allocateOutput(gl, readsOwnOutput(effect), testScreen.width, testScreen.height))
         return false;
     glBindFramebuffer(GL_FRAMEBUFFER, gl.framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gl.outputTexture,
@@ -47,7 +49,7 @@ inline bool fillOutput(Effect& effect, float r, float g, float b) {
 
 // Every texel of a texture of the screen size, bottom row first.
 inline std::vector<uint8_t> readTexture(GLuint texture) {
-    std::vector<uint8_t> pixels(size_t(screenSize->width) * screenSize->height * 4);
+    std::vector<uint8_t> pixels(size_t(testScreen.width) * testScreen.height * 4);
     glBindTexture(GL_TEXTURE_2D, texture);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glBindTexture(GL_TEXTURE_2D, 0);

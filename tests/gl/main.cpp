@@ -12,7 +12,6 @@
 #include <sys/stat.h>
 #include "app/Builtin.h"
 #include "document/Demo.h"
-#include "app/ScreenSize.h"
 #include "tests/gl/GlTest.h"
 
 SDL_Window* testWindow = nullptr;
@@ -42,9 +41,9 @@ Rgba readPixel(int x, int y) {
 }
 
 std::vector<uint8_t> readBackBuffer() {
-    std::vector<uint8_t> pixels(size_t(screenSize->width) * screenSize->height * 4);
+    std::vector<uint8_t> pixels(size_t(testScreen.width) * testScreen.height * 4);
     glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, screenSize->width, screenSize->height, GL_RGBA, GL_UNSIGNED_BYTE,
+    glReadPixels(0, 0, testScreen.width, testScreen.height, GL_RGBA, GL_UNSIGNED_BYTE,
                  pixels.data());
     return pixels;
 }
@@ -94,12 +93,9 @@ int main(int argc, char** argv) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 
-    // A small screen keeps read-backs cheap; effects size everything from it.
-    screenSize->width = 320;
-    screenSize->height = 180;
     testWindow = SDL_CreateWindow("Tarvik GL tests", SDL_WINDOWPOS_UNDEFINED,
-                                  SDL_WINDOWPOS_UNDEFINED, screenSize->width,
-                                  screenSize->height, SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS);
+                                  SDL_WINDOWPOS_UNDEFINED, testScreen.width,
+                                  testScreen.height, SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS);
     if (!testWindow) {
         std::fprintf(stderr, "SDL_CreateWindow failed: %s\n", SDL_GetError());
         return 1;
@@ -114,7 +110,7 @@ int main(int argc, char** argv) {
     while (glGetError() != GL_NO_ERROR) {
     }
     std::printf("GL context (%s): %s\n", testProfile.c_str(), glGetString(GL_VERSION));
-    glViewport(0, 0, screenSize->width, screenSize->height);
+    glViewport(0, 0, testScreen.width, testScreen.height);
     glClearColor(0, 0, 0, 1);
     // Its cards are the first textures of the context, as at start-up.
     const std::unique_ptr<Demo> builtin = buildBuiltinProduction();

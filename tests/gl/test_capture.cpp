@@ -63,9 +63,9 @@ Cells lifeStep(const Cells& alive) {
 Cells cellsOnScreen() {
     const std::vector<uint8_t> pixels = readBackBuffer();
     Cells alive;
-    for (int y = 0; y < screenSize->height; ++y)
-        for (int x = 0; x < screenSize->width; ++x)
-            if (pixels[(size_t(y) * screenSize->width + x) * 4] > 127) alive.insert({x, y});
+    for (int y = 0; y < testScreen.height; ++y)
+        for (int x = 0; x < testScreen.width; ++x)
+            if (pixels[(size_t(y) * testScreen.width + x) * 4] > 127) alive.insert({x, y});
     return alive;
 }
 

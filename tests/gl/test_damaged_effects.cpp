@@ -14,7 +14,7 @@ namespace {
 
 const Rgba green{0, 255, 0, 255};
 
-Rgba centre() { return opaque(readPixel(screenSize->width / 2, screenSize->height / 2)); }
+Rgba centre() { return opaque(readPixel(testScreen.width / 2, testScreen.height / 2)); }
 
 TEST(DamagedEffects, CycleIsNotDescendedInto) {
     auto copy = copyProgram();
@@ -80,6 +80,7 @@ TEST(DamagedEffects, EffectWithoutAProgramThatLinkedClearsAndDrawsNothing) {
         EXPECT_EQ(boundTexture(0), 0u);
         glClearColor(0, 0, 0, 1);
         testGl().forget(empty);
+        testGl().deleteForgotten();
     }
 }
 

@@ -19,6 +19,7 @@
 #include <string>
 #include <sys/stat.h>
 #include "app/Playback.h"
+#include "app/PlayerFrame.h"
 #include "document/Demo.h"
 #include "document/DocumentFile.h"
 #include "render/DocumentBuild.h"
@@ -70,7 +71,9 @@ protected:
     const std::function<void()> body = [this] {
         ImGui::SetNextWindowPos(mainPos);
         ImGui::SetNextWindowSize(mainSize);
-        drawEditor(session, playback, editor);
+        FrameState& frame = playerFrame.next(playback, testScreen.width, testScreen.height,
+                                             editor.showViewport, false);
+        drawEditor(session, playback, editor, frame);
     };
     void frames(int count) { gui.frames(count, body); }
     void click(ImVec2 at) { gui.click(at, body); }
@@ -114,6 +117,7 @@ protected:
     Playback playback;
     Editor editor{session};
     const FileStatus& status = editor.status;
+    PlayerFrame playerFrame;
     char savedName[260];
     GuiContext gui;
     std::unique_ptr<SessionDocument> document;
@@ -182,7 +186,7 @@ TEST_F(MainWindow, ViewportShowsTheCurrentEffectSixteenByNineAndFlipped) {
     const auto commands = commandsWith("Viewport", session.gl()->effect(*effect).outputTexture);
     ASSERT_EQ(commands.size(), 1u);
     // The output picture is the effect's.
-    std::vector<Rgba> pixels(size_t(screenSize->width) * screenSize->height);
+    std::vector<Rgba> pixels(size_t(testScreen.width) * testScreen.height);
     glBindTexture(GL_TEXTURE_2D, session.gl()->effect(*effect).outputTexture);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     EXPECT_TRUE(near(opaque(pixels[pixels.size() / 2]), Rgba{255, 0, 0, 255}))

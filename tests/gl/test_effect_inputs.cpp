@@ -26,8 +26,8 @@ std::unique_ptr<ShaderProgram> bandProgram(int count) {
 }
 
 Rgba band(int n, int count) {
-    const int width = screenSize->width / count;
-    return opaque(readPixel(n * width + width / 2, screenSize->height / 2));
+    const int width = testScreen.width / count;
+    return opaque(readPixel(n * width + width / 2, testScreen.height / 2));
 }
 
 TEST(EffectUnits, FeedbackThenTexturesThenInputEffects) {
@@ -121,7 +121,7 @@ TEST(EffectUniforms, BeatSoundAndResolutionReachTheShader) {
     EXPECT_NE(testGl().program(*program).resolutionLocation, -1);
     auto effect = makeEffect(program.get());
 
-    const ScreenSize window = *screenSize;
+    const ScreenSize window = testScreen;
     struct Case {
         float beat;
         int sound;

@@ -63,7 +63,7 @@ void drawInWindow(Effect* effect) {
 }
 
 Rgba windowPixel(float u, float v) {
-    return opaque(readPixel(int(u * screenSize->width), int(v * screenSize->height)));
+    return opaque(readPixel(int(u * testScreen.width), int(v * testScreen.height)));
 }
 
 }  // namespace

@@ -119,7 +119,7 @@ TEST(FrameWalk, OutputsPastTheMemoryBudgetAreRefusedAndBindNothing) {
     auto copy = copyProgram();
     Effect input("input", solid.get(), 0, nullptr, false);
     Effect parent("parent", copy.get(), 0, &input, false);
-    const size_t frame = rgbaBytes(screenSize->width, screenSize->height);
+    const size_t frame = rgbaBytes(testScreen.width, testScreen.height);
 
     // Leave room for less than one output (one texture).
     MemoryBudget& budget = documentMemory();
@@ -138,8 +138,8 @@ TEST(FrameWalk, OutputsPastTheMemoryBudgetAreRefusedAndBindNothing) {
         EXPECT_TRUE(near(seen, Rgba{0, 0, 0, 255})) << describe(seen);
     }
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "Not making effect outputs of " + std::to_string(screenSize->width) + " x " +
-                       std::to_string(screenSize->height) +
+    EXPECT_EQ(out, "Not making effect outputs of " + std::to_string(testScreen.width) + " x " +
+                       std::to_string(testScreen.height) +
                        ": past the document memory budget; inputs without an output bind "
                        "nothing\n");
 

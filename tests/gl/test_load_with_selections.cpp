@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include "app/Playback.h"
+#include "app/PlayerFrame.h"
 #include "app/Session.h"
 #include "document/ByteBuffer.h"
 #include "document/Demo.h"
@@ -52,7 +53,10 @@ LoadedDocument document(const std::string& mark, std::initializer_list<const cha
 class LoadWithSelections : public testing::Test {
 protected:
     void SetUp() override { session_.replace(document("old", {"a.png", "b.png"})); }
-    void TearDown() override { session_.replace(LoadedDocument{}); }
+    void TearDown() override {
+        session_.replace(LoadedDocument{});
+        session_.frameDrawn();
+    }
 
     Session session_;
     Editor editor_{session_};
@@ -93,6 +97,7 @@ TEST_F(LoadWithSelections, EveryWindowLetsGoOfTheOldDocument) {
     // What Load does: the old document is gone. The new one has fewer
     // textures, so the Texture Manager's list cannot re-pick at the old place.
     session_.replace(document("new", {"a.png"}));
+    session_.frameDrawn();
 
     // A frame of every window, then of the whole editor with all of them
     // shown; what each shows belongs to the new document, or is nothing.
@@ -119,5 +124,9 @@ TEST_F(LoadWithSelections, EveryWindowLetsGoOfTheOldDocument) {
     playback.paused = true;
     playback.currentBeat = 10.0f;
     GuiContext gui;
-    gui.frames(3, [&] { drawEditor(session_, playback, editor_); });
+    PlayerFrame frame;
+    gui.frames(3, [&] {
+        drawEditor(session_, playback, editor_,
+                   frame.next(playback, testScreen.width, testScreen.height, true, false));
+    });
 }

@@ -50,6 +50,7 @@ Demo* documentOf(const std::vector<std::string>& fragments) {
     made.gl = std::make_unique<DocumentGl>(*made.demo);
     Demo* demo = made.demo.get();
     testSession().replace(std::move(made));
+    testSession().frameDrawn();
     return demo;
 }
 
@@ -69,7 +70,10 @@ protected:
         io.KeyMap[ImGuiKey_Z] = 12;
         io.KeyMap[ImGuiKey_Y] = 13;
     }
-    void TearDown() override { testSession().replace(std::move(previous_)); }
+    void TearDown() override {
+        testSession().replace(std::move(previous_));
+        testSession().frameDrawn();
+    }
 
     // The window, and after it the undo keys, as the editor runs them.
     const std::function<void()> window = [this] {

@@ -175,6 +175,7 @@ TEST(ShaderToyShader, ImagesReadUprightInRgbaOnChannelsAndAsStoredOnTex) {
     // The program without the header still reads the stored texture.
     EXPECT_TRUE(near(drawnAt(*plainEffect, frameAt(), 80, 45), Rgba{255, 0, 255, 255}));
     testGl().forget(*image);
+    testGl().deleteForgotten();
     image.reset();
     EXPECT_EQ(documentMemory().used(), before - 16) << "the copy goes with its image";
 }

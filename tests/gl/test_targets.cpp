@@ -71,7 +71,7 @@ struct FramebufferObject {
     FramebufferObject() {
         glGenRenderbuffers(1, &colour);
         glBindRenderbuffer(GL_RENDERBUFFER, colour);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, screenSize->width, screenSize->height);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, testScreen.width, testScreen.height);
         glBindRenderbuffer(GL_RENDERBUFFER, 0);
         glGenFramebuffers(1, &framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -83,9 +83,9 @@ struct FramebufferObject {
         glDeleteRenderbuffers(1, &colour);
     }
     std::vector<uint8_t> read() const {
-        std::vector<uint8_t> pixels(rgbaBytes(screenSize->width, screenSize->height));
+        std::vector<uint8_t> pixels(rgbaBytes(testScreen.width, testScreen.height));
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glReadPixels(0, 0, screenSize->width, screenSize->height, GL_RGBA, GL_UNSIGNED_BYTE,
+        glReadPixels(0, 0, testScreen.width, testScreen.height, GL_RGBA, GL_UNSIGNED_BYTE,
                      pixels.data());
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         return pixels;
@@ -315,7 +315,7 @@ TEST(Targets, FeedbackSamplesItsPreviousOutputNeverTheTextureItWrites) {
 TEST(Targets, OutputsAreChargedWhatTheirTexturesHold) {
     auto solid = solidProgram(0, 1, 0);
     auto copy = copyProgram();
-    const size_t frame = rgbaBytes(screenSize->width, screenSize->height);
+    const size_t frame = rgbaBytes(testScreen.width, testScreen.height);
     MemoryBudget& budget = documentMemory();
     struct Case {
         bool feedback;
@@ -335,6 +335,7 @@ TEST(Targets, OutputsAreChargedWhatTheirTexturesHold) {
         renderEffect(testGl(), parent, small, RenderTarget::window());
         EXPECT_EQ(budget.used(), before + c.textures * rgbaBytes(16, 8));
         testGl().forget(input);
+        testGl().deleteForgotten();
         EXPECT_EQ(budget.used(), before);
     }
 }
@@ -363,6 +364,7 @@ TEST(Targets, EffectDestroyedMidRunDeletesItsFramebufferAndTextures) {
             gl.reset();
         } else {
             gl->forget(input);
+            gl->deleteForgotten();
             // The run goes on without it.
             parent.effectInputs.clear();
             EXPECT_EQ(renderEffect(*gl, parent, frameAt(), RenderTarget::window()).rendered, 1u);

@@ -193,6 +193,8 @@ TEST_F(TextureManagerTest, DeleteDestroysThePickedTextureOnly) {
     pick(1);
     ASSERT_TRUE(window->click(root(), "Delete"));
     EXPECT_EQ(demo->textures.pointers(), (std::vector<Texture*>{first, third}));
+    EXPECT_TRUE(isTexture(secondId)) << "the frame's thumbnail still names it";
+    testSession().frameDrawn();
     EXPECT_FALSE(isTexture(secondId));
     EXPECT_TRUE(isTexture((*testSession().gl()).texture(*first).id));
     EXPECT_TRUE(isTexture((*testSession().gl()).texture(*third).id));
@@ -244,6 +246,7 @@ TEST_F(TextureManagerTest, UndoOfDeleteBringsTheSameTextureBackAndRedoLetsItGo) 
     pick(1);
     ASSERT_TRUE(window->click(root(), "Delete"));
     ASSERT_EQ(demo->textures.pointers(), std::vector<Texture*>{first});
+    testSession().frameDrawn();
     EXPECT_FALSE(isTexture(oldId));
     EXPECT_EQ(effect->textureInputs.size(), 1u);
 
@@ -261,6 +264,8 @@ TEST_F(TextureManagerTest, UndoOfDeleteBringsTheSameTextureBackAndRedoLetsItGo) 
 
     redoEdit(editor, testSession(), playback);
     EXPECT_EQ(demo->textures.pointers(), std::vector<Texture*>{first});
+    EXPECT_TRUE(isTexture(newId)) << "not before the frame is drawn";
+    testSession().frameDrawn();
     EXPECT_FALSE(isTexture(newId)) << "its GL side went with it";
     window->frames(2);
     EXPECT_TRUE(contains(window->text(), info(*first))) << "the pick moved off it";

@@ -46,7 +46,7 @@ protected:
         glUniform2f(glGetUniformLocation(testGl().program(*probe).program, "probe"), s, t);
         render(*effect);
         const Rgba colour = readPixel(4, 4);
-        const Rgba alpha = readPixel(screenSize->width - 4, 4);
+        const Rgba alpha = readPixel(testScreen.width - 4, 4);
         return Rgba{colour.r, colour.g, colour.b, alpha.r};
     }
 
@@ -142,12 +142,24 @@ TEST(ImageTexture, MissingFileGivesAnEmptyTextureAndOneLine) {
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
 }
 
-TEST(ImageTexture, ForgettingATextureDeletesItsGlTexture) {
+// A thumbnail queued in the GUI's draw list names the texture until the
+// frame is drawn: forgetting it takes it out of the document's GL side at
+// once (a later use makes a new one), but its name stays valid until then.
+TEST(ImageTexture, AForgottenTextureIsDeletedOnlyWhenTheForgottenAreDeleted) {
+    const size_t before = documentMemory().used();
     auto texture = textureFromBytes(encodeImage(1, 1, {{1, 2, 3, 255}}, true));
     const GLuint id = testGl().texture(*texture).id;
     ASSERT_TRUE(glIsTexture(id));
     testGl().forget(*texture);
+    EXPECT_TRUE(glIsTexture(id));
+    EXPECT_EQ(testGl().textureNamed(id), nullptr);
+    const GLuint again = testGl().texture(*texture).id;
+    EXPECT_NE(again, id) << "a use after forget makes a new texture";
+    testGl().forget(*texture);
+    testGl().deleteForgotten();
     EXPECT_FALSE(glIsTexture(id));
+    EXPECT_FALSE(glIsTexture(again));
+    EXPECT_EQ(documentMemory().used(), before);
 }
 
 uint32_t crc32(const unsigned char* bytes, size_t size) {
@@ -191,6 +203,7 @@ TEST(ImageTexture, EachFormatWhoseSizeIsReadFirstStillDecodes) {
             EXPECT_EQ(texture.height, 2);
             EXPECT_EQ(documentMemory().used(), before + rgbaBytes(3, 2));
             testGl().forget(texture);
+            testGl().deleteForgotten();
         }
         EXPECT_EQ(documentMemory().used(), before);
     }
@@ -232,6 +245,7 @@ TEST(ImageTexture, DecodedImagesAreChargedToTheBudgetAndRefusedPastIt) {
     EXPECT_NE(id, 0u);
     EXPECT_EQ(budget.used(), before + size);
     testGl().forget(*texture);
+    testGl().deleteForgotten();
     EXPECT_FALSE(glIsTexture(id));
     EXPECT_EQ(budget.used(), before);
     testGl().texture(*texture);
@@ -331,6 +345,7 @@ TEST(ImageTexture, ADocumentsImagesAreNamedAtOnceAndUploadedWhenFirstAskedFor) {
     const auto reference = textureFromBytes(wide);
     EXPECT_TRUE(texels(firstName, 2, 1) == texels(testGl().texture(*reference).id, 2, 1));
     testGl().forget(*reference);
+    testGl().deleteForgotten();
     EXPECT_FALSE(glIsTexture(secondName));
     glBindTexture(GL_TEXTURE_2D, 0);
     deleteTexture(other);

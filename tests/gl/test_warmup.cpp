@@ -32,7 +32,7 @@ TEST(Warmup, FramesAfterItEqualFramesWithout) {
     DocumentGl coldGl(*cold);
     DocumentGl warmGl(*warmed);
 
-    const FrameCounts counts = warmPrograms(warmGl, frameAt(0.0f));
+    const FrameCounts counts = warmPrograms(warmGl, frameAt(0.0f), windowTarget());
     EXPECT_EQ(counts.rendered, warmed->effects.size());
     EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
 
@@ -45,7 +45,7 @@ TEST(Warmup, FramesAfterItEqualFramesWithout) {
 
 TEST(Warmup, AnEmptyOwnerDrawsNothing) {
     DocumentGl empty;
-    EXPECT_EQ(warmPrograms(empty, frameAt(0.0f)).rendered, 0u);
+    EXPECT_EQ(warmPrograms(empty, frameAt(0.0f), windowTarget()).rendered, 0u);
 }
 
 // A program no effect uses is built too, so a document's every compile log is
@@ -57,7 +57,7 @@ TEST(Warmup, BuildsEveryProgramSoEveryCompileLogIsPrinted) {
         fragment("void main() { colour = vec4(nameNoOneDeclared); }\n")));
     DocumentGl gl(demo, {}, MakeGl::AtFirstUse);
     testing::internal::CaptureStdout();
-    warmPrograms(gl, frameAt(0.0f));
+    warmPrograms(gl, frameAt(0.0f), windowTarget());
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("nameNoOneDeclared"), std::string::npos) << out;
 }

@@ -13,7 +13,6 @@
 #include "document/DocumentFile.h"
 #include "document/Encoding.h"
 #include "document/Files.h"
-#include "render/DocumentBuild.h"
 #include "tests/DocumentBytes.h"
 
 namespace {

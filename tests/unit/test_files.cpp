@@ -12,7 +12,6 @@
 #include "document/ByteBuffer.h"
 #include "document/Demo.h"
 #include "document/DocumentFile.h"
-#include "render/DocumentBuild.h"
 #include "document/Files.h"
 
 namespace {
@@ -167,7 +166,10 @@ TEST(DocumentFileReading, RefusesWhatIsNotARegularFileOnOneLine) {
     std::string reason;
     testing::internal::CaptureStdout();
     const bool read = withoutBlocking<bool>(
-        fifo, [&] { return bool(readDocumentFile(fifo.c_str(), &reason)); });
+        fifo, [&] {
+            ParsedDocument parsed;
+            return readParsedDocumentFile(fifo.c_str(), parsed, &reason);
+        });
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Cannot read " + fifo + ": a FIFO, not a regular file\n");
     EXPECT_FALSE(read);
@@ -178,11 +180,12 @@ TEST(DocumentFileReading, AMissingFileIsReportedUnlessQuiet) {
     const std::string missing = tempDir() + "/none.demo";
     std::string reason;
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(readDocumentFile(missing.c_str(), &reason, UnopenedFile::Quiet));
+    ParsedDocument parsed;
+    EXPECT_FALSE(readParsedDocumentFile(missing.c_str(), parsed, &reason, UnopenedFile::Quiet));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(reason, "No such file or directory");
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(readDocumentFile(missing.c_str(), &reason));
+    EXPECT_FALSE(readParsedDocumentFile(missing.c_str(), parsed, &reason));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Cannot read " + missing + ": No such file or directory\n");
 }
@@ -191,8 +194,8 @@ TEST(DocumentFileReading, ARegularFileIsReadWhole) {
     const std::string path = tempDir() + "/empty.demo";
     const unsigned char emptyDocument[20] = {};
     ASSERT_TRUE(writeFileBytes(path, emptyDocument, sizeof emptyDocument));
-    const LoadedDocument loaded = readDocumentFile(path.c_str());
-    ASSERT_TRUE(loaded);
-    const Demo* demo = loaded.demo.get();
+    ParsedDocument parsed;
+    ASSERT_TRUE(readParsedDocumentFile(path.c_str(), parsed));
+    const std::unique_ptr<Demo> demo = buildDocument(parsed);
     EXPECT_TRUE(demo->events.empty() && demo->effects.empty() && demo->textures.empty());
 }

@@ -64,3 +64,20 @@ TEST(ShaderToyDate, YearMonthFromZeroDayAndSecondsOfTheDay) {
     EXPECT_EQ(date[2], 16.0f);
     EXPECT_FLOAT_EQ(date[3], 7 * 3600 + 52 * 60 + 47.5f);
 }
+
+// An export's date reads no clock: the same seconds give the same date, on
+// any machine and at any time, and nothing before midnight.
+TEST(ShaderToyDate, TheFixedDateIsTheFirstOf2000AtTheGivenSecond) {
+    const struct {
+        float seconds;
+        float want;
+    } cases[] = {{0.0f, 0.0f}, {138.75f, 138.75f}, {-0.23f, 0.0f}};
+    for (const auto& c : cases) {
+        float date[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+        fixedShaderToyDate(c.seconds, date);
+        EXPECT_EQ(date[0], 2000.0f);
+        EXPECT_EQ(date[1], 0.0f);
+        EXPECT_EQ(date[2], 1.0f);
+        EXPECT_EQ(date[3], c.want) << c.seconds;
+    }
+}

@@ -56,20 +56,3 @@ TEST(StoredTextureIds, LoadingResolvesNumbersOnceAndKeepsTheRest) {
               (std::list<TextureInput>{TextureInput::of(image), TextureInput::bare(2),
                                        TextureInput::bare(0)}));
 }
-
-TEST(Demo, DeletingATextureRemovesItFromEveryEffectThatTakesIt) {
-    Demo demo;
-    Texture* kept = texture(demo, 1);
-    Texture* gone = texture(demo, 1);
-    Effect* listed = demo.effects.push_back(new Effect("a", nullptr, gone, nullptr, false));
-    listed->textureInputs.push_back(TextureInput::of(kept));
-    listed->textureInputs.push_back(TextureInput::of(gone));
-    Effect* other = demo.effects.push_back(new Effect("b", nullptr, gone, nullptr, false));
-
-    EXPECT_TRUE(demo.deleteTexture(gone));
-    EXPECT_EQ(listed->textureInputs, std::list<TextureInput>{TextureInput::of(kept)});
-    EXPECT_TRUE(other->textureInputs.empty());
-    EXPECT_EQ(demo.textures.pointers(), std::vector<Texture*>{kept});
-    Texture stranger("elsewhere", new ByteBuffer("", 0));
-    EXPECT_FALSE(demo.deleteTexture(&stranger));
-}

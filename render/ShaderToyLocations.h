@@ -1,6 +1,6 @@
 // Where a linked program keeps the ShaderToy inputs, found at link time by
 // render/ShaderToyUniforms.h and read at every draw; -1 for an input the
-// program does not use. Plain data, so the document layer stays free of GL.
+// program does not use. Plain data, so the draw code needs no GL query.
 #pragma once
 #include <cstdint>
 

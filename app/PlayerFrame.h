@@ -1,0 +1,29 @@
+// The player's frame state: what each frame of the running program is drawn
+// with, set once per frame from the playback, the window and the mouse, and
+// drawn by drawFrame (render/FrameState.h) onto the window or, while the
+// editor's Viewport shows, by the Viewport into the played effect's output.
+#pragma once
+#include <cstdint>
+#include "render/FrameState.h"
+#include "render/ShaderToyInputs.h"
+
+class Playback;
+
+class PlayerFrame {
+public:
+    // The frame about to be drawn: the playback's beat and music time, the
+    // sound level, the window (width x height) or the Viewport as target,
+    // the player's clear colour, the time since the last call, the local
+    // date and the left button over the window unless the GUI has the mouse.
+    // Before the first call the frame lasts a 60th of a second.
+    FrameState& next(const Playback& playback, int32_t width, int32_t height, bool intoViewport,
+                     bool guiHasMouse);
+
+    // The frame set by the last call to next.
+    FrameState& current() { return frame_; }
+
+private:
+    FrameState frame_;
+    uint64_t lastCount_ = 0;
+    ShaderToyMouse mouse_;
+};

@@ -1,0 +1,38 @@
+// An image texture's GL side: its name, its charge against the memory
+// budget and the decoded image waiting for its upload; decoded and deleted
+// by render/TextureDecode.cpp.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include "render/ImageDecode.h"
+
+struct Texture;
+
+// An image texture's GL name and the bytes of the budget it holds. pending
+// holds the decoded image until its pixels are given to GL.
+struct TextureGl {
+    uint32_t id = 0;
+    size_t charged = 0;
+    DecodedImage pending;
+};
+
+// When a document's images reach GL and its programs are built.
+enum class MakeGl {
+    // As its GL side is built.
+    AtOnce,
+    // When each is first asked for (in practice by the warm-up): uploading a
+    // screen-sized image touches as much fresh memory as it holds, and the
+    // first compile of a process starts the compiler, neither of which a
+    // starting program's first frame need wait for.
+    AtFirstUse,
+};
+
+// Decodes texture.image into gl (and texture's size); refusals print one line.
+// An image already decoded from texture.image (ahead, on another thread) is
+// taken from ahead instead of decoding again. Made AtFirstUse, the image
+// waits in gl.pending, under its reserved name, for uploadPendingTexture.
+void decodeTexture(Texture& texture, TextureGl& gl, DecodedImage* ahead = nullptr,
+                   MakeGl upload = MakeGl::AtOnce);
+// Gives a pending image's pixels to GL; binds the texture on the active unit.
+void uploadPendingTexture(TextureGl& gl);
+void unloadTexture(TextureGl& gl);
