@@ -28,6 +28,24 @@ def check(condition, message):
         raise Failure(message)
 
 
+def resident_mb(pid):
+    """The process's resident memory in MiB, as the kernel counts it."""
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024.0
+    return 0.0
+
+
+def slope(values):
+    """Least-squares growth per step: a trend over many samples, which one
+    noisy sample cannot fake."""
+    n = len(values)
+    mean_x, mean_y = (n - 1) / 2, sum(values) / n
+    return (sum((i - mean_x) * (v - mean_y) for i, v in enumerate(values))
+            / sum((i - mean_x) ** 2 for i in range(n)))
+
+
 class Screen:
     """An RGB screenshot; rows run top to bottom as X11 gives them."""
 

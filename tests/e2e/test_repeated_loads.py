@@ -10,7 +10,7 @@ import time
 
 from docfile import VERTEX_SOURCE, constant_colour_shader, document
 from editor_ui import button_after_field, click, imgui_ini, show_editor
-from harness import Session, check, run
+from harness import Session, check, resident_mb, run, slope
 
 ORANGE = (255, 128, 0)
 LOAD = 1
@@ -24,24 +24,6 @@ def big_png():
     # Seeded, so every run loads the same picture.
     return subprocess.run(["/usr/bin/convert", "-seed", "26", "-size", "2048x2048", "plasma:",
                            "png:-"], capture_output=True, check=True).stdout
-
-
-def resident_mb(pid):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1]) / 1024.0
-    return 0.0
-
-
-def slope(values):
-    """Least-squares growth per step."""
-    n = len(values)
-    mean_x = (n - 1) / 2
-    mean_y = sum(values) / n
-    num = sum((x - mean_x) * (y - mean_y) for x, y in enumerate(values))
-    den = sum((x - mean_x) ** 2 for x in range(n))
-    return num / den
 
 
 def main():

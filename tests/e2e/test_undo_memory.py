@@ -13,7 +13,7 @@ import zlib
 
 from docfile import VERTEX_SOURCE, constant_colour_shader, document
 from editor_ui import hold_key, near
-from harness import Session, check, run
+from harness import Session, check, resident_mb, run, slope
 from managers_ui import TEXTURES_X, TEXTURES_Y, Editor, imgui_ini
 
 ORANGE = (255, 128, 0)
@@ -35,26 +35,11 @@ def stored_png():
             + chunk(b"IDAT", zlib.compress(rows, 0)) + chunk(b"IEND", b""))
 
 
-def resident_mb(pid):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1]) / 1024.0
-    return 0.0
-
-
 def shows_image(screen):
     """Whether the Texture Manager's inspector shows the image's thumbnail."""
     return any(near(screen.pixel(x, y), IMAGE, tolerance=16)
                for y in range(TEXTURES_Y + 60, TEXTURES_Y + 300, 6)
                for x in range(TEXTURES_X + 320, TEXTURES_X + 500, 6))
-
-
-def slope(values):
-    n = len(values)
-    mean_x, mean_y = (n - 1) / 2, sum(values) / n
-    return (sum((i - mean_x) * (v - mean_y) for i, v in enumerate(values))
-            / sum((i - mean_x) ** 2 for i in range(n)))
 
 
 def main():

@@ -11,17 +11,10 @@
 #include <unistd.h>
 #include "document/Files.h"
 #include "render/EffectDraw.h"
+#include "tests/TextLines.h"
 #include "tests/gl/RenderTest.h"
 
 namespace {
-
-size_t countLines(const std::string& text, const std::string& prefix) {
-    size_t count = 0;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind(prefix, 0) == 0) ++count;
-    return count;
-}
 
 // Errors an earlier test left pending are not this test's.
 void drainGlErrors() {

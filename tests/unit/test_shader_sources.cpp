@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 #include "document/ShaderProgram.h"
+#include "tests/TextLines.h"
 #include "tests/gl/WorkingDirectory.h"
 
 namespace {
@@ -28,14 +29,6 @@ std::string readFile(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-size_t countLines(const std::string& text, const std::string& prefix) {
-    size_t count = 0;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind(prefix, 0) == 0) ++count;
-    return count;
 }
 
 TEST(ShaderSources, LoadSourceKeepsEveryByteAndReportsAMissingFile) {
