@@ -8,8 +8,8 @@
 // swaps it in only when it links. GL keeps no usable program after a failed
 // link, so relinking in place would leave effects drawing with whatever
 // program happened to be current; live coding needs the last good shader to
-// keep running while the user types. Recompiling the shader objects does not
-// disturb a program already linked from them.
+// keep running while the user types. New shader objects for each compile do
+// not disturb a program already linked from the old ones.
 #include <GL/glew.h>
 #include <cstdio>
 #include "document/ShaderProgram.h"
@@ -80,9 +80,15 @@ void buildProgram(ProgramGl& gl, const ShaderProgram& shader) {
     linkProgram(gl);
 }
 
+// Fresh shader objects every time: Mesa's shader cache skips the compile of
+// a source it has seen and leaves a reused object's old log in place, so a
+// typo put right showed the typo's error. A program already linked keeps
+// the old objects alive until it goes.
 void compileProgram(ProgramGl& gl, const ShaderProgram& shader) {
-    if (gl.vertexShader == 0) gl.vertexShader = glCreateShader(GL_VERTEX_SHADER);
-    if (gl.fragmentShader == 0) gl.fragmentShader = glCreateShader(GL_FRAGMENT_SHADER);
+    if (gl.vertexShader != 0) glDeleteShader(gl.vertexShader);
+    if (gl.fragmentShader != 0) glDeleteShader(gl.fragmentShader);
+    gl.vertexShader = glCreateShader(GL_VERTEX_SHADER);
+    gl.fragmentShader = glCreateShader(GL_FRAGMENT_SHADER);
     // The fragment shader is reported last, so compileLog describes it; the
     // vertex shader's log reaches standard output only.
     compileShader(gl.vertexShader, shader.vertexSource);
