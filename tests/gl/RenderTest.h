@@ -24,6 +24,43 @@ inline FrameInputs frameAt(float beat = 0.0f, int sound = 0) {
     return inputs;
 }
 
+// The export's kind of target: a framebuffer object with a colour
+// renderbuffer, of the test window's size unless told otherwise.
+struct FramebufferObject {
+    GLuint framebuffer = 0, colour = 0;
+    int32_t width, height;
+    explicit FramebufferObject(int32_t w = testScreen.width, int32_t h = testScreen.height)
+        : width(w), height(h) {
+        glGenRenderbuffers(1, &colour);
+        glBindRenderbuffer(GL_RENDERBUFFER, colour);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    ~FramebufferObject() {
+        glDeleteFramebuffers(1, &framebuffer);
+        glDeleteRenderbuffers(1, &colour);
+    }
+    FramebufferObject(const FramebufferObject&) = delete;
+    FramebufferObject& operator=(const FramebufferObject&) = delete;
+    // The rectangle's pixels, GL's rows bottom to top.
+    std::vector<uint8_t> read(int x, int y, int w, int h) const {
+        std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return pixels;
+    }
+    std::vector<uint8_t> read() const { return read(0, 0, width, height); }
+    Rgba pixel(int x, int y) const {
+        const std::vector<uint8_t> p = read(x, y, 1, 1);
+        return Rgba{p[0], p[1], p[2], p[3]};
+    }
+};
+
 // The test window as a render target, at its size.
 inline RenderTarget windowTarget() { return RenderTarget::window(testScreen.width, testScreen.height); }
 

@@ -11,32 +11,6 @@ namespace {
 
 constexpr int32_t width = 64, height = 32;
 
-// An export's kind of target, smaller than the window.
-struct SmallTarget {
-    GLuint framebuffer = 0, colour = 0;
-    SmallTarget() {
-        glGenRenderbuffers(1, &colour);
-        glBindRenderbuffer(GL_RENDERBUFFER, colour);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-        glBindRenderbuffer(GL_RENDERBUFFER, 0);
-        glGenFramebuffers(1, &framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
-    ~SmallTarget() {
-        glDeleteFramebuffers(1, &framebuffer);
-        glDeleteRenderbuffers(1, &colour);
-    }
-    Rgba pixel(int x, int y) const {
-        Rgba p{};
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &p);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        return p;
-    }
-};
-
 // Red when "resolution" is the target's size; green counts iFrame in tenths;
 // the right half is left to the clear colour.
 const char* const sizeAndFrame =
@@ -47,17 +21,24 @@ const char* const sizeAndFrame =
     "    colour = vec4(resolution == vec2(64.0, 32.0) ? 1.0 : 0.0, float(iFrame) / 10.0, 0.0, 1.0);\n"
     "}\n";
 
-}  // namespace
-
-TEST(FrameState, DrawsAtTheTargetsSizeOverItsClearColourAndCountsTheFrames) {
-    Demo demo;
+// One effect drawing sizeAndFrame, played by an event from beat 0 to 10.
+Effect* playedEffect(Demo& demo) {
     ShaderProgram* program = demo.shaders.push_back(
         new ShaderProgram("test.vert", passThroughVertex, "test.frag", fragment(sizeAndFrame)));
     Effect* effect = demo.effects.push_back(new Effect("e", program, nullptr, nullptr, false));
     demo.events.push_back(new Event("first", effect, 0.0f, 10.0f));
+    return effect;
+}
+
+}  // namespace
+
+TEST(FrameState, DrawsAtTheTargetsSizeOverItsClearColourAndCountsTheFrames) {
+    Demo demo;
+    Effect* effect = playedEffect(demo);
     demo.events.push_back(new Event("second", effect, 10.0f, 20.0f));
     DocumentGl gl(demo);
-    SmallTarget target;
+    // An export's kind of target, smaller than the window.
+    FramebufferObject target(width, height);
     FrameState frame;
     frame.target = RenderTarget::framebufferObject(target.framebuffer, width, height);
     frame.clearColour = {0.0f, 0.0f, 1.0f, 1.0f};
@@ -84,10 +65,7 @@ TEST(FrameState, DrawsAtTheTargetsSizeOverItsClearColourAndCountsTheFrames) {
 
 TEST(FrameState, TheViewportsTargetIsTheEffectsOutputAndTheWindowIsLeftAlone) {
     Demo demo;
-    ShaderProgram* program = demo.shaders.push_back(
-        new ShaderProgram("test.vert", passThroughVertex, "test.frag", fragment(sizeAndFrame)));
-    Effect* effect = demo.effects.push_back(new Effect("e", program, nullptr, nullptr, false));
-    demo.events.push_back(new Event("first", effect, 0.0f, 10.0f));
+    Effect* effect = playedEffect(demo);
     DocumentGl gl(demo);
     clearTo(0, 1, 0);
     FrameState frame;

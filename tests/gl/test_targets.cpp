@@ -64,34 +64,6 @@ private:
     const FrameInputs& inputs_;
 };
 
-// The export's kind of target: a framebuffer object of the screen size with
-// a colour renderbuffer.
-struct FramebufferObject {
-    GLuint framebuffer = 0, colour = 0;
-    FramebufferObject() {
-        glGenRenderbuffers(1, &colour);
-        glBindRenderbuffer(GL_RENDERBUFFER, colour);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, testScreen.width, testScreen.height);
-        glBindRenderbuffer(GL_RENDERBUFFER, 0);
-        glGenFramebuffers(1, &framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
-    ~FramebufferObject() {
-        glDeleteFramebuffers(1, &framebuffer);
-        glDeleteRenderbuffers(1, &colour);
-    }
-    std::vector<uint8_t> read() const {
-        std::vector<uint8_t> pixels(rgbaBytes(testScreen.width, testScreen.height));
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glReadPixels(0, 0, testScreen.width, testScreen.height, GL_RGBA, GL_UNSIGNED_BYTE,
-                     pixels.data());
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        return pixels;
-    }
-};
-
 // True when the window's back buffer keeps alpha; without it the read-back
 // path turned every output opaque, where a target keeps what the effect drew.
 bool windowKeepsAlpha() {
