@@ -1,7 +1,7 @@
 // The document root: the timeline, the effects, the shader programs, the
-// loaded images and the music. The Demo owns every object in its collections
-// and destroys them with itself; references between objects are plain
-// pointers to objects the same Demo owns.
+// loaded images, the sync tracks and the music. The Demo owns every object
+// in its collections and destroys them with itself; references between
+// objects are plain pointers to objects the same Demo owns.
 #pragma once
 #include <memory>
 #include "document/ByteBuffer.h"
@@ -9,6 +9,7 @@
 #include "document/Event.h"
 #include "document/OwningList.h"
 #include "document/ShaderProgram.h"
+#include "document/SyncTrack.h"
 #include "document/Texture.h"
 #include "document/Writable.h"
 
@@ -17,6 +18,8 @@ struct Demo : IWritable {
     OwningList<Effect> effects;
     OwningList<ShaderProgram> shaders;
     OwningList<Texture> textures;
+    // Values keyed on the beat that shaders read by name.
+    SyncTracks tracks;
     // Shared with the playback, which reads the bytes while they play, so a
     // replaced track or document never frees music that is still mixed.
     std::shared_ptr<ByteBuffer> music;
