@@ -10,6 +10,10 @@
 
 const char shaderToyHeader[] =
     "#version 150\n"
+    // ShaderToy runs GLSL ES 3.00, whose bit casts and packing functions
+    // #version 150 lacks; these extensions carry them on any context.
+    "#extension GL_ARB_shader_bit_encoding : enable\n"
+    "#extension GL_ARB_shading_language_packing : enable\n"
     "uniform vec3 iResolution;\n"
     "uniform float iTime;\n"
     "uniform float iTimeDelta;\n"
@@ -32,6 +36,14 @@ const char shaderToyHeader[] =
     "\n";
 
 namespace {
+// The header before it carried the extensions: the same declarations, so the
+// button swaps it for the current one and nothing else changes.
+const std::string previousHeader =
+    std::string("#version 150\n") +
+    (shaderToyHeader + std::strlen("#version 150\n") +
+     std::strlen("#extension GL_ARB_shader_bit_encoding : enable\n"
+                 "#extension GL_ARB_shading_language_packing : enable\n"));
+
 // Headers that documents saved by earlier versions may start with; they keep
 // compiling as they did, with iTime in beats.
 const char* const earlierHeaders[] = {
@@ -55,13 +67,15 @@ bool startsWith(const char* text, const char* prefix) {
 }  // namespace
 
 bool startsWithShaderToyHeader(const char* text) {
-    if (startsWith(text, shaderToyHeader)) return true;
+    if (startsWith(text, shaderToyHeader) || startsWith(text, previousHeader.c_str())) return true;
     for (const char* header : earlierHeaders)
         if (startsWith(text, header)) return true;
     return false;
 }
 
 std::string withShaderToyHeader(const std::string& text) {
+    if (startsWith(text.c_str(), previousHeader.c_str()))
+        return shaderToyHeader + text.substr(previousHeader.size());
     if (startsWithShaderToyHeader(text.c_str())) return text;
     return std::string(shaderToyHeader) + text;
 }

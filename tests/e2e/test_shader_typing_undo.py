@@ -75,7 +75,7 @@ def main():
         outside_undo(s, "z")
         outside_undo(s, "y")
         typed = saved_source(s, "after Ctrl+Z, Ctrl+Y")
-        check(typed.startswith("#version 150\nuniform vec3 iResolution;"),
+        check(typed.startswith("#version 150\n#extension GL_ARB_shader_bit_encoding"),
               f"the header is not in the saved source:\n{typed}")
         check(typed.endswith(ORIGINAL + TYPED), f"the typed line was lost:\n{typed}")
         header = typed[:-len(ORIGINAL + TYPED)]

@@ -96,6 +96,14 @@ TEST(ShaderToyShader, EachStyleCompilesWithTheHeaderAndReadsItsInputs) {
          "}\n",
          {},
          {64, 128, 77, 255}},
+        {"GLSL ES 3.00 bit casts and packing",
+         "void mainImage(out vec4 f, in vec2 u) {\n"
+         "    float half1 = unpackHalf2x16(packHalf2x16(vec2(0.5, 0.25))).x;\n"
+         "    f = vec4(intBitsToFloat(floatBitsToInt(0.75)), half1,\n"
+         "             uintBitsToFloat(0x3e800000u), 1.);\n"
+         "}\n",
+         {},
+         {191, 128, 64, 255}},
         {"iDate, iSampleRate",
          "void mainImage(out vec4 f, in vec2 u) {\n"
          "    f = vec4(iDate.y / 11., iDate.w / 86400., iSampleRate / 96000., 1.);\n"

@@ -13,6 +13,13 @@ TEST(ShaderToyHeader, IsAddedOnceToATextWithoutOne) {
         "uniform int sound;\nuniform float beat;\nuniform sampler2D tex;\n"
         "uniform vec2 resolution;\nvec2 iMouse = vec2(0., 0.);\nout vec4 fragColor;\n\n";
     const std::string body = "void mainImage(out vec4 O, vec2 I) { O = vec4(1.); }\n";
+    // The header of the last version, before it enabled ES 3.00's built-ins:
+    // the button brings it up to date and keeps the rest.
+    const std::string extensions =
+        "#extension GL_ARB_shader_bit_encoding : enable\n"
+        "#extension GL_ARB_shading_language_packing : enable\n";
+    std::string previous = header;
+    previous.erase(previous.find(extensions), extensions.size());
     struct Case {
         const char* what;
         std::string text;
@@ -23,6 +30,7 @@ TEST(ShaderToyHeader, IsAddedOnceToATextWithoutOne) {
         {"empty", "", header},
         {"already has it", header + body, header + body},
         {"has an earlier one", earlier + body, earlier + body},
+        {"has the previous one", previous + body, header + body},
         {"the header only further down", body + header, header + body + header},
         {"a cut header", header.substr(0, 40), header + header.substr(0, 40)},
     };
