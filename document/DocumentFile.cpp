@@ -3,6 +3,7 @@
 // The parsing step lives in DocumentParser.cpp; building a Demo from a parse
 // needs GL and lives in render/DocumentBuild.cpp.
 #include "document/DocumentFile.h"
+#include <iterator>
 
 #include <sys/stat.h>
 #include <cerrno>
@@ -128,6 +129,9 @@ std::unique_ptr<Demo> buildDocument(const ParsedDocument& parsed) {
     for (const ParsedDocument::Texture& record : parsed.textures)
         demo->textures.push_back(new Texture(record.name, newByteBuffer(record.image)));
     demo->music.reset(newByteBuffer(parsed.music));
+    for (const MusicInputEntry& entry : parsed.musicInputs)
+        *std::next(demo->effects[entry.effect]->textureInputs.begin(), entry.input) =
+            TextureInput::ofMusic();
     for (const StoredTrack& record : parsed.tracks)
         demo->tracks.insert(demo->tracks.size(), std::make_unique<SyncTrack>(record.name))
             ->setKeys(record.keys);

@@ -22,6 +22,7 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+#include "document/MusicInputsSection.h"
 #include "document/StoredTextureIds.h"
 #include "document/SyncTracksSection.h"
 
@@ -83,6 +84,8 @@ struct ParsedDocument {
     std::vector<unsigned char> music;
     // From the sections after the record (document/Sections.h).
     std::vector<StoredTrack> tracks;
+    // The texture inputs that take the music, by effect record and position.
+    std::vector<MusicInputEntry> musicInputs;
     // Where what was read ends: the record, and the sections when the bytes
     // after it start with their signature; other trailing bytes are ignored.
     size_t documentSize = 0;

@@ -4,6 +4,7 @@
 // the fuzz target links just this file and the encodings. Also the parsed
 // image's own encoding, its exact inverse.
 #include <map>
+#include <algorithm>
 #include "document/DocumentFile.h"
 #include "document/Encoding.h"
 #include "document/RecordLayout.h"
@@ -116,12 +117,23 @@ void resolveReferences(ParsedDocument& parsed) {
     }
 }
 
-bool readSectionBody(const Section& section, ParsedDocument& out, bool& seenTracks, Reader& in,
-                     std::string& context) {
-    if (section.tag != syncTracksTag) return true;  // a later writer's: skipped
-    std::string reason = "sync tracks: a second section of them";
-    if (!seenTracks && readSyncTracksSection(section, out.tracks, reason))
-        return seenTracks = true;
+// Sections it knows are read once each; a later writer's are skipped.
+bool readSectionBody(const Section& section, ParsedDocument& out, std::vector<SectionTag>& seen,
+                     Reader& in, std::string& context) {
+    const bool tracks = section.tag == syncTracksTag;
+    const bool music = section.tag == musicInputsTag;
+    if (!tracks && !music) return true;
+    std::string reason = std::string(tracks ? "sync tracks" : "music inputs") +
+                         ": a second section of them";
+    const bool again = std::find(seen.begin(), seen.end(), section.tag) != seen.end();
+    seen.push_back(section.tag);
+    if (!again && tracks && readSyncTracksSection(section, out.tracks, reason)) return true;
+    if (!again && music) {
+        StoredTextureInputs effects;
+        for (const ParsedDocument::Effect& effect : out.effects)
+            effects.push_back(effect.textureInputs);
+        if (readMusicInputsSection(section, effects, out.musicInputs, reason)) return true;
+    }
     context.clear();
     in.fail(reason);
     return false;
@@ -133,11 +145,11 @@ bool readSections(Reader& in, ParsedDocument& out, std::string& context) {
     context = "sections";
     if (!startSections(in)) return true;
     if (in.remaining() == 0) in.fail("the signature is followed by no section");
-    bool seenTracks = false;
+    std::vector<SectionTag> seen;
     while (!in.failed() && in.remaining() > 0) {
         Section section;
         context = "sections";
-        if (!readSection(in, section) || !readSectionBody(section, out, seenTracks, in, context))
+        if (!readSection(in, section) || !readSectionBody(section, out, seen, in, context))
             break;
     }
     return !in.failed();
@@ -204,6 +216,9 @@ std::vector<unsigned char> encodeDocument(const ParsedDocument& parsed) {
     for (const ParsedDocument::Texture& texture : parsed.textures)
         putTextureRecord(out, texture.name, texture.image.data(), uint32_t(texture.image.size()));
     out.block(parsed.music.data(), uint32_t(parsed.music.size()));
-    if (!parsed.tracks.empty()) appendSections(bytes, {syncTracksSection(parsed.tracks)});
+    std::vector<SectionOut> sections;
+    if (!parsed.tracks.empty()) sections.push_back(syncTracksSection(parsed.tracks));
+    if (!parsed.musicInputs.empty()) sections.push_back(musicInputsSection(parsed.musicInputs));
+    appendSections(bytes, sections);
     return bytes;
 }

@@ -19,6 +19,7 @@
 #include "document/RecordLayout.h"
 #include "document/Sections.h"
 #include "document/ShaderProgram.h"
+#include "document/MusicInputsSection.h"
 #include "document/SyncTracksSection.h"
 #include "document/Texture.h"
 
@@ -49,12 +50,23 @@ void Demo::write(FILE* file) {
     writeSections(file);
 }
 
-// Nothing at all for a document without tracks: its bytes stay what every
-// reader of the plain record expects.
+// Nothing at all for a document without tracks or music inputs: its bytes
+// stay what every reader of the plain record expects.
 void Demo::writeSections(FILE* file) const {
-    if (tracks.empty()) return;
+    std::vector<SectionOut> sections;
+    if (!tracks.empty()) sections.push_back(syncTracksSection(tracks));
+    std::vector<MusicInputEntry> music;
+    for (size_t e = 0; e < effects.size(); ++e) {
+        uint32_t i = 0;
+        for (const TextureInput& input : effects[e]->textureInputs) {
+            if (input.music) music.push_back({uint32_t(e), i});
+            ++i;
+        }
+    }
+    if (!music.empty()) sections.push_back(musicInputsSection(music));
+    if (sections.empty()) return;
     std::vector<unsigned char> bytes;
-    appendSections(bytes, {syncTracksSection(tracks)});
+    appendSections(bytes, sections);
     std::fwrite(bytes.data(), 1, bytes.size(), file);
 }
 
