@@ -4,7 +4,7 @@
 // non-zero flag reads as true and is written as 1), a sections area holding
 // just one tracks section of version 1 encodes back byte for byte, and
 // parsing the encoding gives it back unchanged; every track keeps the
-// model's rules; every resolved reference agrees with a plain scan of the
+// model's rules; every music input names an input stored as none, once; every resolved reference agrees with a plain scan of the
 // keys (the later record with a key wins; a key of another kind is none),
 // and the same bytes cut short are rejected.
 #include <cstddef>
@@ -43,10 +43,11 @@ void checkReference(const ParsedDocument& d, uint32_t key, Kind wanted, size_t r
     else
         require(resolved == ParsedDocument::noObject);
 }
-// Where the record ends: the encoding of the parse without its tracks.
+// Where the record ends: the encoding of the parse without its sections.
 size_t recordSize(const ParsedDocument& d) {
     ParsedDocument bare = d;
     bare.tracks.clear();
+    bare.musicInputs.clear();
     return encodeDocument(bare).size();
 }
 
@@ -55,6 +56,20 @@ void checkTracks(const ParsedDocument& d) {
     for (const StoredTrack& track : d.tracks) {
         require(trackNameProblem(track.name) == nullptr && names.insert(track.name).second);
         require(trackKeysProblem(track.keys) == nullptr);
+    }
+}
+
+void checkMusicInputs(const ParsedDocument& d) {
+    for (size_t i = 0; i < d.musicInputs.size(); ++i) {
+        const MusicInputEntry& entry = d.musicInputs[i];
+        require(entry.effect < d.effects.size());
+        require(entry.input < d.effects[entry.effect].textureInputs.size());
+        require(d.effects[entry.effect].textureInputs[entry.input] == 0);
+        if (i > 0) {
+            const MusicInputEntry& before = d.musicInputs[i - 1];
+            require(before.effect < entry.effect ||
+                    (before.effect == entry.effect && before.input < entry.input));
+        }
     }
 }
 
@@ -76,14 +91,16 @@ void checkEncoding(const uint8_t* data, const ParsedDocument& d) {
     require(record <= d.documentSize && record <= encoded.size());
     for (size_t i = 0; i < record; ++i)
         require(encoded[i] == data[i] || (encoded[i] == 1 && data[i] > 1));
-    require(d.tracks.empty() == (encoded.size() == record));
-    if (!d.tracks.empty() && writerShapedSections(data, record, d.documentSize))
+    require((d.tracks.empty() && d.musicInputs.empty()) == (encoded.size() == record));
+    if (!d.tracks.empty() && d.musicInputs.empty() &&
+        writerShapedSections(data, record, d.documentSize))
         require(encoded.size() == d.documentSize &&
                 std::memcmp(encoded.data() + record, data + record, encoded.size() - record) == 0);
     ParsedDocument again;
     std::string reason;
     require(parseDocument(encoded.data(), encoded.size(), again, reason));
-    require(encodeDocument(again) == encoded && again.tracks == d.tracks);
+    require(encodeDocument(again) == encoded && again.tracks == d.tracks &&
+            again.musicInputs == d.musicInputs);
 }
 }  // namespace
 
@@ -93,13 +110,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!parseDocument(data, size, d, reason)) {
         require(!reason.empty());
         require(d.events.empty() && d.effects.empty() && d.shaders.empty() && d.textures.empty() &&
-                d.music.empty() && d.tracks.empty());
+                d.music.empty() && d.tracks.empty() && d.musicInputs.empty());
         return 0;
     }
     require(d.documentSize >= 20 && d.documentSize <= size);
 
     checkEncoding(data, d);
     checkTracks(d);
+    checkMusicInputs(d);
 
     for (const ParsedDocument::Event& event : d.events)
         checkReference(d, event.effectKey, Kind::effect, event.effect);

@@ -10,8 +10,8 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
-from docfile import (SECTIONS_SIGNATURE, document, f32, section,  # noqa: E402
-                     tracks_section, u32)
+from docfile import (SECTIONS_SIGNATURE, document, f32, music_inputs_section,  # noqa: E402
+                     section, tracks_section, u32)
 
 VERT = "#version 150\nin vec3 vp;\nvoid main() { gl_Position = vec4(vp, 1.0); }\n"
 FRAG = "#version 150\nout vec4 colour;\nvoid main() { colour = vec4(1.0); }\n"
@@ -57,6 +57,11 @@ seeds = {
     "tracks-falling-beats": document(tracks=[("fade", [(2.0, 0.0, "linear"), (1.0, 1.0, "step")])]),
     "tracks-cut": with_tracks[:-5],
     "tracks-huge-keys": document(tracks=[("fade", [])])[:-4] + u32(0x10000000),
+    "music-inputs": document(events=[(1, 2, 0.0, 16.0, "bars")],
+                             effects=[(2, [0, 3, 0], [], 0, "bars", 0), (4, [0], [], 0, "b", 0)],
+                             tracks=TRACKS[:1], music_inputs=[(0, 0), (0, 2), (1, 0)]),
+    "music-inputs-on-a-texture": plain_record[:-4] + bytes(4) + SECTIONS_SIGNATURE
+    + music_inputs_section([(0, 0)]),
 }
 
 os.makedirs(os.path.join(HERE, "corpus"), exist_ok=True)

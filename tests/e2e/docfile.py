@@ -52,15 +52,24 @@ def tracks_section(tracks):
     return section(b"SYNC", bytes(body))
 
 
-def document(events=(), effects=(), shaders=(), textures=(), music=b"", tracks=()):
+def music_inputs_section(entries):
+    """The music inputs section: (effect position, texture input position)
+    pairs in rising order, each naming an input stored as 0."""
+    body = u32(len(entries)) + b"".join(u32(e) + u32(i) for e, i in entries)
+    return section(b"MUSC", body)
+
+
+def document(events=(), effects=(), shaders=(), textures=(), music=b"", tracks=(),
+             music_inputs=()):
     """Every tuple lists a record's fields in file order:
     events (key, effect key, start, end, name);
     effects (key, texture ids, input effect keys, shader key, name, feedback);
     shaders (key, vertex path, vertex source, fragment path, fragment source);
     textures (name, image bytes);
-    tracks (name, keys), keys (beat, value, interpolation): see tracks_section.
-    Without tracks the file is the plain record, with them the record is
-    followed by the sections signature and the tracks section."""
+    tracks (name, keys), keys (beat, value, interpolation): see tracks_section;
+    music_inputs: see music_inputs_section.
+    Without either the file is the plain record, else the record is followed
+    by the sections signature and the tracks and music inputs sections."""
     # A bytearray grows in place, so documents of many records build in linear time.
     out = bytearray(u32(len(events)))
     for key, effect, start, end, name in events:
@@ -78,8 +87,12 @@ def document(events=(), effects=(), shaders=(), textures=(), music=b"", tracks=(
     for name, image in textures:
         out += block(name) + block(image)
     out += block(music)
+    if tracks or music_inputs:
+        out += SECTIONS_SIGNATURE
     if tracks:
-        out += SECTIONS_SIGNATURE + tracks_section(tracks)
+        out += tracks_section(tracks)
+    if music_inputs:
+        out += music_inputs_section(music_inputs)
     return bytes(out)
 
 
