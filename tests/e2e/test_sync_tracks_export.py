@@ -3,11 +3,15 @@ track `fade` that steps, then rises linearly from 0 to 1, and a shader that
 shows it in red with the beat it was drawn at in green and blue. The export,
 decoded with ffmpeg, shows the track's value at two beats; the player,
 started on the same file, shows at every beat it reaches what the export
-shows at that beat."""
+shows at that beat. The editor's Save writes a document's tracks back byte
+for byte, its Load refuses a file with a damaged tracks section with one
+line and keeps the picture, and loads one with other tracks."""
 import os
 import time
 
 from docfile import single_shader_document
+from editor_ui import (button_after_field, click, imgui_ini, near, outside_gui, show_editor,
+                       type_file_name)
 from exports import exported, rgb_frames, workdir
 from harness import Session, check, run
 
@@ -95,9 +99,56 @@ def test_player_shows_what_the_export_shows():
     check(any(8.5 < beat < 15.5 for beat, _ in samples), f"no picture in the rise: {samples}")
 
 
+# The buttons after the main window's file-name field.
+SAVE_BUTTON, LOAD_BUTTON = 0, 1
+LEVEL_SHADER = """#version 150
+uniform float level;
+out vec4 colour;
+void main() { colour = vec4(level, 0.5, 1.0, 1.0); }
+"""
+
+
+def level_document(value, name="level"):
+    return single_shader_document(LEVEL_SHADER, tracks=[(name, [(0.0, value, "step")]),
+                                                        ("spare", [])])
+
+
+def test_editor_saves_and_loads_tracks():
+    content = level_document(0.4)
+    files = {"imgui.ini": imgui_ini(), "bright.demo": level_document(0.8),
+             "damaged.demo": level_document(0.8, name="2level")}
+    with Session(content=content, files=files) as s:
+        s.wait_window()
+        show_editor(s, (102, 128, 255))
+        type_file_name(s, "saved.demo")
+        click(s, *button_after_field(SAVE_BUTTON))
+        saved = os.path.join(s.workdir, "saved.demo")
+        deadline = time.time() + 5
+        while not os.path.exists(saved) and time.time() < deadline:
+            time.sleep(0.1)
+        with open(saved, "rb") as f:
+            check(f.read() == content, "Save did not write the tracks back as they were")
+
+        type_file_name(s, "damaged.demo")
+        click(s, *button_after_field(LOAD_BUTTON))
+        s.wait_for_line(lambda line: line == "Cannot read damaged.demo: sync track 1 of 2: "
+                        "a track name cannot start with a digit")
+        time.sleep(0.3)
+        check(near(outside_gui(s.screenshot()), (102, 128, 255)),
+              "a damaged file changed the picture")
+
+        type_file_name(s, "bright.demo")
+        click(s, *button_after_field(LOAD_BUTTON))
+        check(s.wait_for_screen(lambda shot: near(outside_gui(shot), (204, 128, 255))) is not None,
+              "Load did not bring the other file's track to the picture")
+        s.key("Escape")
+        check(s.wait_exit(timeout=5) == 0, "did not end with status 0")
+
+
 def main():
     test_export_shows_the_track_at_two_beats()
     test_player_shows_what_the_export_shows()
+    test_editor_saves_and_loads_tracks()
 
 
 if __name__ == "__main__":
