@@ -57,6 +57,9 @@ TEST(TrackUniforms, ProgramReadsTheTrackAtTheFramesBeatAndZeroWithoutATrack) {
     SyncTrack* fade = t.add("fade", {{8.0f, 0.0f, Interpolation::linear}, {16.0f, 1.0f}});
     t.add("tint", {{0.0f, 1.0f}});
     t.add("unread", {{0.0f, 1.0f}});
+    // Only this test's errors count.
+    while (glGetError() != GL_NO_ERROR) {
+    }
     const struct {
         float beat;
         uint8_t red;
