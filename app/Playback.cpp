@@ -189,6 +189,11 @@ void Playback::startTrack(const void* bytes, uint32_t size, std::shared_ptr<Byte
 
 void Playback::startMusic(const void* bytes, uint32_t size) { startTrack(bytes, size, nullptr); }
 
+Playback::PlayingTrack Playback::playingTrack() const {
+    if (!track_.music) return PlayingTrack{};
+    return PlayingTrack{track_.owner, track_.bytes, track_.size};
+}
+
 void Playback::startMusic(std::shared_ptr<ByteBuffer> music) {
     const void* bytes = music ? music->bytes : nullptr;
     const uint32_t size = music ? music->size : 0;
@@ -203,6 +208,7 @@ void Playback::seekToBeat(float beat) {
 void Playback::togglePause() {
     paused = !paused;
     if (paused) {
+        pausedAtTicks_ = SDL_GetTicks();
         Mix_PauseMusic();
         return;
     }

@@ -4,6 +4,7 @@
 // track. Music is always an MP3 file image and is handed to the mixer as MP3
 // only.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include "app/AudioClock.h"
@@ -50,6 +51,19 @@ public:
     void startMusic(std::shared_ptr<ByteBuffer> bytes);
     void seekToBeat(float beat);
     void togglePause();
+    // How long the music has been paused at nowTicks; 0 while it plays.
+    double secondsPaused(uint32_t nowTicks) const {
+        return paused ? double(nowTicks - pausedAtTicks_) / 1000.0 : 0.0;
+    }
+
+    // The track the mixer plays, for what follows the music (the music
+    // texture); no bytes when none plays (a track that did not decode).
+    struct PlayingTrack {
+        std::shared_ptr<const ByteBuffer> owner;
+        const void* bytes = nullptr;
+        size_t size = 0;
+    };
+    PlayingTrack playingTrack() const;
 
     // The beat on screen; the editor's slider moves it and then seeks.
     float currentBeat = 0.0f;
@@ -65,6 +79,7 @@ private:
     AudioClock audioClock_{beatOffset};
     FrameLead frameLead_;
     uint32_t clockReadAt_ = 0;
+    uint32_t pausedAtTicks_ = 0;
     bool clockRead_ = false;
     // The track the mixer plays from, kept to start it again from another place.
     struct Track {

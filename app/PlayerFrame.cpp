@@ -53,6 +53,10 @@ FrameState& PlayerFrame::next(const Playback& playback, int32_t width, int32_t h
     inputs.height = height;
     inputs.stopRequested = stopRequested;
     inputs.musicSeconds = musicSecondsAtBeat(inputs.beat, playback.beatOffset);
+    const Playback::PlayingTrack track = playback.playingTrack();
+    music_.setTrack(track.owner, track.bytes, track.size);
+    inputs.music = &music_;
+    inputs.pausedSeconds = float(playback.secondsPaused(SDL_GetTicks()));
     const uint64_t now = SDL_GetPerformanceCounter();
     if (lastCount_ != 0 && now > lastCount_)
         inputs.frameSeconds = float(double(now - lastCount_) / double(SDL_GetPerformanceFrequency()));

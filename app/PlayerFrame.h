@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include "render/FrameState.h"
+#include "render/MusicTexture.h"
 #include "render/ShaderToyInputs.h"
 
 class Playback;
@@ -14,7 +15,8 @@ public:
     // The frame about to be drawn: the playback's beat and music time, the
     // sound level, the window (width x height) or the Viewport as target,
     // the player's clear colour, the time since the last call, the local
-    // date and the left button over the window unless the GUI has the mouse.
+    // date, the left button over the window unless the GUI has the mouse,
+    // and the music texture of the track the playback plays.
     // Before the first call the frame lasts a 60th of a second.
     FrameState& next(const Playback& playback, int32_t width, int32_t height, bool intoViewport,
                      bool guiHasMouse);
@@ -24,6 +26,8 @@ public:
 
 private:
     FrameState frame_;
+    // Follows the track the playback plays; decoded in the background.
+    MusicTexture music_{MusicTexture::Decode::InBackground};
     uint64_t lastCount_ = 0;
     ShaderToyMouse mouse_;
 };

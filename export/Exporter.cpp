@@ -37,6 +37,7 @@
 #include "export/Progress.h"
 #include "render/DocumentBuild.h"
 #include "render/FrameState.h"
+#include "render/MusicTexture.h"
 #include "render/Warmup.h"
 #include "render/ShaderToyInputs.h"
 extern "C" {
@@ -233,8 +234,16 @@ int runExport(const ExportOptions& options, const std::string& document) {
     // The player's clock and clear colour, so the frames show what it shows.
     const ExportScene scene{*loaded.demo, *loaded.gl, beatsPerMinute, defaultBeatOffset,
                             playerClearColour};
-    FrameState frame = prepareExport(scene, target);
-    const int status = exportScene(scene, frame, options, target);
+    int status = 0;
+    {
+        // The music texture waits for the whole track, so every frame reads it.
+        MusicTexture music(MusicTexture::Decode::Wait);
+        const Track track = documentTrack(loaded.demo.get());
+        music.setTrack(track.owner, track.bytes, track.size);
+        FrameState frame = prepareExport(scene, target);
+        frame.inputs.music = &music;
+        status = exportScene(scene, frame, options, target);
+    }
     checkGlErrors("export");
     // The document's GL objects go while their context is still there.
     loaded = LoadedDocument{};

@@ -23,6 +23,7 @@
 #include "document/ShaderProgram.h"
 #include "render/DocumentGl.h"
 #include "render/GlTexture.h"
+#include "render/MusicTexture.h"
 #include "render/Render.h"
 #include "render/ShaderToyUniforms.h"
 
@@ -83,6 +84,17 @@ void destroyQuad(EffectGl& gl) {
     gl.quadVpLocation = -1;
 }
 
+namespace {
+// The music texture when the effect reads it (an input or the program's own
+// sampler), updated at the frame's first such read; 0 otherwise.
+uint32_t musicFor(const Effect& effect, const ProgramGl& program, const FrameInputs& inputs) {
+    if (!inputs.music) return 0;
+    bool reads = program.musicLocation != -1;
+    for (const TextureInput& texture : effect.textureInputs) reads = reads || texture.music;
+    return reads ? inputs.music->update(inputs.musicSeconds, inputs.pausedSeconds) : 0;
+}
+}  // namespace
+
 // A program is swapped in only when it links, so a non-zero name is a
 // linked program; no GL query is needed per draw.
 bool drawsWithProgram(DocumentGl& gl, const Effect& effect) {
@@ -100,20 +112,27 @@ void drawEffect(DocumentGl& gl, Effect& effect, const FrameInputs& inputs) {
     if (own.quadVertexArray == 0 || program.vpLocation != own.quadVpLocation)
         setupQuad(own, program);
 
+    const uint32_t music = musicFor(effect, program, inputs);
     glUseProgram(program.program);
     unsigned unit = 0;
     if (effect.feedback) bindUnit(unit++, own.outputTexture);
     for (const TextureInput& texture : effect.textureInputs) {
-        bindUnit(unit,
-                 imageForProgram(program, unit, gl.textureName(texture), gl.shaderToyImages()));
+        // The music is already in its layout: rows of bytes, never flipped.
+        bindUnit(unit, texture.music ? music
+                                     : imageForProgram(program, unit, gl.textureName(texture),
+                                                       gl.shaderToyImages()));
         ++unit;
     }
     for (const Effect* input : effect.effectInputs)
         bindUnit(unit++, input ? gl.effect(*input).outputTexture : 0);
+    // The "music" sampler's own unit lies past the ones "tex".."tex15" read.
+    if (program.musicUnit != -1) bindUnit(unsigned(program.musicUnit), music);
     // A sampler the effect gives nothing must read nothing, not whichever
     // texture was made or bound last (a freshly loaded image, say).
     for (unsigned k = unit; k < samplerUnits; ++k) bindUnit(k, 0);
     setUniforms(program, inputs, gl.demo());
+    if (program.musicUnit != -1) glUniform1i(program.musicLocation, program.musicUnit);
     drawQuad(own);
     for (unsigned k = 0; k < unit; ++k) bindUnit(k, 0);
+    if (program.musicUnit != -1) bindUnit(unsigned(program.musicUnit), 0);
 }

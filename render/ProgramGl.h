@@ -21,6 +21,10 @@ struct ProgramGl {
     int32_t texLocations[16] = {-1, -1, -1, -1, -1, -1, -1, -1,
                                 -1, -1, -1, -1, -1, -1, -1, -1};
     int32_t resolutionLocation = -1;
+    // "uniform sampler2D music;": the music texture without wiring, on a
+    // unit past "tex".."tex15" when the driver has one, else none (-1).
+    int32_t musicLocation = -1;
+    int32_t musicUnit = -1;
     int32_t vpLocation = -1;
     ShaderToyLocations shaderToy;
     // Resolved at the first draw after each link.

@@ -35,6 +35,8 @@
 class DocumentGl;
 struct Effect;
 
+class MusicTexture;
+
 struct FrameInputs {
     float beat = 0.0f;
     // The value of the "sound" uniform.
@@ -59,6 +61,13 @@ struct FrameInputs {
     float mouse[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     float date[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     float sampleRate = 48000.0f;
+
+    // The music texture (render/MusicTexture.h), updated by the first draw of
+    // the frame that reads it, from the music's time and, live, how long the
+    // music has been paused (0 while it plays, and always in an export).
+    // None: programs that read the music see no texture.
+    MusicTexture* music = nullptr;
+    float pausedSeconds = 0.0f;
 };
 
 // Where the played effect's picture goes, and its size. The renderer binds

@@ -69,6 +69,10 @@ void findLocations(ProgramGl& gl) {
         gl.texLocations[n] = glGetUniformLocation(gl.program, name);
     }
     gl.resolutionLocation = glGetUniformLocation(gl.program, "resolution");
+    gl.musicLocation = glGetUniformLocation(gl.program, "music");
+    GLint units = 0;
+    if (gl.musicLocation != -1) glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
+    gl.musicUnit = units > 16 ? 16 : -1;
     gl.vpLocation = glGetAttribLocation(gl.program, "vp");
     gl.shaderToy = findShaderToyLocations(gl.program);
     gl.tracks = TrackUniforms{};
