@@ -100,19 +100,24 @@ static void rowButtons(size_t position, size_t count, T value, InputListEdit<T>&
 
 // Any value "-" is pressed on is removed, 0 included, so an entry added by
 // mistake never stays stuck on a texture unit.
-// An input is shown by the GL name it binds; a number typed in that is the
-// name of one of the document's textures becomes a reference to it.
+// An input is shown by the GL name it binds, or as "Music"; a number typed
+// in that is the name of one of the document's textures becomes a reference
+// to it.
 static void drawTextureInputs(Editor& editor, DocumentGl& gl, Effect& effect) {
     ImGui::Text("Input textures: %d", int(effect.textureInputs.size()));
     InputListEdit<TextureInput> edit;
     size_t position = 0;
     ImGui::PushID("textureInputs");
     for (const TextureInput& texture : effect.textureInputs) {
-        const uint32_t name = gl.textureName(texture);
         ImGui::PushID(int(position));
-        ImGui::Text("ID %d", int(name));
-        ImGui::SameLine();
-        textureImage(name, ImVec2(96, 54));
+        if (texture.music) {
+            ImGui::TextUnformatted("Music");
+        } else {
+            const uint32_t name = gl.textureName(texture);
+            ImGui::Text("ID %d", int(name));
+            ImGui::SameLine();
+            textureImage(name, ImVec2(96, 54));
+        }
         ImGui::SameLine();
         rowButtons(position, effect.textureInputs.size(), texture, edit);
         ImGui::PopID();
@@ -133,6 +138,11 @@ static void drawTextureInputs(Editor& editor, DocumentGl& gl, Effect& effect) {
         const TextureInput input = texture ? TextureInput::of(texture) : TextureInput::bare(name);
         editInputs(editor, effect.textureInputs, [&](auto& list) { list.push_back(input); });
     }
+    // The music's spectrum and waveform, 512 x 2, on the next unit.
+    ImGui::SameLine();
+    if (ImGui::Button("Music##texture"))
+        editInputs(editor, effect.textureInputs,
+                   [](auto& list) { list.push_back(TextureInput::ofMusic()); });
 }
 
 // A none entry (from a file) is shown as "<none>": it can be moved or removed.

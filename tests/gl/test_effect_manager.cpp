@@ -285,3 +285,20 @@ TEST_F(EffectManagerTest, NamesFromDocumentsKeepRowsApart) {
                 << "after row " << i << ", effect " << j << " is " << demo->effects[j]->name;
     }
 }
+
+// "Music" is offered beside the images: it goes on the next unit, gets a row
+// of its own like any input, and is taken back by one undo.
+TEST_F(EffectManagerTest, MusicIsOfferedBesideTheImagesAsOneUndoStep) {
+    Effect* effect = addEffect("bars");
+    effect->textureInputs = {TextureInput::bare(7)};
+    open();
+    select(0);
+    ASSERT_TRUE(window->click(inspector(), "Music##texture"));
+    EXPECT_EQ(effect->textureInputs,
+              (std::list<TextureInput>{TextureInput::bare(7), TextureInput::ofMusic()}));
+    window->frames(1);
+    EXPECT_TRUE(window->drawn(inspector(), "-", textureRow(1)));
+    Playback playback;
+    undoEdit(editor, testSession(), playback);
+    EXPECT_EQ(effect->textureInputs, std::list<TextureInput>{TextureInput::bare(7)});
+}
