@@ -99,6 +99,17 @@ TEST(MusicSpectrum, TheSameMomentGivesTheSameBytesAtAnyFrameRate) {
         spectrum.texelsAt(1.0 + 1.0 / 7.0, 0.0, texels);
         EXPECT_EQ(texels, reference) << fps << " frames a second";
     }
+    // A seek back and forth: the texture is taken from the new place at once,
+    // with nothing left of where it was before.
+    MusicSpectrum seeking(track);
+    MusicTexels texels;
+    seeking.texelsAt(1.9, 0.0, texels);
+    seeking.texelsAt(0.3, 0.0, texels);
+    MusicTexels silent;
+    MusicSpectrum(track).texelsAt(0.3, 0.0, silent);
+    EXPECT_EQ(texels, silent) << "back before the sine starts";
+    seeking.texelsAt(1.0 + 1.0 / 7.0, 0.0, texels);
+    EXPECT_EQ(texels, reference) << "forward again";
     // Within the rise the value climbs: the smoothing is really there.
     MusicTexels early;
     fresh.texelsAt(0.5 + 2.0 / 60.0, 0.0, early);
