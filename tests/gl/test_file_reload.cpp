@@ -49,6 +49,8 @@ protected:
         demo = made.demo.get();
         previous_ = testSession().exchange(std::move(made));
         effect = makeEffect(program);
+        // Following from here on, as from the first frame of the program.
+        reload.poll(SDL_GetTicks());
     }
     void TearDown() override {
         effect.reset();
@@ -120,7 +122,6 @@ TEST_F(FileReloadTest, EachWayAShaderFileChangesGivesOneReloadOrNone) {
         {"written again with the same bytes", [&] { put(file, red); }, red, 0},
         {"touched", [&] { utime(file.c_str(), nullptr); }, red, 0},
     };
-    pollFor(50);
     ASSERT_TRUE(near(drawn(), redPixel));
     for (const Case& c : cases) {
         const size_t before = steps();
@@ -197,7 +198,7 @@ TEST_F(FileReloadTest, TheFilesFollowedFollowTheDocument) {
     program->fragmentPath = "resources\\renamed.frag";
     put("resources/renamed.frag", red);
     recordEdit(editor, fieldChange(program->fragmentPath, std::string("resources\\hot.frag")));
-    pollFor(50);
+    pollFor(20);
     put("resources/hot.frag", green);
     pollFor(300);
     EXPECT_EQ(program->fragmentSource, red);
@@ -223,6 +224,7 @@ TEST_F(FileReloadTest, AnImageReplacedOnDiskChangesWhatTheEffectSamplesUnderItsN
     DocumentGl& gl = *testSession().gl();
     const uint32_t name = gl.texture(*texture).id;
     recordEdit(editor, std::make_unique<Added<Texture>>(demo->textures, texture));
+    pollFor(20);  // the next frame follows the new texture's file
     const size_t before = steps();
     const auto sampled = [&] {
         renderEffect(gl, *sampling, frameAt(), RenderTarget::window());
