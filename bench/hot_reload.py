@@ -10,8 +10,8 @@ The screen is seen through one pixel on the left half, read through X every
 every frame: reading it for a second gives the frame period the latency is
 compared with (the target is the watcher's settle time plus a rebuild well
 under 150 ms, plus one frame). Saves are 400 ms apart, the first two are not
-counted (the first compile of a process is slower). Median and worst are
-printed; nothing is asserted.
+counted (the first compile of a process is slower). Median, 90th
+percentile and worst are printed; nothing is asserted.
 
 Run: TARVIK_BIN=build/tarvik /usr/bin/python3 bench/hot_reload.py [saves]
 """
@@ -127,9 +127,11 @@ def main():
         xvfb.kill()
         xvfb.wait()
         shutil.rmtree(directory, ignore_errors=True)
+    ordered = sorted(latencies)
     print(f"rename to first frame showing the new picture: median "
-          f"{statistics.median(latencies):.0f} ms, worst {max(latencies):.0f} ms, best "
-          f"{min(latencies):.0f} ms over {len(latencies)} saves ({missed} not seen in "
+          f"{statistics.median(ordered):.0f} ms, 90th percentile "
+          f"{ordered[int(0.9 * (len(ordered) - 1))]:.0f} ms, worst {ordered[-1]:.0f} ms, best "
+          f"{ordered[0]:.0f} ms over {len(ordered)} saves ({missed} not seen in "
           f"{TIMEOUT_SECONDS:.0f} s)")
     print(f"frame period {period:.1f} ms; target 150 ms + one frame = {150 + period:.0f} ms")
     load = os.getloadavg()

@@ -52,8 +52,8 @@ void reloadProgram(Session& session, Editor& editor, ShaderProgram& program,
         loadProgramFiles(editor, *session.gl(), program, LoadBuild::Rebuild);
     } else if (picks.changedOnDisk.insert(&program).second) {
         reportFileStatus(editor.status,
-                         path + " changed on disk; the Shader Editor keeps the text typed "
-                                "until the file is taken or the text kept",
+                         path + " changed on disk; the Shader Editor keeps the typed text "
+                                "until you take the file or keep the text",
                          false);
     }
 }

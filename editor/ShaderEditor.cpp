@@ -208,7 +208,8 @@ void drawSource(Window& w) {
 void drawDiskChangeOffer(Window& w) {
     ShaderProgram* program = selectedProgram(w);
     if (!w.picks.changedOnDisk.count(program)) return;
-    ImGui::TextUnformatted("The file changed on disk; the text here holds typing not saved.");
+    ImGui::TextUnformatted("Changed on disk:");
+    ImGui::SameLine();
     if (ImGui::Button("Take the file"))
         loadProgramFiles(w.editor, w.gl, *program, LoadBuild::Rebuild);
     ImGui::SameLine();

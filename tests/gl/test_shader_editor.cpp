@@ -367,7 +367,7 @@ TEST_F(ShaderEditorTest, AFileChangedOnDiskUnderTypingIsOfferedAndTakenOnlyWhenA
         std::ofstream("resources/p0.frag") << source;
         followFor(300);
     };
-    const std::string offer = "The file changed on disk";
+    const std::string offer = "Changed on disk:";
     frame();
     pick(0);
     followFor(20);
