@@ -60,9 +60,14 @@ std::string FileWatcher::fileKey(const std::string& storedPath) {
     return directory.empty() ? directory : keyOf(directory, nameOf(path));
 }
 
+// A directory that cannot be watched (the user's inotify watches used up)
+// leaves its files unfollowed, and says so.
 void FileWatcher::watchDirectory(const std::string& directory) {
     const int wd = inotify_add_watch(fd_, directory.c_str(), watchedEvents);
-    if (wd >= 0) directories_[wd] = directory;
+    if (wd >= 0)
+        directories_[wd] = directory;
+    else
+        std::printf("Cannot follow the files in %s: %s\n", directory.c_str(), std::strerror(errno));
 }
 
 void FileWatcher::watch(const std::vector<std::string>& storedPaths) {

@@ -242,7 +242,8 @@ TEST_F(FileReloadTest, AnImageReplacedOnDiskChangesWhatTheEffectSamplesUnderItsN
     // Bytes that are no image, and an image too large for GL: one line each,
     // and the picture stays.
     const std::vector<unsigned char> huge = pngClaiming(40000, 40000);
-    for (const std::string& bad : {std::string("not an image"), std::string(huge.begin(), huge.end())}) {
+    for (const std::string& bad :
+         {std::string("not an image"), std::string(huge.begin(), huge.end())}) {
         testing::internal::CaptureStdout();
         put("resources/pic.png", bad);
         pollFor(300);

@@ -14,10 +14,23 @@
 #include <vector>
 #include "app/FileChanges.h"
 #include "app/FileWatcher.h"
+#include "document/Demo.h"
 
 namespace {
 
 using Files = std::vector<std::string>;
+
+TEST(DocumentFiles, BothSourcesOfEveryProgramAndEveryImageOnceInDocumentOrder) {
+    Demo demo;
+    for (const char* fragment : {"resources\\a.frag", "resources\\b.frag"})
+        demo.shaders.push_back(new ShaderProgram("resources\\default.vert", "", fragment, ""));
+    demo.shaders.push_back(new ShaderProgram("", "", "resources\\a.frag", ""));
+    demo.textures.push_back(new Texture("resources\\card.png", new ByteBuffer(nullptr, 0)));
+    demo.textures.push_back(new Texture("", new ByteBuffer(nullptr, 0)));
+    EXPECT_EQ(documentFiles(demo), (Files{"resources\\default.vert", "resources\\a.frag",
+                                          "resources\\b.frag", "resources\\card.png"}));
+    EXPECT_EQ(documentFiles(Demo()), Files());
+}
 
 TEST(ChangeSettle, AFileIsTakenOnceItsWritesHaveSettled) {
     const uint32_t settle = ChangeSettle::settleMs;
