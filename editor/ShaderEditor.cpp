@@ -132,7 +132,6 @@ void drawRenameDialog(Window& w) {
     ImGui::EndPopup();
 }
 
-
 // A text that already has a header is left alone. Adding one is an edit like
 // any other: with "Auto recompile" ticked the program is rebuilt, so the
 // picture follows the text. The header goes in front of the program's own
@@ -243,11 +242,13 @@ void loadProgramFiles(Editor& editor, DocumentGl& gl, ShaderProgram& program, Lo
     ShaderEditorPicks& picks = editor.forDocument().shaderEditor;
     std::string vertex = program.vertexSource, fragment = program.fragmentSource;
     std::string problem;
-    program.reloadSources(&problem);
+    // A file that cannot be read keeps the typing in it.
+    if (program.reloadSources(&problem)) {
+        picks.typed.erase(&program);
+        picks.changedOnDisk.erase(&program);
+    }
     recordEdit(editor,
                std::make_unique<SourceChange>(program, std::move(vertex), std::move(fragment)));
-    picks.typed.erase(&program);
-    picks.changedOnDisk.erase(&program);
     if (picks.filledProgram == &program) {
         picks.fileProblem = std::move(problem);
         fillText(editor.shaderEditor, program.fragmentSource);
