@@ -109,7 +109,6 @@ def main():
     try:
         if wait_for(left, (255, 0, 0), time.perf_counter() + 60) is None:
             sys.exit("the production never showed")
-        period = frame_period_ms(right)
         for index in range(WARM_SAVES + saves):
             value, shown = colour_of(index)
             start = save_by_rename(directory, fragment(*value))
@@ -119,6 +118,8 @@ def main():
             elif index >= WARM_SAVES:
                 latencies.append((seen - start) * 1000)
             time.sleep(PAUSE_SECONDS)
+        # Measured once the beat clock runs steadily (it holds at start-up).
+        period = frame_period_ms(right)
     finally:
         left.close()
         right.close()
