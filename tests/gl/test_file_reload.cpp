@@ -115,7 +115,6 @@ TEST_F(FileReloadTest, EachWayAShaderFileChangesGivesOneReloadOrNone) {
         {"deleted, then created",
          [&] {
              std::filesystem::remove(file);
-             pollFor(10);
              put(file, red);
          },
          red, 1},
