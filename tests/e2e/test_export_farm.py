@@ -1,0 +1,170 @@
+"""scripts/export-farm against a one-machine export of the same range, both
+read back as a player would: a PNG sequence byte for byte (over the built-in
+production's game of life, whose feedback makes every frame depend on the
+ones before), a video frame by frame (timestamps, pictures within the
+encoder's noise, sound sample for sample); a part that fails twice (a killed
+part, a host that does not exist) leaving nothing under OUT and a work
+directory a second run reuses; and --frames refusals."""
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+
+from exports import export, export_env, exported
+from harness import BIN, SOURCE_DIR, check, run
+
+FARM = os.path.join(SOURCE_DIR, "scripts", "export-farm")
+# 13 beats at 130 bpm and 10 fps: 60 frames, keyframes every 20.
+VIDEO = ["--size", "96x54", "--fps", "10", "--to", "13"]
+# Beats 420 to 426.5 lie inside the game of life, which starts at 416.
+PICTURES = ["--size", "96x54", "--fps", "10", "--from", "420", "--to", "426.5"]
+
+
+def builtin_work():
+    """A directory the built-in production plays in (its shaders beside it)."""
+    work = tempfile.mkdtemp(prefix="tarvik-farm-")
+    shutil.copytree(os.path.join(SOURCE_DIR, "resources"), os.path.join(work, "resources"))
+    return work
+
+
+def farm(work, *args, program=None):
+    env = export_env()
+    env["TARVIK"] = program or os.path.abspath(BIN)
+    return subprocess.run([FARM, *args], cwd=work, env=env, capture_output=True, text=True,
+                          timeout=240)
+
+
+def farmed(work, *args):
+    result = farm(work, *args)
+    check(result.returncode == 0, f"farm {' '.join(args)}: {result.returncode} {result.stderr}")
+    check(re.search(r"\d+ of \d+ parts done", result.stderr), f"no progress: {result.stderr}")
+    return result
+
+
+def ffprobe(path, entries, stream):
+    return subprocess.run(["ffprobe", "-v", "error", "-select_streams", stream, "-show_entries",
+                           entries, "-of", "csv=p=0", path], capture_output=True, text=True,
+                          check=True).stdout.split()
+
+
+def decoded_frames(path):
+    return int(subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v", "-count_frames",
+                               "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", path],
+                              capture_output=True, text=True, check=True).stdout)
+
+
+def pcm(path):
+    return subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-map", "0:a", "-f", "f32le", "-"],
+                          capture_output=True, check=True).stdout
+
+
+def worst_psnr(path, reference):
+    stats = subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-i", reference, "-lavfi",
+                            "[0:v][1:v]psnr=stats_file=-", "-f", "null", "-"],
+                           capture_output=True, text=True, check=True).stdout
+    values = re.findall(r"psnr_avg:(\S+)", stats)
+    check(len(values) == 60, f"PSNR of {len(values)} frames")
+    return min(float(v) for v in values)
+
+
+def test_pictures_byte_identical():
+    work = builtin_work()
+    os.mkdir(os.path.join(work, "one"))
+    os.mkdir(os.path.join(work, "farm"))
+    exported(work, "one/%04d.png", *PICTURES)
+    result = farmed(work, "farm/%04d.png", *PICTURES, "--jobs", "2", "--parts", "4")
+    check("4 parts of 30 frames" in result.stderr, result.stderr)
+    one, farmed_names = sorted(os.listdir(f"{work}/one")), sorted(os.listdir(f"{work}/farm"))
+    check(len(one) == 30 and one == farmed_names, f"{one} against {farmed_names}")
+    for name in one:
+        with open(f"{work}/one/{name}", "rb") as a, open(f"{work}/farm/{name}", "rb") as b:
+            check(a.read() == b.read(), f"frame {name} differs")
+    check(sorted(os.listdir(work)) == ["farm", "one", "resources"], "the work directory stayed")
+
+
+def test_video_matches():
+    work = builtin_work()
+    exported(work, "one.mp4", *VIDEO)
+    farmed(work, "farm.mp4", *VIDEO, "--jobs", "2", "--parts", "4")
+    one, joined = f"{work}/one.mp4", f"{work}/farm.mp4"
+    entries = "packet=pts,dts,duration"
+    check(ffprobe(joined, entries, "v") == ffprobe(one, entries, "v"), "picture timestamps differ")
+    check(ffprobe(joined, entries, "a") == ffprobe(one, entries, "a"), "sound timestamps differ")
+    check(decoded_frames(joined) == decoded_frames(one) == 60, "frame counts differ")
+    sound = pcm(one)
+    check(len(sound) > 0 and any(sound), "the one-machine export has no sound")
+    check(pcm(joined) == sound, "the decoded sound differs")
+    psnr = worst_psnr(joined, one)
+    check(psnr > 40.0, f"worst frame at {psnr} dB")
+
+
+def flaky_program(directory, failing):
+    """The program, except that the part of frames `failing` is killed at
+    every try (each try counted). Its tarvik-export is the real one, so the
+    farm takes it for the same build."""
+    real = os.path.abspath(BIN)
+    os.symlink(os.path.join(os.path.dirname(real), "tarvik-export"),
+               os.path.join(directory, "tarvik-export"))
+    program = os.path.join(directory, "tarvik")
+    with open(program, "w") as f:
+        f.write(f"""#!/bin/bash
+for a in "$@"; do
+  if [ "$a" = "{failing}" ]; then echo try >>"{directory}/tries"; kill -KILL $$; fi
+done
+exec "{real}" "$@"
+""")
+    os.chmod(program, 0o755)
+    return program
+
+
+def test_failing_part_leaves_nothing():
+    work = builtin_work()
+    tools = tempfile.mkdtemp(prefix="tarvik-flaky-")
+    program = flaky_program(tools, "20:40")
+    result = farm(work, "out.mp4", *VIDEO, "--jobs", "1", "--parts", "3", program=program)
+    check(result.returncode == 1, f"status {result.returncode}: {result.stderr}")
+    message = result.stderr.strip().splitlines()[-1]
+    check("part 2 of 3 (frames 20:40) failed twice: killed by signal 9" in message, message)
+    check(f"{work}/out.mp4.farm" in message, f"the work directory is not named: {message}")
+    with open(f"{tools}/tries") as f:
+        check(len(f.read().split()) == 2, "the part was not tried exactly twice")
+    check(not os.path.exists(f"{work}/out.mp4"), "something was written to OUT")
+    check(os.path.exists(f"{work}/out.mp4.farm/part-00000.mp4"), "the finished part is gone")
+
+    again = farmed(work, "out.mp4", *VIDEO, "--jobs", "1", "--parts", "3")
+    check("3 parts of 60 frames, 1 already done" in again.stderr, again.stderr)
+    check(decoded_frames(f"{work}/out.mp4") == 60, "the second run's frames")
+    check(sorted(os.listdir(work)) == ["out.mp4", "resources"], sorted(os.listdir(work)))
+
+    with open(f"{work}/hosts", "w") as f:
+        f.write("nosuchhost.invalid\n")
+    result = farm(work, "far.mp4", *VIDEO, "--hosts", "hosts", "--parts", "2")
+    message = result.stderr.strip().splitlines()[-1]
+    check(result.returncode == 1 and "failed twice" in message and "nosuchhost" in message,
+          f"{result.returncode}: {result.stderr}")
+    check(not os.path.exists(f"{work}/far.mp4"), "something was written to OUT")
+
+
+def test_frames_refusals():
+    work = tempfile.mkdtemp(prefix="tarvik-export-")
+    for frames in ("30:10", "0:61", "a:b", "5"):
+        result = export(work, "a.mp4", *VIDEO, "--frames", frames)
+        check(result.returncode == 2, f"--frames {frames}: status {result.returncode}")
+        check(len(result.stderr.strip().splitlines()) == 1 and "--frames" in result.stderr,
+              f"--frames {frames}: {result.stderr!r}")
+    result = farm(work, "a.mp4", *VIDEO, "--frames", "0:10")
+    check(result.returncode == 2 and len(result.stderr.strip().splitlines()) == 1,
+          f"the farm took --frames: {result.stderr!r}")
+    check(os.listdir(work) == [], f"refusals left files: {os.listdir(work)}")
+
+
+def main():
+    test_frames_refusals()
+    test_pictures_byte_identical()
+    test_video_matches()
+    test_failing_part_leaves_nothing()
+
+
+if __name__ == "__main__":
+    run(main)
