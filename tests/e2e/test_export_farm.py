@@ -11,6 +11,7 @@ import shutil
 import subprocess
 import tempfile
 
+from docfile import single_shader_document
 from exports import export, export_env, exported
 from harness import BIN, SOURCE_DIR, check, run
 
@@ -19,6 +20,12 @@ FARM = os.path.join(SOURCE_DIR, "scripts", "export-farm")
 VIDEO = ["--size", "96x54", "--fps", "10", "--to", "13"]
 # Beats 420 to 426.5 lie inside the game of life, which starts at 416.
 PICTURES = ["--size", "96x54", "--fps", "10", "--from", "420", "--to", "426.5"]
+# ShaderToy's frame counter in red: a part must count the frames before it.
+FRAME_COUNTER = """#version 150
+uniform int iFrame;
+out vec4 colour;
+void main() { colour = vec4(float(iFrame % 256) / 255.0, 0.0, 0.0, 1.0); }
+"""
 
 
 def builtin_work():
@@ -68,19 +75,31 @@ def worst_psnr(path, reference):
     return min(float(v) for v in values)
 
 
-def test_pictures_byte_identical():
-    work = builtin_work()
+def same_pictures(work, args, frames, document=()):
     os.mkdir(os.path.join(work, "one"))
     os.mkdir(os.path.join(work, "farm"))
-    exported(work, "one/%04d.png", *PICTURES)
-    result = farmed(work, "farm/%04d.png", *PICTURES, "--jobs", "2", "--parts", "4")
-    check("4 parts of 30 frames" in result.stderr, result.stderr)
+    exported(work, "one/%04d.png", *args, *document)
+    result = farmed(work, "farm/%04d.png", *args, "--jobs", "2", "--parts", "4", *document)
+    check(f"4 parts of {frames} frames" in result.stderr, result.stderr)
     one, farmed_names = sorted(os.listdir(f"{work}/one")), sorted(os.listdir(f"{work}/farm"))
-    check(len(one) == 30 and one == farmed_names, f"{one} against {farmed_names}")
+    check(len(one) == frames and one == farmed_names, f"{one} against {farmed_names}")
     for name in one:
         with open(f"{work}/one/{name}", "rb") as a, open(f"{work}/farm/{name}", "rb") as b:
             check(a.read() == b.read(), f"frame {name} differs")
-    check(sorted(os.listdir(work)) == ["farm", "one", "resources"], "the work directory stayed")
+    check(sorted(os.listdir(work)) == sorted(["farm", "one", "resources", *document]),
+          "the work directory stayed")
+
+
+def test_pictures_byte_identical():
+    same_pictures(builtin_work(), PICTURES, 30)
+    work = builtin_work()
+    with open(f"{work}/counter.demo", "wb") as f:
+        f.write(single_shader_document(FRAME_COUNTER))
+    same_pictures(work, ["--size", "8x8", "--fps", "10", "--from", "2", "--to", "10"], 37,
+                  ["counter.demo"])
+    red = subprocess.run(["ffmpeg", "-v", "error", "-i", f"{work}/farm/0030.png", "-f", "rawvideo",
+                          "-pix_fmt", "rgb24", "-"], capture_output=True, check=True).stdout[0]
+    check(red == 30, f"frame 30 shows iFrame {red}")
 
 
 def test_video_matches():
