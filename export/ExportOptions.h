@@ -7,7 +7,6 @@
 // checked without starting anything.
 #pragma once
 #include <string>
-#include <vector>
 #include "document/RunTiming.h"
 #include "export/FrameParts.h"
 
