@@ -118,6 +118,19 @@ def test_video_matches():
     check(psnr > 40.0, f"worst frame at {psnr} dB")
 
 
+def test_sound_alone_is_the_exports():
+    work = builtin_work()
+    for video, sound in (("one.mp4", "sound.m4a"), ("one.mkv", "sound.mka")):
+        exported(work, video, *VIDEO)
+        result = subprocess.run([os.path.abspath(BIN), "--audio-only", sound, *VIDEO], cwd=work,
+                                env=export_env(), capture_output=True, text=True, timeout=60)
+        check(result.returncode == 0, f"--audio-only {sound}: {result.stderr}")
+        packets = "packet=pts,dts,size"  # Matroska may leave a block's duration out
+        check(ffprobe(f"{work}/{sound}", packets, "a") == ffprobe(f"{work}/{video}", packets, "a"),
+              f"{sound} holds other packets than {video}")
+        check(pcm(f"{work}/{sound}") == pcm(f"{work}/{video}"), f"{sound} sounds different")
+
+
 def flaky_program(directory, failing):
     """The program, except that the part of frames `failing` is killed at
     every try (each try counted). Its tarvik-export is the real one, so the
@@ -182,6 +195,7 @@ def main():
     test_frames_refusals()
     test_pictures_byte_identical()
     test_video_matches()
+    test_sound_alone_is_the_exports()
     test_failing_part_leaves_nothing()
 
 
