@@ -2,8 +2,9 @@
 read back as a player would: a PNG sequence byte for byte (over the built-in
 production's game of life, whose feedback makes every frame depend on the
 ones before), a video frame by frame (timestamps, pictures within the
-encoder's noise, sound sample for sample); a part that fails twice (a killed
-part, a host that does not exist) leaving nothing under OUT and a work
+encoder's noise, keyframes where its parts start, sound sample for sample);
+--audio-only against the sound of a whole export; a part that fails twice (a
+killed part, a host that does not exist) leaving nothing under OUT and a work
 directory a second run reuses; and --frames refusals."""
 import os
 import re
@@ -107,7 +108,9 @@ def test_video_matches():
     exported(work, "one.mp4", *VIDEO)
     farmed(work, "farm.mp4", *VIDEO, "--jobs", "2", "--parts", "4")
     one, joined = f"{work}/one.mp4", f"{work}/farm.mp4"
-    entries = "packet=pts,dts,duration"
+    # The parts start on the whole export's keyframes (every 20 frames), so
+    # the keyframe flags agree too.
+    entries = "packet=pts,dts,duration,flags"
     check(ffprobe(joined, entries, "v") == ffprobe(one, entries, "v"), "picture timestamps differ")
     check(ffprobe(joined, entries, "a") == ffprobe(one, entries, "a"), "sound timestamps differ")
     check(decoded_frames(joined) == decoded_frames(one) == 60, "frame counts differ")
