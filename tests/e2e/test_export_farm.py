@@ -2,7 +2,8 @@
 read back as a player would: a PNG sequence byte for byte (over the built-in
 production's game of life, whose feedback makes every frame depend on the
 ones before), a video frame by frame (timestamps, pictures within the
-encoder's noise, keyframes where its parts start, sound sample for sample);
+encoder's noise, a keyframe where each part starts, sound sample for
+sample);
 --audio-only against the sound of a whole export; a part that fails twice (a
 killed part, a host that does not exist) leaving nothing under OUT and a work
 directory a second run reuses; and --frames refusals."""
@@ -19,6 +20,9 @@ from harness import BIN, SOURCE_DIR, check, run
 FARM = os.path.join(SOURCE_DIR, "scripts", "export-farm")
 # 13 beats at 130 bpm and 10 fps: 60 frames, keyframes every 20.
 VIDEO = ["--size", "96x54", "--fps", "10", "--to", "13"]
+# 130 frames at 30 fps in two parts of 65 frames, 2.1667 s each: a length no
+# container duration in milliseconds holds, and a cut between keyframes.
+CUT_VIDEO = ["--size", "96x54", "--fps", "30", "--to", "9.3888889"]
 # Beats 420 to 426.5 lie inside the game of life, which starts at 416.
 PICTURES = ["--size", "96x54", "--fps", "10", "--from", "420", "--to", "426.5"]
 # ShaderToy's frame counter in red: a part must count the frames before it.
@@ -72,7 +76,7 @@ def worst_psnr(path, reference):
                             "[0:v][1:v]psnr=stats_file=-", "-f", "null", "-"],
                            capture_output=True, text=True, check=True).stdout
     values = re.findall(r"psnr_avg:(\S+)", stats)
-    check(len(values) == 60, f"PSNR of {len(values)} frames")
+    check(len(values) == 130, f"PSNR of {len(values)} frames")
     return min(float(v) for v in values)
 
 
@@ -105,15 +109,15 @@ def test_pictures_byte_identical():
 
 def test_video_matches():
     work = builtin_work()
-    exported(work, "one.mp4", *VIDEO)
-    farmed(work, "farm.mp4", *VIDEO, "--jobs", "2", "--parts", "4")
+    exported(work, "one.mp4", *CUT_VIDEO)
+    farmed(work, "farm.mp4", *CUT_VIDEO, "--jobs", "2", "--parts", "2")
     one, joined = f"{work}/one.mp4", f"{work}/farm.mp4"
-    # The parts start on the whole export's keyframes (every 20 frames), so
-    # the keyframe flags agree too.
-    entries = "packet=pts,dts,duration,flags"
+    entries = "packet=pts,dts,duration"
     check(ffprobe(joined, entries, "v") == ffprobe(one, entries, "v"), "picture timestamps differ")
     check(ffprobe(joined, entries, "a") == ffprobe(one, entries, "a"), "sound timestamps differ")
-    check(decoded_frames(joined) == decoded_frames(one) == 60, "frame counts differ")
+    check(decoded_frames(joined) == decoded_frames(one) == 130, "frame counts differ")
+    keyframes = [n for n, flags in enumerate(ffprobe(joined, "packet=flags", "v")) if "K" in flags]
+    check(keyframes == [0, 60, 65, 125], f"keyframes at {keyframes}")
     sound = pcm(one)
     check(len(sound) > 0 and any(sound), "the one-machine export has no sound")
     check(pcm(joined) == sound, "the decoded sound differs")

@@ -29,6 +29,7 @@ TEST(FrameParts, SplitTable) {
         {1000, 4, 50, {{0, 250}, {250, 500}, {500, 750}, {750, 1000}}},
         // off them: the split follows the frames, not the keyframes
         {610, 2, 60, {{0, 305}, {305, 610}}},
+        {4168, 4, 60, {{0, 1042}, {1042, 2084}, {2084, 3126}, {3126, 4168}}},
         {7, 3, 1, {{0, 2}, {2, 4}, {4, 7}}},
         // fewer parts than asked, so each holds a keyframe interval
         {240, 8, 60, {{0, 60}, {60, 120}, {120, 180}, {180, 240}}},
