@@ -160,6 +160,10 @@ TEST(ExportOptions, FramesNoAudioAndSoundAlone) {
     EXPECT_FALSE(part.options.audio);
     EXPECT_EQ(part.document, "d.demo");
 
+    const CommandLine last = parse({"--export", "a.mp4", "--fps", "10", "--to", "13", "--frames=59:60"});
+    ASSERT_EQ(last.kind, CommandKind::Export) << last.error;
+    EXPECT_EQ(last.options.frames, (FrameRange{59, 60}));
+
     const CommandLine whole = parse({"--export", "a.mkv", "--fps", "10", "--to", "13"});
     ASSERT_EQ(whole.kind, CommandKind::Export) << whole.error;
     EXPECT_EQ(chosenFrames(whole.options), (FrameRange{0, 60}));
