@@ -45,7 +45,7 @@ struct Setup {
     // The player's clock and clear colour over the built-in production.
     ExportScene scene() const {
         return {*document.demo, *document.gl, beatsPerMinute, defaultBeatOffset,
-                playerClearColour};
+                playerClearColour, ExportDate{}};
     }
 };
 

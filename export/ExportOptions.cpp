@@ -5,6 +5,8 @@
 // and at most 1000 frames a second give fewer than 2^31 frames.
 #include "export/ExportOptions.h"
 #include "export/FrameTiming.h"
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -112,6 +114,25 @@ std::string readFrames(const std::string& text, ExportOptions& options) {
     return "";
 }
 
+// "YYYY-MM-DD" or "YYYY-MM-DDTHH:MM:SS", a real day of years 1 to 9999.
+std::string readDate(const std::string& text, ExportDate& date) {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, used = 0;
+    const bool dayOnly = text.size() == 10 &&
+                         std::sscanf(text.c_str(), "%4d-%2d-%2d%n", &year, &month, &day, &used) == 3;
+    const bool withTime =
+        text.size() == 19 && std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &year, &month,
+                                         &day, &hour, &minute, &second, &used) == 6;
+    const bool digitsWhereDue = std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == 'T' || c == ':';
+    });
+    if (!(dayOnly || withTime) || used != int(text.size()) || !digitsWhereDue || year < 1 ||
+        month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 ||
+        minute > 59 || second > 59)
+        return "--date needs YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS, a real day: '" + text + "'";
+    date = ExportDate{year, month, day, double(hour * 3600 + minute * 60 + second)};
+    return "";
+}
+
 std::string readOption(const std::string& name, const std::string& value, ExportOptions& options) {
     if (name == "--export" || name == "--audio-only") {
         options.output = value;
@@ -119,6 +140,7 @@ std::string readOption(const std::string& name, const std::string& value, Export
         return value.empty() ? name + " needs a file name" : "";
     }
     if (name == "--frames") return readFrames(value, options);
+    if (name == "--date") return readDate(value, options.date);
     if (name == "--parts") {
         if (!readInt(value, options.parts) || options.parts < 1 || options.parts > maxParts)
             return "--parts needs a whole number from 1 to 10000: '" + value + "'";
@@ -138,7 +160,8 @@ std::string readOption(const std::string& name, const std::string& value, Export
 
 bool takesValue(const std::string& name) {
     return name == "--export" || name == "--size" || name == "--fps" || name == "--from" ||
-           name == "--to" || name == "--frames" || name == "--audio-only" || name == "--parts";
+           name == "--to" || name == "--frames" || name == "--audio-only" || name == "--parts" ||
+           name == "--date";
 }
 
 bool encoderTakes(long long width, long long height) {
@@ -174,7 +197,8 @@ std::string checkSoundOnly(const std::string& seen) {
 // Checks that need every option at once; seen lists the options given.
 std::string checkTogether(ExportOptions& options, bool exporting, const std::string& seen) {
     if (!exporting)
-        return "--size, --fps, --from, --to, --frames, --no-audio and --parts need --export OUT";
+        return "--size, --fps, --from, --to, --frames, --no-audio, --parts and --date need "
+               "--export OUT";
     if (options.kind == OutputKind::SoundFile)
         if (std::string error = checkSoundOnly(seen); !error.empty()) return error;
     if (options.to <= options.from) return "--to must be a later beat than --from";
@@ -297,7 +321,7 @@ std::string exportUsage() {
            "                             the shader and image files it names are reloaded\n"
            "                             when they change on disk, unless --no-watch is given\n"
            "       tarvik --export OUT [--size WxH] [--fps N] [--from BEAT] [--to BEAT]\n"
-           "                    [--frames FIRST:END] [--no-audio] [--parts N] [FILE]\n"
+           "                    [--frames FIRST:END] [--no-audio] [--parts N] [--date D] [FILE]\n"
            "       tarvik --audio-only OUT [--fps N] [--from BEAT] [--to BEAT] [FILE]\n"
            "\n"
            "--export renders every frame at its exact beat off screen and writes it with\n"
@@ -313,6 +337,9 @@ std::string exportUsage() {
            "  --frames A:B   only frames A to B - 1 of that export, as it would have them\n"
            "                 (same pixels, times and PNG numbers; a keyframe at A)\n"
            "  --no-audio     a video without sound\n"
+           "  --date D       the date ShaderToy's iDate starts from, YYYY-MM-DD or\n"
+           "                 YYYY-MM-DDTHH:MM:SS (default 2000-01-01T00:00:00); the music's\n"
+           "                 time is added, so every run gives the same frames\n"
            "  --parts N      print how N parts split the range (FIRST:END a line; at least\n"
            "                 one keyframe interval, 2 seconds, each) and render nothing\n"
            "  --audio-only OUT  only the sound of the whole range, as the export carries\n"

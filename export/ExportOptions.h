@@ -8,6 +8,7 @@
 #pragma once
 #include <string>
 #include "document/RunTiming.h"
+#include "render/ShaderToyInputs.h"
 #include "export/FrameParts.h"
 
 enum class OutputKind { VideoFile, PngSequence, SoundFile };
@@ -33,6 +34,8 @@ struct ExportOptions {
     FrameRange frames{0, -1};
     bool audio = true;  // false: a video without sound (--no-audio)
     int parts = 0;      // --parts N: print how N parts split the range, render nothing
+    // Where ShaderToy's iDate starts (--date); the music's time is added.
+    ExportDate date;
 };
 
 enum class CommandKind { Play, Help, Export, Parts, Error };

@@ -123,7 +123,7 @@ void setExportFrame(FrameState& frame, const ExportScene& scene, float beat, int
     inputs.beat = beat;
     inputs.sound = level;
     inputs.musicSeconds = musicSecondsAtBeat(beat, scene.beatOffset);
-    fixedShaderToyDate(inputs.musicSeconds, inputs.date);
+    fixedShaderToyDate(scene.date, inputs.musicSeconds, inputs.date);
 }
 
 std::unique_ptr<FrameSink> openSink(const ExportOptions& options, const FrameClock& clock,
@@ -282,7 +282,7 @@ int runExport(const ExportOptions& options, const std::string& document) {
     }
     // The player's clock and clear colour, so the frames show what it shows.
     const ExportScene scene{*loaded.demo, *loaded.gl, beatsPerMinute, defaultBeatOffset,
-                            playerClearColour};
+                            playerClearColour, options.date};
     int status = 0;
     {
         // The music texture waits for the whole track, so every frame reads it.

@@ -36,6 +36,8 @@ struct ExportScene {
     float beatsPerMinute;
     float beatOffset;
     Colour clearColour;
+    // Where ShaderToy's iDate starts; the music's time is added per frame.
+    ExportDate date;
 };
 
 // Warms the scene's programs as the player does at start-up (tiny draws at

@@ -44,9 +44,23 @@ void shaderToyDate(const std::tm& local, double fraction, float date[4]) {
     date[3] = float(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec + fraction);
 }
 
-void fixedShaderToyDate(float seconds, float date[4]) {
-    date[0] = 2000.0f;
-    date[1] = 0.0f;
-    date[2] = 1.0f;
-    date[3] = seconds > 0.0f ? seconds : 0.0f;
+int daysInMonth(int year, int month) {
+    static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : days[(month - 1) % 12];
+}
+
+void fixedShaderToyDate(const ExportDate& start, float seconds, float date[4]) {
+    double at = start.seconds + (seconds > 0.0f ? double(seconds) : 0.0);
+    int year = start.year, month = start.month, day = start.day;
+    // A day at a time: an export spans minutes, so this loop runs a few times.
+    for (; at >= 86400.0; at -= 86400.0) {
+        if (++day <= daysInMonth(year, month)) continue;
+        day = 1;
+        if (++month > 12) month = 1, ++year;
+    }
+    date[0] = float(year);
+    date[1] = float(month - 1);
+    date[2] = float(day);
+    date[3] = float(at);
 }

@@ -43,6 +43,19 @@ private:
 // 0, day of the month, seconds since midnight.
 void shaderToyDate(const std::tm& local, double fraction, float date[4]);
 
+// The moment an export's iDate starts from: a calendar day (month 1 to 12)
+// and seconds since its midnight, taken as given (no time zone).
+struct ExportDate {
+    int year = 2000;
+    int month = 1;
+    int day = 1;
+    double seconds = 0.0;
+};
+
 // iDate that no clock reads, for pictures that must come out the same every
-// time: 1 January 2000, seconds since midnight (0 before it).
-void fixedShaderToyDate(float seconds, float date[4]);
+// time: start plus the music's seconds (nothing before start), carried over
+// into the next days, months and years.
+void fixedShaderToyDate(const ExportDate& start, float seconds, float date[4]);
+
+// Days in a month of the proleptic Gregorian calendar.
+int daysInMonth(int year, int month);

@@ -177,6 +177,40 @@ TEST(ExportOptions, FramesNoAudioAndSoundAlone) {
     }
 }
 
+// --date sets where iDate starts; anything but a real day and time is refused.
+TEST(ExportOptions, DateIsARealDayWithAnOptionalTime) {
+    const struct {
+        const char* text;
+        ExportDate want;
+    } accepted[] = {
+        {"2026-12-17", {2026, 12, 17, 0.0}},
+        {"2024-02-29T23:59:59", {2024, 2, 29, 86399.0}},
+        {"0001-01-01T00:00:00", {1, 1, 1, 0.0}},
+    };
+    for (const auto& c : accepted) {
+        const CommandLine line = parse({"--export", "a.mp4", "--date", c.text});
+        ASSERT_EQ(line.kind, CommandKind::Export) << c.text << ": " << line.error;
+        const ExportDate& d = line.options.date;
+        EXPECT_EQ(d.year, c.want.year) << c.text;
+        EXPECT_EQ(d.month, c.want.month) << c.text;
+        EXPECT_EQ(d.day, c.want.day) << c.text;
+        EXPECT_EQ(d.seconds, c.want.seconds) << c.text;
+    }
+    const ExportDate standard = parse({"--export", "a.mp4"}).options.date;
+    EXPECT_EQ(standard.year, 2000);
+    EXPECT_EQ(standard.month, 1);
+    EXPECT_EQ(standard.day, 1);
+    EXPECT_EQ(standard.seconds, 0.0);
+    for (const char* bad : {"2023-02-29", "2026-13-01", "2026-04-31", "2026-12-17T24:00:00",
+                            "2026-12-17 10:00:00", "26-12-17", "2026-12-17T10:00", "+026-12-17",
+                            "2026-1-017", "today", ""}) {
+        const CommandLine line = parse({"--export", "a.mp4", "--date", bad});
+        EXPECT_EQ(line.kind, CommandKind::Error) << bad;
+        EXPECT_NE(line.error.find("--date"), std::string::npos) << bad << ": " << line.error;
+    }
+    EXPECT_EQ(parse({"--date", "2026-12-17"}).kind, CommandKind::Error) << "needs --export";
+}
+
 TEST(ExportOptions, TheDocumentIsTheOneOtherArgument) {
     const struct {
         std::vector<const char*> args;

@@ -74,10 +74,31 @@ TEST(ShaderToyDate, TheFixedDateIsTheFirstOf2000AtTheGivenSecond) {
     } cases[] = {{0.0f, 0.0f}, {138.75f, 138.75f}, {-0.23f, 0.0f}};
     for (const auto& c : cases) {
         float date[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
-        fixedShaderToyDate(c.seconds, date);
+        fixedShaderToyDate(ExportDate{}, c.seconds, date);
         EXPECT_EQ(date[0], 2000.0f);
         EXPECT_EQ(date[1], 0.0f);
         EXPECT_EQ(date[2], 1.0f);
         EXPECT_EQ(date[3], c.want) << c.seconds;
+    }
+}
+
+// --date moves the start; the music's seconds carry over midnight into the
+// next day, month and year (29 February in a leap year only).
+TEST(ShaderToyDate, AGivenStartCarriesOverDaysMonthsAndYears) {
+    const struct {
+        ExportDate start;
+        float seconds;
+        float want[4];
+    } cases[] = {
+        {{2026, 12, 17, 3600.0}, 60.0f, {2026, 11, 17, 3660}},
+        {{2026, 12, 31, 86000.0}, 500.0f, {2027, 0, 1, 100}},
+        {{2024, 2, 28, 86399.0}, 2.0f, {2024, 1, 29, 1}},
+        {{2023, 2, 28, 86399.0}, 2.0f, {2023, 2, 1, 1}},
+        {{2026, 4, 30, 0.0}, -3.0f, {2026, 3, 30, 0}},
+    };
+    for (const auto& c : cases) {
+        float date[4];
+        fixedShaderToyDate(c.start, c.seconds, date);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(date[i], c.want[i]) << c.start.year << " " << i;
     }
 }
