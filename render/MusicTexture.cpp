@@ -28,19 +28,23 @@ MusicTexture::~MusicTexture() {
 
 void MusicTexture::setTrack(std::shared_ptr<const ByteBuffer> owner, const void* bytes,
                             size_t size) {
-    if (spectrum_ && bytes == bytes_ && size == size_) return;
-    if (decoding_.valid() && bytes == bytes_ && size == size_) return;
+    if (bytes == bytes_ && size == size_) return;
     if (decoding_.valid()) decoding_.wait();
+    decoding_ = {};
+    owner_ = std::move(owner);
     bytes_ = bytes;
     size_ = size;
-    uploadedPause_ = -1.0;
     spectrum_.reset();
-    decoding_ = std::async(decode_ == Decode::Wait ? std::launch::deferred : std::launch::async,
-                           decodeOrSilence, std::move(owner), bytes, size);
+    uploadedPause_ = -1.0;
 }
 
+// The decode starts at the first frame that reads the music, so a
+// production that never does costs nothing.
 void MusicTexture::takeDecodedTrack() {
-    if (!decoding_.valid()) return;
+    if (spectrum_) return;
+    if (!decoding_.valid())
+        decoding_ = std::async(decode_ == Decode::Wait ? std::launch::deferred : std::launch::async,
+                               decodeOrSilence, owner_, bytes_, size_);
     if (decode_ == Decode::InBackground &&
         decoding_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         return;

@@ -4,10 +4,10 @@
 // per player or export, updated at most once per frame and only for frames
 // whose played effects read it.
 //
-// The track is decoded once per change of music. The export waits for the
-// decode, so every frame sees the music; the player decodes on a worker
-// thread so that a Load or an import never stalls the picture, and reads
-// silence until the samples are there.
+// The track is decoded once per change of music, at the first frame that
+// reads it. The export waits for the decode, so every frame sees the music;
+// the player decodes on a worker thread so that a Load or an import never
+// stalls the picture, and reads silence until the samples are there.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +28,7 @@ public:
 
     // The MP3 bytes to follow; owner keeps a document's bytes alive (none for
     // bytes that live as long as the program). The same bytes again change
-    // nothing; others start a new decode.
+    // nothing; others are decoded at the next update.
     void setTrack(std::shared_ptr<const ByteBuffer> owner, const void* bytes, size_t size);
 
     // The texture for this moment, uploaded once per distinct moment; its
@@ -40,6 +40,7 @@ private:
     void takeDecodedTrack();
 
     Decode decode_;
+    std::shared_ptr<const ByteBuffer> owner_;
     const void* bytes_ = nullptr;
     size_t size_ = 0;
     std::future<std::shared_ptr<const MonoTrack>> decoding_;
