@@ -1,8 +1,9 @@
-// What sync tracks add to a frame, at 1280 x 720 under Xvfb (llvmpipe): the
-// played program reads 100 tracks of 1,000 keys each, against the same
-// program in a document without tracks (its uniforms then stay 0). Both
-// frames go through drawFrame at the same beats, alternately within one
-// loop, each ended with glFinish.
+// What sync tracks add to a frame under Xvfb (llvmpipe): the played program
+// reads 100 tracks of 1,000 keys each, against the same program in a
+// document without tracks (its uniforms then stay 0). Both frames go through
+// drawFrame at the same beats, alternately within one loop, each ended with
+// glFinish: at 1280 x 720, and at 16 x 16, where the pixels cost next to
+// nothing and what the tracks cost the CPU shows.
 //
 // Run: xvfb-run -a -s "-screen 0 1280x720x24 -noreset" build/bench/bench_tracks
 #include <GL/glew.h>
@@ -60,7 +61,7 @@ void BM_FrameWithTracksVsWithout(benchmark::State& state) {
     DocumentGl trackedGl(*tracked), plainGl(*plain);
     FrameState trackedFrame, plainFrame;
     trackedFrame.target = plainFrame.target =
-        RenderTarget::window(benchScreen.width, benchScreen.height);
+        RenderTarget::window(int32_t(state.range(0)), int32_t(state.range(1)));
     float beat = 0.0f;
     compare(
         state,
@@ -78,6 +79,8 @@ void BM_FrameWithTracksVsWithout(benchmark::State& state) {
         "tracks_ms", "plain_ms");
 }
 BENCHMARK(BM_FrameWithTracksVsWithout)
+    ->Args({benchScreen.width, benchScreen.height})
+    ->Args({16, 16})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->MinTime(5.0);

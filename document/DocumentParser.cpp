@@ -117,7 +117,9 @@ void resolveReferences(ParsedDocument& parsed) {
     }
 }
 
-// Sections it knows are read once each; a later writer's are skipped.
+// A "SYNC" or "MUSC" section into out, each read once; a section of a tag
+// this reader does not know is a later writer's and is passed over. A
+// failure's reason names its own context, so the context is cleared.
 bool readSectionBody(const Section& section, ParsedDocument& out, std::vector<SectionTag>& seen,
                      Reader& in, std::string& context) {
     const bool tracks = section.tag == syncTracksTag;

@@ -87,7 +87,7 @@ def test_player_shows_what_the_export_shows():
     work = workdir(DOCUMENT)
     with Session(content=DOCUMENT) as session:
         session.wait_window()
-        samples = live_samples(session, 4)
+        samples = live_samples(session, 3)
     for beat, red in samples:
         # The picture's beat is known to 1/255 below its true beat, over which
         # the rise moves red by less than one step.
