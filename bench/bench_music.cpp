@@ -3,7 +3,8 @@
 // program that reads no music, both through drawFrame, alternately within
 // one loop, each ended with glFinish. Playing, the music advances a 60th of
 // a second per frame (one FFT and one upload); seeking, it jumps 10 s per
-// frame (the whole smoothing history of 48 FFTs). At 1280 x 720, and at
+// frame (the whole smoothing history of 48 FFTs); still, it stays at one
+// moment, so only the sampling differs. At 1280 x 720, and at
 // 16 x 16, where the pixels cost next to nothing and the analysis shows.
 // The analysis alone (no GL) is timed too.
 //
@@ -86,7 +87,18 @@ void BM_PlayingFrameWithMusicVsWithout(benchmark::State& state) {
 void BM_SeekingFrameWithMusicVsWithout(benchmark::State& state) {
     frameWithMusicVsWithout(state, 10.0);
 }
+// The music held at one moment (paused): the sampling alone, no FFT or
+// upload after the first frame; playing minus this is what they cost.
+void BM_StillFrameWithMusicVsWithout(benchmark::State& state) {
+    frameWithMusicVsWithout(state, 0.0);
+}
 BENCHMARK(BM_PlayingFrameWithMusicVsWithout)
+    ->Args({benchScreen.width, benchScreen.height})
+    ->Args({16, 16})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->MinTime(3.0);
+BENCHMARK(BM_StillFrameWithMusicVsWithout)
     ->Args({benchScreen.width, benchScreen.height})
     ->Args({16, 16})
     ->Unit(benchmark::kMillisecond)
