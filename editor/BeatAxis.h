@@ -1,0 +1,32 @@
+// The beat axis the "Sync Tracks" window shares with the timeline: a range
+// of beats laid over a span of screen pixels, and which keys of a track that
+// span shows. Kept free of the GUI so the arithmetic is checked as a table.
+//
+// A track may hold many more keys than the lane has pixels. Only keys inside
+// the visible range are looked at, found by binary search, and of the keys
+// that fall on one pixel column only the first is shown: the work per row
+// follows the lane's width, not the track's length.
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <vector>
+#include "document/SyncTrack.h"
+
+struct BeatAxis {
+    float firstBeat = 0;  // at left
+    float lastBeat = 1;   // at left + width
+    float left = 0;
+    float width = 1;
+
+    float x(float beat) const { return left + (beat - firstBeat) / (lastBeat - firstBeat) * width; }
+    float beat(float x) const { return firstBeat + (x - left) / width * (lastBeat - firstBeat); }
+};
+
+// The index of the first key at or after beat (keys.size() when none).
+size_t firstKeyFrom(const std::vector<SyncKey>& keys, float beat);
+
+// Calls show(index) in beat order for the keys whose marker, margin pixels
+// wide on either side of its beat, reaches into the axis's span, one key per
+// whole pixel column at most.
+void forEachShownKey(const std::vector<SyncKey>& keys, const BeatAxis& axis, float margin,
+                     const std::function<void(size_t)>& show);
