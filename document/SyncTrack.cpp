@@ -110,7 +110,9 @@ size_t SyncTrack::insertKey(const SyncKey& key) {
         return noKey;
     auto at = std::upper_bound(keys_.begin(), keys_.end(), key.beat,
                                [](float b, const SyncKey& k) { return b < k.beat; });
-    return size_t(keys_.insert(at, key) - keys_.begin());
+    // Apart: begin() read before the insert would be an iterator it invalidated.
+    const auto inserted = keys_.insert(at, key);
+    return size_t(inserted - keys_.begin());
 }
 
 SyncKey SyncTrack::removeKey(size_t index) {
