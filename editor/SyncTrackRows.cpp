@@ -12,6 +12,7 @@
 // where it was until the mouse comes back.
 #include "editor/SyncTrackRows.h"
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -72,12 +73,6 @@ void drawCurve(const Lane& lane, std::vector<ImVec2>& points) {
                                             styleColour(ImGuiCol_PlotLines), 0, 1.0f);
 }
 
-void pick(SyncTracksState& state, SyncTrack* track, size_t key) {
-    state.track = track;
-    state.key = key;
-    state.refusal.clear();
-}
-
 // The picked key follows the mouse on the beat axis while dragged.
 void dragKey(Editor& editor, SyncTracksState& state, SyncTrack& track, size_t index,
              const Lane& lane) {
@@ -85,6 +80,7 @@ void dragKey(Editor& editor, SyncTracksState& state, SyncTrack& track, size_t in
     const float beat = lane.axis.beat(ImGui::GetIO().MousePos.x - state.grabOffset);
     const SyncKey before = track.keys()[index];
     if (beat == before.beat || !track.setKeyBeat(index, beat)) return;
+    state.keyBeat = beat;
     recordEdit(editor, std::make_unique<KeyChange>(track, index, before), &track);
 }
 
@@ -98,7 +94,7 @@ void keyMarker(Editor& editor, SyncTracksState& state, SyncTrack& track, size_t 
     ImGui::PopID();
     const bool picked = state.track == &track && state.key == index;
     if (ImGui::IsItemActivated()) {
-        pick(state, &track, index);
+        pickSyncKey(state, &track, index);
         state.grabOffset = ImGui::GetIO().MousePos.x - x;
     }
     if (ImGui::IsItemActive() && picked) dragKey(editor, state, track, index, lane);
@@ -125,14 +121,14 @@ void drawLane(Editor& editor, SyncTracksState& state, SyncTrack& track, Lane& la
         if (!picksKey || i != state.key) keyMarker(editor, state, track, i, lane);
     ImGui::SetCursorScreenPos(ImVec2(lane.axis.left, lane.top));
     ImGui::InvisibleButton("##lane", ImVec2(lane.axis.width, lane.height));
-    if (ImGui::IsItemActivated()) pick(state, &track, SyncTrack::noKey);
+    if (ImGui::IsItemActivated()) pickSyncKey(state, &track, SyncTrack::noKey);
 }
 
 void drawNameCell(SyncTracksState& state, SyncTrack& track, ImVec2 at, ImVec2 size,
                   float currentBeat) {
     ImGui::SetCursorScreenPos(at);
     ImGui::InvisibleButton("##name", size);
-    if (ImGui::IsItemActivated()) pick(state, &track, SyncTrack::noKey);
+    if (ImGui::IsItemActivated()) pickSyncKey(state, &track, SyncTrack::noKey);
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     if (state.track == &track)
         drawList->AddRectFilled(at, ImVec2(at.x + size.x, at.y + size.y),

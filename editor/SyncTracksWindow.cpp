@@ -39,7 +39,9 @@ void copyName(const std::string& name, char (&field)[SyncTracksState::nameFieldS
 void keepPicksValid(SyncTracksState& state, const Demo& demo) {
     if (state.track && demo.tracks.indexOf(state.track) == demo.tracks.size())
         state.track = nullptr;
-    if (!state.track || state.key >= state.track->keys().size()) state.key = SyncTrack::noKey;
+    state.key = state.track && state.keyPicked ? state.track->keyAt(state.keyBeat)
+                                               : SyncTrack::noKey;
+    state.keyPicked = state.key != SyncTrack::noKey;
     if (state.track != state.renameShows) {
         copyName(state.track ? state.track->name() : std::string(), state.rename);
         state.renameShows = state.track;
@@ -54,8 +56,7 @@ void addTrack(Demo& demo, Editor& editor, SyncTracksState& state) {
     SyncTrack* track =
         demo.tracks.insert(demo.tracks.size(), std::make_unique<SyncTrack>(state.newName));
     recordEdit(editor, std::make_unique<TrackAdded>(track));
-    state.track = track;
-    state.key = SyncTrack::noKey;
+    pickSyncKey(state, track, SyncTrack::noKey);
     state.newName[0] = '\0';
     state.refusal.clear();
 }
@@ -78,7 +79,7 @@ void insertKey(Editor& editor, SyncTracksState& state, float beat) {
     SyncTrack& track = *state.track;
     const size_t existing = track.keyAt(beat);
     if (existing != SyncTrack::noKey) {
-        state.key = existing;
+        pickSyncKey(state, &track, existing);
         state.refusal = "A key already sits at this beat";
         return;
     }
@@ -93,14 +94,13 @@ void insertKey(Editor& editor, SyncTracksState& state, float beat) {
         return;
     }
     recordEdit(editor, std::make_unique<KeyInserted>(track, key));
-    state.key = at;
-    state.refusal.clear();
+    pickSyncKey(state, &track, at);
 }
 
 void deleteKey(Session& session, Editor& editor, SyncTracksState& state) {
     if (!state.track || state.key == SyncTrack::noKey) return;
     performEdit(editor, session, std::make_unique<KeyRemoved>(*state.track, state.key));
-    state.key = SyncTrack::noKey;
+    pickSyncKey(state, state.track, SyncTrack::noKey);
 }
 
 void drawAddLine(Demo& demo, Editor& editor, SyncTracksState& state) {
@@ -118,6 +118,7 @@ void drawAddLine(Demo& demo, Editor& editor, SyncTracksState& state) {
 
 void drawTrackLine(Session& session, Editor& editor, SyncTracksState& state, float beat) {
     ImGui::BeginDisabled(state.track == nullptr);
+    ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted("Track");
     ImGui::SameLine();
     ImGui::SetNextItemWidth(nameFieldWidth);
@@ -129,8 +130,7 @@ void drawTrackLine(Session& session, Editor& editor, SyncTracksState& state, flo
     ImGui::SameLine();
     if (ImGui::Button("Remove track") && state.track) {
         performEdit(editor, session, std::make_unique<TrackRemoved>(state.track));
-        state.track = nullptr;
-        state.key = SyncTrack::noKey;
+        pickSyncKey(state, nullptr, SyncTrack::noKey);
     }
     ImGui::SameLine();
     if (ImGui::Button("Insert key")) insertKey(editor, state, beat);
@@ -144,7 +144,9 @@ void recordKeyChange(Editor& editor, SyncTrack& track, size_t index, const SyncK
     recordEdit(editor, std::make_unique<KeyChange>(track, index, before), &track);
 }
 
-void drawKeyFields(Editor& editor, SyncTrack& track, size_t index) {
+void drawKeyFields(Editor& editor, SyncTracksState& state) {
+    SyncTrack& track = *state.track;
+    const size_t index = state.key;
     const SyncKey before = track.keys()[index];
     float beat = before.beat, value = before.value;
     int interpolation = int(before.interpolation);
@@ -161,6 +163,7 @@ void drawKeyFields(Editor& editor, SyncTrack& track, size_t index) {
     if (ImGui::Combo("Interpolation", &interpolation, names, interpolationCount))
         track.setKeyInterpolation(index, Interpolation(interpolation));
     recordKeyChange(editor, track, index, before);
+    state.keyBeat = track.keys()[index].beat;
 }
 
 // The same fields, disabled and showing nothing, so the line keeps its layout.
@@ -181,10 +184,11 @@ void drawEmptyKeyFields() {
 void drawKeyLine(Session& session, Editor& editor, SyncTracksState& state) {
     const bool picked = state.track && state.key != SyncTrack::noKey;
     ImGui::BeginDisabled(!picked);
+    ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted("Key  ");
     ImGui::SameLine();
     if (picked)
-        drawKeyFields(editor, *state.track, state.key);
+        drawKeyFields(editor, state);
     else
         drawEmptyKeyFields();
     ImGui::SameLine();
@@ -209,6 +213,14 @@ float lastBeatShown(const Editor& editor) {
 }
 
 }  // namespace
+
+void pickSyncKey(SyncTracksState& state, SyncTrack* track, size_t index) {
+    state.track = track;
+    state.keyPicked = track && index != SyncTrack::noKey;
+    state.key = state.keyPicked ? index : SyncTrack::noKey;
+    state.keyBeat = state.keyPicked ? track->keys()[index].beat : 0.0f;
+    state.refusal.clear();
+}
 
 void drawSyncTracks(Session& session, Playback& playback, Editor& editor) {
     Demo* demo = session.demo();

@@ -18,10 +18,15 @@ class Playback;
 class Session;
 
 // What the window holds of the current document: the picked track and key,
-// the texts of its two name fields and why the last action was refused.
+// the texts of its two name fields and why the last action was refused. The
+// key is held by its beat (a track has one key per beat), so an undo that
+// moves or removes keys never leaves the pick on another key; its index is
+// found again at the start of each frame.
 struct SyncTracksState {
     static constexpr size_t nameFieldSize = 128;  // room to type past the limit and be told
     SyncTrack* track = nullptr;
+    bool keyPicked = false;
+    float keyBeat = 0;
     size_t key = SyncTrack::noKey;
     char newName[nameFieldSize] = "";
     char rename[nameFieldSize] = "";
@@ -29,5 +34,8 @@ struct SyncTracksState {
     float grabOffset = 0;  // pixels from the dragged marker's beat to the mouse
     std::string refusal;
 };
+
+// Picks track and its key at index (noKey: the track alone).
+void pickSyncKey(SyncTracksState& state, SyncTrack* track, size_t index);
 
 void drawSyncTracks(Session& session, Playback& playback, Editor& editor);
