@@ -1,5 +1,5 @@
-// Keys shown on a beat axis: binary searches from one shown pixel column to
-// the next, so a column holding a thousand keys costs one search.
+// Keys shown on a beat axis: a binary search from one shown key to the next,
+// so a stretch of a thousand keys under one marker costs one search.
 #include "editor/BeatAxis.h"
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@ size_t firstKeyFrom(const std::vector<SyncKey>& keys, float beat) {
 }
 
 void forEachShownKey(const std::vector<SyncKey>& keys, const BeatAxis& axis, float margin,
-                     const std::function<void(size_t)>& show) {
+                     float spacing, const std::function<void(size_t)>& show) {
     if (!(axis.width > 0) || !(axis.lastBeat > axis.firstBeat)) return;
     const float right = axis.left + axis.width + margin;
     size_t i = firstKeyFrom(keys, axis.beat(axis.left - margin));
@@ -19,8 +19,8 @@ void forEachShownKey(const std::vector<SyncKey>& keys, const BeatAxis& axis, flo
         const float x = axis.x(keys[i].beat);
         if (x > right) return;
         show(i);
-        // The next key worth showing starts the next pixel column.
-        const size_t next = firstKeyFrom(keys, axis.beat(std::floor(x) + 1.0f));
+        const size_t next =
+            firstKeyFrom(keys, axis.beat(std::floor(x) + std::max(1.0f, std::ceil(spacing))));
         i = std::max(next, i + 1);
     }
 }

@@ -4,8 +4,8 @@
 //
 // A track may hold many more keys than the lane has pixels. Only keys inside
 // the visible range are looked at, found by binary search, and of the keys
-// that fall on one pixel column only the first is shown: the work per row
-// follows the lane's width, not the track's length.
+// that fall within `spacing` pixels of a shown one none is shown: the work
+// per row follows the lane's width, not the track's length.
 #pragma once
 #include <cstddef>
 #include <functional>
@@ -26,7 +26,8 @@ struct BeatAxis {
 size_t firstKeyFrom(const std::vector<SyncKey>& keys, float beat);
 
 // Calls show(index) in beat order for the keys whose marker, margin pixels
-// wide on either side of its beat, reaches into the axis's span, one key per
-// whole pixel column at most.
+// wide on either side of its beat, reaches into the axis's span; after a
+// shown key, the next one shown is the first at least spacing pixels (at
+// least one whole pixel column) to its right.
 void forEachShownKey(const std::vector<SyncKey>& keys, const BeatAxis& axis, float margin,
-                     const std::function<void(size_t)>& show);
+                     float spacing, const std::function<void(size_t)>& show);

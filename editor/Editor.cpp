@@ -114,6 +114,10 @@ void drawEditorWindows(Session& session, Playback& playback, Editor& editor,
                [&] { drawViewportWindow(session, editor, frame); });
     drawWindow("Effect Manager", &editor.showEffectManager, 0,
                [&] { drawEffectManager(session, editor); });
+    // Wide enough on first use for the beat axis to be of use; the user's
+    // size is kept afterwards.
+    if (editor.showSyncTracks)
+        ImGui::SetNextWindowSize(ImVec2(900, 300), ImGuiCond_FirstUseEver);
     drawWindow("Sync Tracks", &editor.showSyncTracks, 0,
                [&] { drawSyncTracks(session, playback, editor); });
 }

@@ -5,6 +5,8 @@
 // keeps its widget even where it shares a pixel with another key) and wins
 // over neighbours drawn onto it.
 //
+// Markers stand at least half a marker apart: closer ones would hide under
+// their neighbour anyway, and the lane's cost stays bounded by its width.
 // The curve is sampled every other pixel column through the track's O(log n)
 // lookup, and scaled to the values it shows, so a row always uses its
 // height. A dragged marker follows the mouse on the beat axis; a beat that
@@ -109,7 +111,7 @@ void keyMarker(Editor& editor, SyncTracksState& state, SyncTrack& track, size_t 
 
 void drawLane(Editor& editor, SyncTracksState& state, SyncTrack& track, Lane& lane) {
     std::vector<size_t> shown;
-    forEachShownKey(track.keys(), lane.axis, markerHalfWidth,
+    forEachShownKey(track.keys(), lane.axis, markerHalfWidth, markerHalfWidth,
                     [&](size_t i) { shown.push_back(i); });
     std::vector<ImVec2> points;
     sampleCurve(track, lane.axis, points);

@@ -2,6 +2,7 @@
 // which keys a lane shows: only those in view, found by binary search, at
 // most one per pixel column, so a long track costs what the lane is wide.
 #include <gtest/gtest.h>
+#include <cmath>
 #include <vector>
 #include "editor/BeatAxis.h"
 
@@ -14,9 +15,9 @@ std::vector<SyncKey> keysEvery(float step, int count, float first = 0.0f) {
 }
 
 std::vector<size_t> shown(const std::vector<SyncKey>& keys, const BeatAxis& axis,
-                          float margin = 0.0f) {
+                          float margin = 0.0f, float spacing = 1.0f) {
     std::vector<size_t> indices;
-    forEachShownKey(keys, axis, margin, [&](size_t i) { indices.push_back(i); });
+    forEachShownKey(keys, axis, margin, spacing, [&](size_t i) { indices.push_back(i); });
     return indices;
 }
 
@@ -64,6 +65,14 @@ TEST(BeatAxis, AThousandKeysOnOnePixelShowOnce) {
     keys = keysEvery(528.0f / 100000.0f, 100000);
     EXPECT_LE(shown(keys, axis).size(), 529u);
     EXPECT_GE(shown(keys, axis).size(), 520u) << "every column that holds keys shows one";
+    // Markers kept 5 pixels apart: a fifth as many, each 5 or more from the last.
+    const std::vector<size_t> spaced = shown(keys, axis, 0.0f, 5.0f);
+    EXPECT_LE(spaced.size(), 106u);
+    EXPECT_GE(spaced.size(), 100u);
+    for (size_t i = 1; i < spaced.size(); ++i)
+        EXPECT_GE(std::floor(axis.x(keys[spaced[i]].beat)) -
+                      std::floor(axis.x(keys[spaced[i - 1]].beat)),
+                  5.0f);
 }
 
 TEST(BeatAxis, AnEmptyOrDegenerateAxisShowsNothing) {
