@@ -2,7 +2,7 @@
 //
 //   [new name] Add track   (why the last action was refused)
 //   Track [name] Rename  Remove track  Insert key
-//   Key   Beat [..]  Value [..]  Interpolation [..]  Delete key
+//   Key at beat [..] value [..] interpolation [..]  Delete key
 //
 // The lines stay in place whether or not a track or key is picked (their
 // fields are then disabled), so the rows never jump. Names are checked by the
@@ -144,23 +144,29 @@ void recordKeyChange(Editor& editor, SyncTrack& track, size_t index, const SyncK
     recordEdit(editor, std::make_unique<KeyChange>(track, index, before), &track);
 }
 
+// A label before each field, as the other lines read.
+void labelled(const char* label) {
+    ImGui::SameLine();
+    ImGui::TextUnformatted(label);
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(numberFieldWidth);
+}
+
 void drawKeyFields(Editor& editor, SyncTracksState& state) {
     SyncTrack& track = *state.track;
     const size_t index = state.key;
     const SyncKey before = track.keys()[index];
     float beat = before.beat, value = before.value;
     int interpolation = int(before.interpolation);
-    ImGui::SetNextItemWidth(numberFieldWidth);
-    if (ImGui::DragFloat("Beat", &beat, 0.05f, 0.0f, 0.0f, "%.3f")) track.setKeyBeat(index, beat);
-    ImGui::SameLine();
-    ImGui::SetNextItemWidth(numberFieldWidth);
-    if (ImGui::DragFloat("Value", &value, 0.01f, 0.0f, 0.0f, "%.3f"))
+    labelled("at beat");
+    if (ImGui::DragFloat("##beat", &beat, 0.05f, 0.0f, 0.0f, "%.3f")) track.setKeyBeat(index, beat);
+    labelled("value");
+    if (ImGui::DragFloat("##value", &value, 0.01f, 0.0f, 0.0f, "%.3f"))
         track.setKeyValue(index, value);
-    ImGui::SameLine();
-    ImGui::SetNextItemWidth(numberFieldWidth);
+    labelled("interpolation");
     const char* names[interpolationCount];
     for (int i = 0; i < interpolationCount; ++i) names[i] = interpolationName(Interpolation(i));
-    if (ImGui::Combo("Interpolation", &interpolation, names, interpolationCount))
+    if (ImGui::Combo("##interpolation", &interpolation, names, interpolationCount))
         track.setKeyInterpolation(index, Interpolation(interpolation));
     recordKeyChange(editor, track, index, before);
     state.keyBeat = track.keys()[index].beat;
@@ -171,22 +177,19 @@ void drawEmptyKeyFields() {
     float zero = 0;
     int step = 0;
     const char* stepName = interpolationName(Interpolation::step);
-    ImGui::SetNextItemWidth(numberFieldWidth);
-    ImGui::DragFloat("Beat", &zero);
-    ImGui::SameLine();
-    ImGui::SetNextItemWidth(numberFieldWidth);
-    ImGui::DragFloat("Value", &zero);
-    ImGui::SameLine();
-    ImGui::SetNextItemWidth(numberFieldWidth);
-    ImGui::Combo("Interpolation", &step, &stepName, 1);
+    labelled("at beat");
+    ImGui::DragFloat("##beat", &zero);
+    labelled("value");
+    ImGui::DragFloat("##value", &zero);
+    labelled("interpolation");
+    ImGui::Combo("##interpolation", &step, &stepName, 1);
 }
 
 void drawKeyLine(Session& session, Editor& editor, SyncTracksState& state) {
     const bool picked = state.track && state.key != SyncTrack::noKey;
     ImGui::BeginDisabled(!picked);
     ImGui::AlignTextToFramePadding();
-    ImGui::TextUnformatted("Key  ");
-    ImGui::SameLine();
+    ImGui::TextUnformatted("Key");
     if (picked)
         drawKeyFields(editor, state);
     else

@@ -27,8 +27,10 @@ LINES = [SYNC_Y + 19 + 8 + 23 * i + 9 for i in range(3)]  # centres of the three
 NEW_NAME = (LEFT + 100, LINES[0])
 ADD_TRACK = (LEFT + 200 + 8 + 35, LINES[0])
 INSERT_KEY = (LEFT + 35 + 8 + 200 + 8 + 50 + 8 + 92 + 8 + 39, LINES[1])
-VALUE = (LEFT + 35 + 8 + 90 + 4 + 28 + 8 + 45, LINES[2])
-INTERPOLATION = (LEFT + 35 + 8 + 90 + 4 + 28 + 8 + 90 + 4 + 35 + 8 + 45, LINES[2])
+# "Key", "at beat" and its field, "value" and its field, "interpolation" and its combo.
+BEAT_FIELD_LEFT = LEFT + 3 * 7 + 8 + 7 * 7 + 8
+VALUE = (BEAT_FIELD_LEFT + 90 + 8 + 5 * 7 + 8 + 45, LINES[2])
+INTERPOLATION = (VALUE[0] + 45 + 8 + 13 * 7 + 8 + 45, LINES[2])
 # Its list opens below it: step, linear, smooth, ramp, 17 apart.
 LINEAR = (INTERPOLATION[0] - 20, LINES[2] + 10 + 8 + 17 + 6)
 # The rows: a bordered child below the lines; a row is two text lines high.

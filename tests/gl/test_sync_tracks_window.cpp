@@ -176,11 +176,11 @@ TEST_F(SyncTracksTest, ValueTypedAndInterpolationChosenEachOneStep) {
     SyncTrack* fade = addTrack("fade", {{8.0f, 0.0f}, {16.0f, 1.0f}});
     window->clickAt(marker(0, 0).GetCenter());
     ImGuiWindow* body = ImGui::FindWindowByName("Sync Tracks");
-    ASSERT_TRUE(window->typeIntoNumber(body, "Value", "0.25"));
+    ASSERT_TRUE(window->typeIntoNumber(body, "##value", "0.25"));
     EXPECT_EQ(fade->keys()[0].value, 0.25f);
     EXPECT_EQ(steps(), 1u) << "the typing is one step";
 
-    ASSERT_TRUE(window->click(body, "Interpolation"));
+    ASSERT_TRUE(window->click(body, "##interpolation"));
     ASSERT_TRUE(window->click(GuiWindow::popup("##Combo_00"), "linear", IdPath{1, nullptr}));
     EXPECT_EQ(fade->keys()[0].interpolation, Interpolation::linear);
     EXPECT_FLOAT_EQ(fade->valueAt(12.0f), 0.625f);
