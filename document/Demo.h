@@ -34,5 +34,9 @@ struct Demo : IWritable {
     // That event itself; none when no event covers the beat.
     const Event* eventAt(float beat) const;
 
+    // The record, then the sections of what the record has no room for.
     void write(FILE* file) override;
+
+private:
+    void writeSections(FILE* file) const;
 };

@@ -128,6 +128,9 @@ std::unique_ptr<Demo> buildDocument(const ParsedDocument& parsed) {
     for (const ParsedDocument::Texture& record : parsed.textures)
         demo->textures.push_back(new Texture(record.name, newByteBuffer(record.image)));
     demo->music.reset(newByteBuffer(parsed.music));
+    for (const StoredTrack& record : parsed.tracks)
+        demo->tracks.insert(demo->tracks.size(), std::make_unique<SyncTrack>(record.name))
+            ->setKeys(record.keys);
 
     auto effectAt = [&](size_t index) {
         return index == ParsedDocument::noObject ? nullptr : demo->effects[index];

@@ -23,6 +23,7 @@
 #include <unordered_map>
 #include <vector>
 #include "document/StoredTextureIds.h"
+#include "document/SyncTracksSection.h"
 
 struct Demo;
 
@@ -80,7 +81,10 @@ struct ParsedDocument {
     std::vector<ShaderProgram> shaders;
     std::vector<Texture> textures;
     std::vector<unsigned char> music;
-    // Where the document record ends; bytes after it are ignored.
+    // From the sections after the record (document/Sections.h).
+    std::vector<StoredTrack> tracks;
+    // Where what was read ends: the record, and the sections when the bytes
+    // after it start with their signature; other trailing bytes are ignored.
     size_t documentSize = 0;
 };
 

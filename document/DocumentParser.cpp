@@ -7,6 +7,7 @@
 #include "document/DocumentFile.h"
 #include "document/Encoding.h"
 #include "document/RecordLayout.h"
+#include "document/Sections.h"
 
 namespace {
 
@@ -115,6 +116,33 @@ void resolveReferences(ParsedDocument& parsed) {
     }
 }
 
+bool readSectionBody(const Section& section, ParsedDocument& out, bool& seenTracks, Reader& in,
+                     std::string& context) {
+    if (section.tag != syncTracksTag) return true;  // a later writer's: skipped
+    std::string reason = "sync tracks: a second section of them";
+    if (!seenTracks && readSyncTracksSection(section, out.tracks, reason))
+        return seenTracks = true;
+    context.clear();
+    in.fail(reason);
+    return false;
+}
+
+// The sections, when the bytes after the record start with their signature;
+// they then run to the end of the file.
+bool readSections(Reader& in, ParsedDocument& out, std::string& context) {
+    context = "sections";
+    if (!startSections(in)) return true;
+    if (in.remaining() == 0) in.fail("the signature is followed by no section");
+    bool seenTracks = false;
+    while (!in.failed() && in.remaining() > 0) {
+        Section section;
+        context = "sections";
+        if (!readSection(in, section) || !readSectionBody(section, out, seenTracks, in, context))
+            break;
+    }
+    return !in.failed();
+}
+
 }  // namespace
 
 bool parseDocument(const void* data, size_t size, ParsedDocument& out, std::string& reason) {
@@ -139,10 +167,11 @@ bool parseDocument(const void* data, size_t size, ParsedDocument& out, std::stri
     }
     if (ok) {
         context = "music";
-        ok = readBytes(in, out.music);
+        ok = readBytes(in, out.music) && readSections(in, out, context);
     }
     if (!ok) {
-        reason = context + ": " + (in.error().empty() ? "unreadable" : in.error());
+        const std::string error = in.error().empty() ? "unreadable" : in.error();
+        reason = context.empty() ? error : context + ": " + error;
         out = ParsedDocument();
         return false;
     }
@@ -175,5 +204,6 @@ std::vector<unsigned char> encodeDocument(const ParsedDocument& parsed) {
     for (const ParsedDocument::Texture& texture : parsed.textures)
         putTextureRecord(out, texture.name, texture.image.data(), uint32_t(texture.image.size()));
     out.block(parsed.music.data(), uint32_t(parsed.music.size()));
+    if (!parsed.tracks.empty()) appendSections(bytes, {syncTracksSection(parsed.tracks)});
     return bytes;
 }

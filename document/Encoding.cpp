@@ -49,6 +49,8 @@ void appendF32(std::vector<unsigned char>& out, float value) { appendU32(out, fl
 
 void appendBool(std::vector<unsigned char>& out, bool value) { out.push_back(value ? 1 : 0); }
 
+void appendU8(std::vector<unsigned char>& out, uint8_t value) { out.push_back(value); }
+
 void appendString(std::vector<unsigned char>& out, const std::string& value) {
     appendBlock(out, value.data(), static_cast<uint32_t>(value.size()));
 }
@@ -59,8 +61,8 @@ void appendBlock(std::vector<unsigned char>& out, const void* bytes, uint32_t si
     if (size > 0) out.insert(out.end(), first, first + size);
 }
 
-Reader::Reader(const void* data, size_t size)
-    : data_(static_cast<const unsigned char*>(data)), size_(data ? size : 0) {}
+Reader::Reader(const void* data, size_t size, const char* whole)
+    : data_(static_cast<const unsigned char*>(data)), size_(data ? size : 0), whole_(whole) {}
 
 void Reader::fail(const std::string& reason) {
     if (!failed_) error_ = reason;
@@ -70,7 +72,7 @@ void Reader::fail(const std::string& reason) {
 bool Reader::take(void* out, size_t bytes, const char* what) {
     if (failed_) return false;
     if (bytes > remaining()) {
-        fail(std::string("file ends inside ") + what);
+        fail(std::string(whole_) + " ends inside " + what);
         return false;
     }
     std::memcpy(out, data_ + position_, bytes);
@@ -97,6 +99,15 @@ bool Reader::readBool(bool& value) {
     unsigned char byte;
     if (!take(&byte, 1, "a flag")) return false;
     value = byte != 0;
+    return true;
+}
+
+bool Reader::readU8(uint8_t& value) { return take(&value, 1, "a byte"); }
+
+bool Reader::skipIf(const void* bytes, size_t size) {
+    if (failed_ || size > remaining() || std::memcmp(data_ + position_, bytes, size) != 0)
+        return false;
+    position_ += size;
     return true;
 }
 

@@ -24,22 +24,27 @@ void writeBlock(const void* bytes, uint32_t size, FILE* file);
 void appendU32(std::vector<unsigned char>& out, uint32_t value);
 void appendF32(std::vector<unsigned char>& out, float value);
 void appendBool(std::vector<unsigned char>& out, bool value);
+void appendU8(std::vector<unsigned char>& out, uint8_t value);
 void appendString(std::vector<unsigned char>& out, const std::string& value);
 void appendBlock(std::vector<unsigned char>& out, const void* bytes, uint32_t size);
 
 class Reader {
 public:
-    Reader(const void* data, size_t size);
+    // whole names what the bytes are in reasons ("file ends inside ...").
+    Reader(const void* data, size_t size, const char* whole = "file");
 
     bool readU32(uint32_t& value);
     bool readF32(float& value);
     bool readBool(bool& value);
+    bool readU8(uint8_t& value);
     bool readString(std::string& value);
     // A length-prefixed block: points into the reader's data, no copy.
     bool readBlock(const unsigned char*& bytes, uint32_t& size);
     // A count of items that each take at least minItemBytes: fails when the
     // rest of the input could not hold that many.
     bool readCount(uint32_t& count, size_t minItemBytes, const char* what);
+    // Consumes the bytes when they come next; else reads nothing.
+    bool skipIf(const void* bytes, size_t size);
 
     bool failed() const { return failed_; }
     const std::string& error() const { return error_; }
@@ -53,6 +58,7 @@ private:
 
     const unsigned char* data_;
     size_t size_;
+    const char* whole_;
     size_t position_ = 0;
     bool failed_ = false;
     std::string error_;

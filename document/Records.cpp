@@ -17,7 +17,9 @@
 #include "document/Encoding.h"
 #include "document/Event.h"
 #include "document/RecordLayout.h"
+#include "document/Sections.h"
 #include "document/ShaderProgram.h"
+#include "document/SyncTracksSection.h"
 #include "document/Texture.h"
 
 void Demo::write(FILE* file) {
@@ -44,6 +46,16 @@ void Demo::write(FILE* file) {
         music->write(file);
     else
         writeBlock(nullptr, 0, file);
+    writeSections(file);
+}
+
+// Nothing at all for a document without tracks: its bytes stay what every
+// reader of the plain record expects.
+void Demo::writeSections(FILE* file) const {
+    if (tracks.empty()) return;
+    std::vector<unsigned char> bytes;
+    appendSections(bytes, {syncTracksSection(tracks)});
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
 }
 
 void Event::write(FILE* file, const DocumentKeys& keys) const {

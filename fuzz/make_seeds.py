@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """Writes the seed corpus of the document fuzz target into fuzz/corpus: small
 valid documents that use every record kind and the ways keys may refer, and
-damaged ones (cut short, a huge count, a huge length, trailing bytes).
+damaged ones (cut short, a huge count, a huge length, trailing bytes), and
+documents with sync tracks: as the writer makes them, with sections a later
+writer might add, and damaged.
 Run it again only to change the seeds; the files are kept in the repository."""
 import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
-from docfile import document, f32, u32  # noqa: E402
+from docfile import (SECTIONS_SIGNATURE, document, f32, section,  # noqa: E402
+                     tracks_section, u32)
 
 VERT = "#version 150\nin vec3 vp;\nvoid main() { gl_Position = vec4(vp, 1.0); }\n"
 FRAG = "#version 150\nout vec4 colour;\nvoid main() { colour = vec4(1.0); }\n"
@@ -21,6 +24,16 @@ full = document(
              (8, "resources\\default.vert", VERT, "resources\\bol.frag", "")],
     textures=[("resources\\card.png", b"\x89PNG\r\n\x1a\n" + bytes(24)), ("empty.png", b"")],
     music=b"ID3\x04\x00" + bytes(11))
+
+TRACKS = [("fade", [(8.0, 0.0, "linear"), (16.0, 1.0, "step")]),
+          ("camera_z", [(-2.5, -3.0, "smooth"), (0.0, 3.25, "ramp"), (64.0, 0.5, "step")]),
+          ("unread", [])]
+with_tracks = document(events=[(1, 2, 0.0, 16.0, "intro")], effects=[(2, [], [], 3, "e", 0)],
+                       shaders=[(3, "v", VERT, "f", FRAG)], tracks=TRACKS)
+plain_record = document(events=[(1, 2, 0.0, 16.0, "intro")], effects=[(2, [], [], 3, "e", 0)],
+                        shaders=[(3, "v", VERT, "f", FRAG)])
+later_tracks = tracks_section(TRACKS[:1])
+later_tracks = later_tracks[:4] + u32(2) + u32(len(later_tracks) - 12 + 3) + later_tracks[12:] + b"new"
 
 seeds = {
     "new-document": document(),
@@ -37,6 +50,13 @@ seeds = {
     "huge-count": u32(0xFFFFFFFF) + bytes(16),
     "huge-length": u32(1) + u32(1) + u32(0) + f32(0) + f32(1) + u32(0xFFFFFFF0) + b"name",
     "huge-inputs": document(effects=[(1, [], [], 0, "e", 0)])[:12] + u32(0x40000000) + bytes(12),
+    "tracks": with_tracks,
+    "tracks-later-sections": plain_record + SECTIONS_SIGNATURE + section(b"MUSI", b"\x01" * 6)
+    + later_tracks + section(b"ZZZZ", b"", version=7),
+    "tracks-bad-name": document(tracks=[("gl_fade", [(0.0, 1.0, "step")])]),
+    "tracks-falling-beats": document(tracks=[("fade", [(2.0, 0.0, "linear"), (1.0, 1.0, "step")])]),
+    "tracks-cut": with_tracks[:-5],
+    "tracks-huge-keys": document(tracks=[("fade", [])])[:-4] + u32(0x10000000),
 }
 
 os.makedirs(os.path.join(HERE, "corpus"), exist_ok=True)

@@ -31,12 +31,36 @@ def constant_colour_shader(r, g, b):
             f"void main() {{ colour = vec4({r:.4f}, {g:.4f}, {b:.4f}, 1.0); }}\n")
 
 
-def document(events=(), effects=(), shaders=(), textures=(), music=b""):
+INTERPOLATIONS = {"step": 0, "linear": 1, "smooth": 2, "ramp": 3}
+SECTIONS_SIGNATURE = b"TVKSECTS"
+
+
+def section(tag, body, version=1):
+    """One tagged section: 4-byte tag, version, length, body."""
+    return tag + u32(version) + block(body)
+
+
+def tracks_section(tracks):
+    """The sync tracks section of tracks, each (name, keys) with keys
+    (beat, value, interpolation name or number) in rising beats."""
+    body = bytearray(u32(len(tracks)))
+    for name, keys in tracks:
+        body += block(name) + u32(len(keys))
+        for beat, value, interpolation in keys:
+            kind = INTERPOLATIONS.get(interpolation, interpolation)
+            body += f32(beat) + f32(value) + bytes([kind])
+    return section(b"SYNC", bytes(body))
+
+
+def document(events=(), effects=(), shaders=(), textures=(), music=b"", tracks=()):
     """Every tuple lists a record's fields in file order:
     events (key, effect key, start, end, name);
     effects (key, texture ids, input effect keys, shader key, name, feedback);
     shaders (key, vertex path, vertex source, fragment path, fragment source);
-    textures (name, image bytes)."""
+    textures (name, image bytes);
+    tracks (name, keys), keys (beat, value, interpolation): see tracks_section.
+    Without tracks the file is the plain record, with them the record is
+    followed by the sections signature and the tracks section."""
     # A bytearray grows in place, so documents of many records build in linear time.
     out = bytearray(u32(len(events)))
     for key, effect, start, end, name in events:
@@ -53,14 +77,18 @@ def document(events=(), effects=(), shaders=(), textures=(), music=b""):
     out += u32(len(textures))
     for name, image in textures:
         out += block(name) + block(image)
-    return bytes(out + block(music))
+    out += block(music)
+    if tracks:
+        out += SECTIONS_SIGNATURE + tracks_section(tracks)
+    return bytes(out)
 
 
-def single_shader_document(fragment, music=b""):
+def single_shader_document(fragment, music=b"", tracks=()):
     """One event over the whole run playing one effect drawn by fragment."""
     shader = (3, "resources\\default.vert", VERTEX_SOURCE, "resources\\e2e.frag", fragment)
     return document(events=[(1, 2, -1.0, 1000.0, "whole run")],
-                    effects=[(2, [], [], 3, "e2e", False)], shaders=[shader], music=music)
+                    effects=[(2, [], [], 3, "e2e", False)], shaders=[shader], music=music,
+                    tracks=tracks)
 
 
 def saved_fragment(data, fragment_path):
@@ -72,3 +100,74 @@ def saved_fragment(data, fragment_path):
     at += len(path_block)
     length = int.from_bytes(data[at:at + 4], "little")
     return data[at + 4:at + 4 + length].decode()
+
+
+class _Cursor:
+    def __init__(self, data):
+        self.data, self.at = data, 0
+
+    def u32(self):
+        value = int.from_bytes(self.data[self.at:self.at + 4], "little")
+        self.at += 4
+        return value
+
+    def f32(self):
+        value = struct.unpack("<f", self.data[self.at:self.at + 4])[0]
+        self.at += 4
+        return value
+
+    def skip_u32s(self):
+        count = self.u32()
+        self.at += 4 * count
+
+    def block(self):
+        length = self.u32()
+        self.at += length
+        return self.data[self.at - length:self.at]
+
+
+def _skip_record(cursor):
+    for _ in range(cursor.u32()):  # events
+        cursor.u32(), cursor.u32(), cursor.f32(), cursor.f32(), cursor.block()
+    for _ in range(cursor.u32()):  # effects
+        cursor.u32()
+        cursor.skip_u32s()  # texture ids
+        cursor.skip_u32s()  # input effect keys
+        cursor.u32(), cursor.block()
+        cursor.at += 1
+    for _ in range(cursor.u32()):  # shader programs
+        cursor.u32()
+        for _ in range(4):
+            cursor.block()
+    for _ in range(cursor.u32()):  # textures
+        cursor.block(), cursor.block()
+    cursor.block()  # music
+
+
+def saved_tracks(data):
+    """The sync tracks of a document file the program saved, as a list of
+    (name, [(beat, value, interpolation name)]); [] without a tracks section."""
+    cursor = _Cursor(data)
+    _skip_record(cursor)
+    if data[cursor.at:cursor.at + 8] != SECTIONS_SIGNATURE:
+        return []
+    cursor.at += 8
+    names = {number: name for name, number in INTERPOLATIONS.items()}
+    while cursor.at < len(data):
+        tag = data[cursor.at:cursor.at + 4]
+        cursor.at += 4
+        cursor.u32()
+        body = _Cursor(cursor.block())
+        if tag != b"SYNC":
+            continue
+        tracks = []
+        for _ in range(body.u32()):
+            name = body.block().decode()
+            keys = []
+            for _ in range(body.u32()):
+                beat, value = body.f32(), body.f32()
+                keys.append((beat, value, names[body.data[body.at]]))
+                body.at += 1
+            tracks.append((name, keys))
+        return tracks
+    return []
