@@ -10,7 +10,7 @@ import os
 import time
 
 from docfile import single_shader_document
-from editor_ui import (MAIN_X, MAIN_Y, SLIDER_LEFT, SLIDER_WIDTH, SWITCH_ROW_Y, TRANSPORT_Y,
+from editor_ui import (FILE_ROW_Y, MAIN_X, SLIDER_LEFT, SLIDER_WIDTH, SWITCH_ROW_Y, TRANSPORT_Y,
                        button_after_field, click, hold_key, imgui_ini, menu_bar_entry,
                        viewport_image_centre)
 from harness import Session, check, run
@@ -40,6 +40,12 @@ FIRST_NAME_CELL = (LEFT + 8 + 30, ROWS_TOP + ROW_HEIGHT // 2)
 MARKER_COLOURS = [(230, 179, 0), (255, 153, 0)]  # the style's histogram colours
 FRAME_RATE_TEXT = (MAIN_X + 60, SWITCH_ROW_Y)    # plain text: a click there edits nothing
 PAUSE = (SLIDER_LEFT + SLIDER_WIDTH + 8 + 10, TRANSPORT_Y)
+
+
+def unsaved_mark(screen):
+    """The amber "(unsaved changes)" on the file row, right of its buttons."""
+    return any(screen.pixel(x, y) == (255, 204, 77) for x in range(MAIN_X + 300, MAIN_X + 890)
+               for y in range(FILE_ROW_Y - 6, FILE_ROW_Y + 6))
 
 
 def seek(s, beat):
@@ -141,10 +147,13 @@ def main():
     with Session(content=single_shader_document(FADE_SHADER), files={"imgui.ini": INI}) as s:
         open_editor(s)
         make_tracks(s)
+        check(s.wait_for_screen(unsaved_mark) is not None, "the tracks are not shown as unsaved")
         check_grey(s, 4, 0, "before the first key")
         check_grey(s, 12, 128, "halfway along the linear segment")
         check_grey(s, 20, 255, "after the last key")
         saved = saved_bytes(s, os.path.join(s.workdir, "content.dat"))
+        check(s.wait_for_screen(lambda sh: not unsaved_mark(sh)) is not None,
+              "still unsaved after Save")
 
         click(s, *FRAME_RATE_TEXT)
         hold_key(s, "ctrl", "z")
