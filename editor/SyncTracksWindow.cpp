@@ -42,9 +42,13 @@ void keepPicksValid(SyncTracksState& state, const Demo& demo) {
     state.key = state.track && state.keyPicked ? state.track->keyAt(state.keyBeat)
                                                : SyncTrack::noKey;
     state.keyPicked = state.key != SyncTrack::noKey;
-    if (state.track != state.renameShows) {
-        copyName(state.track ? state.track->name() : std::string(), state.rename);
+    // A name changes only by Rename or an undo, never while the field is
+    // being typed into, so refilling it then loses nothing.
+    const std::string name = state.track ? state.track->name() : std::string();
+    if (state.track != state.renameShows || name != state.renameShowsName) {
+        copyName(name, state.rename);
         state.renameShows = state.track;
+        state.renameShowsName = name;
     }
 }
 

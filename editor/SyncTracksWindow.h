@@ -31,6 +31,7 @@ struct SyncTracksState {
     char newName[nameFieldSize] = "";
     char rename[nameFieldSize] = "";
     const SyncTrack* renameShows = nullptr;  // whose name the rename field was filled with
+    std::string renameShowsName;             // and which name
     float grabOffset = 0;  // pixels from the dragged marker's beat to the mouse
     std::string refusal;
 };

@@ -122,8 +122,10 @@ TEST_F(SyncTracksTest, RenamesAndRemovesThePickedTrack) {
     EXPECT_EQ(steps(), 2u);
     undo();
     EXPECT_EQ(demo->tracks[0], dim) << "back in its place";
+    pickRow(0);
     undo();
     EXPECT_EQ(dim->name(), "fade");
+    EXPECT_STREQ(state().rename, "fade") << "the field follows the undone name";
 }
 
 TEST_F(SyncTracksTest, InsertKeyAtTheCurrentBeatHoldsTheTracksValueThere) {
