@@ -163,7 +163,9 @@ void drawKeyFields(Editor& editor, SyncTracksState& state) {
     float beat = before.beat, value = before.value;
     int interpolation = int(before.interpolation);
     labelled("at beat");
-    if (ImGui::DragFloat("##beat", &beat, 0.05f, 0.0f, 0.0f, "%.3f")) track.setKeyBeat(index, beat);
+    if (ImGui::DragFloat("##beat", &beat, 0.05f, 0.0f, 0.0f, "%.3f") &&
+        !track.setKeyBeat(index, beat))
+        state.refusal = "A key cannot reach or pass its neighbour's beat";
     labelled("value");
     if (ImGui::DragFloat("##value", &value, 0.01f, 0.0f, 0.0f, "%.3f"))
         track.setKeyValue(index, value);

@@ -174,13 +174,17 @@ TEST_F(SyncTracksTest, AClickPicksAKeyAndADragMovesItButNeverOntoANeighbour) {
     EXPECT_EQ(fade->keys()[1].beat, 200.0f);
 }
 
-TEST_F(SyncTracksTest, ValueTypedAndInterpolationChosenEachOneStep) {
+TEST_F(SyncTracksTest, ValueAndBeatTypedAndInterpolationChosenEachOneStep) {
     SyncTrack* fade = addTrack("fade", {{8.0f, 0.0f}, {16.0f, 1.0f}});
     window->clickAt(marker(0, 0).GetCenter());
     ImGuiWindow* body = ImGui::FindWindowByName("Sync Tracks");
     ASSERT_TRUE(window->typeIntoNumber(body, "##value", "0.25"));
     EXPECT_EQ(fade->keys()[0].value, 0.25f);
     EXPECT_EQ(steps(), 1u) << "the typing is one step";
+    ASSERT_TRUE(window->typeIntoNumber(body, "##beat", "16"));
+    EXPECT_EQ(fade->keys()[0].beat, 8.0f) << "the next key's beat is refused";
+    EXPECT_NE(window->text().find("cannot reach or pass"), std::string::npos);
+    EXPECT_EQ(steps(), 1u);
 
     ASSERT_TRUE(window->click(body, "##interpolation"));
     ASSERT_TRUE(window->click(GuiWindow::popup("##Combo_00"), "linear", IdPath{1, nullptr}));
