@@ -25,6 +25,20 @@ struct BeatAxis {
 // The index of the first key at or after beat (keys.size() when none).
 size_t firstKeyFrom(const std::vector<SyncKey>& keys, float beat);
 
+// A point of a track's curve: a pixel column and the value drawn there.
+struct CurvePoint {
+    float x;
+    float value;
+};
+
+// The track's curve across the axis's span as a polyline: step's flats and
+// linear segments (and the constants before the first key and after the
+// last) by their ends alone, smooth and ramp segments sampled every
+// sampleStep pixels; so a track of few keys costs a few points and a dense
+// one at most a point every sampleStep pixels.
+void curvePoints(const SyncTrack& track, const BeatAxis& axis, float sampleStep,
+                 std::vector<CurvePoint>& points);
+
 // Calls show(index) in beat order for the keys whose marker, margin pixels
 // wide on either side of its beat, reaches into the axis's span; after a
 // shown key, the next one shown is the first at least spacing pixels (at

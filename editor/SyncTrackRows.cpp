@@ -7,8 +7,8 @@
 //
 // Markers stand at least half a marker apart: closer ones would hide under
 // their neighbour anyway, and the lane's cost stays bounded by its width.
-// The curve is sampled every other pixel column through the track's O(log n)
-// lookup, and scaled to the values it shows, so a row always uses its
+// The curve is drawn from its straight pieces' ends and from smooth and ramp
+// segments sampled every other pixel column (editor/BeatAxis.h), and scaled to the values it shows, so a row always uses its
 // height. A dragged marker follows the mouse on the beat axis; a beat that
 // would reach or pass a neighbour is refused by the track, and the key waits
 // where it was until the mouse comes back.
@@ -50,18 +50,12 @@ struct Lane {
     }
 };
 
-void sampleCurve(const SyncTrack& track, const BeatAxis& axis, std::vector<ImVec2>& points) {
-    points.clear();
-    for (float x = axis.left; x <= axis.left + axis.width; x += sampleStep)
-        points.push_back(ImVec2(x, track.valueAt(axis.beat(x))));
-}
-
-void scaleToValues(Lane& lane, const std::vector<ImVec2>& points, const SyncTrack& track,
+void scaleToValues(Lane& lane, const std::vector<CurvePoint>& points, const SyncTrack& track,
                    const std::vector<size_t>& shown) {
-    lane.low = lane.high = points.empty() ? 0.0f : points[0].y;
-    for (const ImVec2& point : points) {
-        lane.low = std::min(lane.low, point.y);
-        lane.high = std::max(lane.high, point.y);
+    lane.low = lane.high = points.empty() ? 0.0f : points[0].value;
+    for (const CurvePoint& point : points) {
+        lane.low = std::min(lane.low, point.value);
+        lane.high = std::max(lane.high, point.value);
     }
     for (size_t i : shown) {
         lane.low = std::min(lane.low, track.keys()[i].value);
@@ -69,8 +63,10 @@ void scaleToValues(Lane& lane, const std::vector<ImVec2>& points, const SyncTrac
     }
 }
 
-void drawCurve(const Lane& lane, std::vector<ImVec2>& points) {
-    for (ImVec2& point : points) point.y = lane.y(point.y);
+void drawCurve(const Lane& lane, const std::vector<CurvePoint>& curve) {
+    std::vector<ImVec2> points;
+    points.reserve(curve.size());
+    for (const CurvePoint& point : curve) points.push_back(ImVec2(point.x, lane.y(point.value)));
     ImGui::GetWindowDrawList()->AddPolyline(points.data(), int(points.size()),
                                             styleColour(ImGuiCol_PlotLines), 0, 1.0f);
 }
@@ -113,8 +109,8 @@ void drawLane(Editor& editor, SyncTracksState& state, SyncTrack& track, Lane& la
     std::vector<size_t> shown;
     forEachShownKey(track.keys(), lane.axis, markerHalfWidth, markerHalfWidth,
                     [&](size_t i) { shown.push_back(i); });
-    std::vector<ImVec2> points;
-    sampleCurve(track, lane.axis, points);
+    std::vector<CurvePoint> points;
+    curvePoints(track, lane.axis, sampleStep, points);
     scaleToValues(lane, points, track, shown);
     drawCurve(lane, points);
     const bool picksKey = state.track == &track && state.key < track.keys().size();

@@ -75,6 +75,52 @@ TEST(BeatAxis, AThousandKeysOnOnePixelShowOnce) {
                   5.0f);
 }
 
+TEST(BeatAxis, StraightPiecesOfTheCurveAreDrawnByTheirEnds) {
+    const BeatAxis axis{0.0f, 100.0f, 0.0f, 100.0f};  // a pixel per beat
+    SyncTrack track("fade");
+    std::vector<CurvePoint> points;
+    curvePoints(track, axis, 2.0f, points);
+    EXPECT_EQ(points.size(), 2u) << "no key: one flat line at 0";
+    EXPECT_EQ(points.back().x, 100.0f);
+
+    track.insertKey(SyncKey{10.0f, 0.0f, Interpolation::step});
+    track.insertKey(SyncKey{20.0f, 1.0f, Interpolation::linear});
+    track.insertKey(SyncKey{40.0f, 0.0f, Interpolation::step});
+    curvePoints(track, axis, 2.0f, points);
+    EXPECT_LE(points.size(), 12u);
+    for (size_t i = 1; i < points.size(); ++i) EXPECT_GE(points[i].x, points[i - 1].x);
+    // The step rises straight up at its next key.
+    bool rise = false;
+    for (size_t i = 1; i < points.size(); ++i)
+        rise |= points[i - 1].x == 20.0f && points[i].x == 20.0f &&
+                points[i - 1].value == 0.0f && points[i].value == 1.0f;
+    EXPECT_TRUE(rise);
+    for (const CurvePoint& point : points) {
+        if (point.x == 20.0f) continue;  // both sides of the rise
+        EXPECT_NEAR(point.value, track.valueAt(axis.beat(point.x)), 1e-5f) << point.x;
+    }
+}
+
+TEST(BeatAxis, CurvedAndDenseStretchesAreSampledPerStep) {
+    const BeatAxis axis{0.0f, 100.0f, 0.0f, 100.0f};
+    SyncTrack smooth("smooth");
+    smooth.insertKey(SyncKey{0.0f, 0.0f, Interpolation::smooth});
+    smooth.insertKey(SyncKey{100.0f, 1.0f, Interpolation::step});
+    std::vector<CurvePoint> points;
+    curvePoints(smooth, axis, 2.0f, points);
+    EXPECT_GE(points.size(), 50u);
+    EXPECT_LE(points.size(), 52u);
+    for (const CurvePoint& point : points)
+        EXPECT_NEAR(point.value, smooth.valueAt(axis.beat(point.x)), 1e-5f);
+
+    SyncTrack dense("dense");
+    std::vector<SyncKey> keys = keysEvery(0.01f, 100000);
+    for (SyncKey& key : keys) key.interpolation = Interpolation::linear;
+    dense.setKeys(std::move(keys));
+    curvePoints(dense, axis, 2.0f, points);
+    EXPECT_LE(points.size(), 102u) << "a point per step, whatever the keys";
+}
+
 TEST(BeatAxis, AnEmptyOrDegenerateAxisShowsNothing) {
     const std::vector<SyncKey> keys = keysEvery(1.0f, 10);
     EXPECT_TRUE(shown(keys, BeatAxis{0.0f, 10.0f, 0.0f, 0.0f}).empty());
