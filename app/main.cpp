@@ -5,8 +5,8 @@
 // built-in production) before the GUI makes its font texture, so the
 // document's textures are the first GL textures of the context. The
 // built-in production's cards are decoded on worker threads meanwhile. The
-// loop runs the beat clock, the GUI and the renderer until a quit rule
-// holds.
+// loop runs the beat clock, the events, the files followed on disk, the GUI
+// and the renderer until a quit rule holds.
 //
 // The document is warmed (render/Warmup.h) before the first frame that
 // draws one of its effects, or right after the first frame if that draws
@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include "app/BeatClock.h"
@@ -40,6 +41,7 @@
 #include "editor/EditorUndo.h"
 #include "editor/ExportDemo.h"
 #include "editor/FileActions.h"
+#include "editor/FileReload.h"
 #include "export/ExportOptions.h"
 #include "render/DocumentBuild.h"
 #include "render/FrameState.h"
@@ -57,6 +59,8 @@ struct Player {
     Editor editor{session};
     // What each frame is drawn with, set once per frame.
     PlayerFrame frame;
+    // Follows the document's files on disk; none with --no-watch.
+    std::unique_ptr<FileReload> fileReload;
     // The start-up document has not been warmed yet.
     bool warmPending = false;
     // The GUI's program and font texture are made after the first frame, as
@@ -191,6 +195,7 @@ void runFrame(Player& player, KeyHold& keyHold) {
     if (!playback.paused) playback.currentBeat = playback.clockBeat(SDL_GetTicks());
     handleEvents(keyHold, editor);
     pollExportDemo(editor);
+    if (player.fileReload) player.fileReload->poll(SDL_GetTicks());
 
     if (player.guiGlReady) ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
@@ -267,6 +272,8 @@ int main(int argc, char** argv) {
     Player player;
     answerProcessSignals();
     startup(player, command.document);
+    if (command.watch)
+        player.fileReload = std::make_unique<FileReload>(player.session, player.editor);
     noteRecoveryCopies(player.editor.recovery, player.session, player.editor.status);
     if (!player.playback.openAudioDevice()) failWithoutSound(player);
     startDocumentMusic(player.playback, player.session);

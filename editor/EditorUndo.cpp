@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include "app/Playback.h"
 #include "app/Session.h"
+#include "document/Texture.h"
 #include "editor/Editor.h"
 #include "editor/EffectManager.h"
 #include "editor/ShaderEditor.h"
@@ -38,6 +39,12 @@ public:
         if (session_.gl()) session_.gl()->rebuild(program);
         refillShaderText(editor_);
     }
+    // Kept under its GL name; an image that no longer fits is decoded again
+    // at its next use, which reports why it does not.
+    void imageChanged(Texture& texture) override {
+        DocumentGl* gl = session_.gl();
+        if (gl && !gl->replaceImage(texture, *texture.image).empty()) gl->forget(texture);
+    }
 
 private:
     Editor& editor_;
@@ -49,30 +56,35 @@ bool pressed(ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key),
 
 DocumentEdits& edits(Editor& editor) { return editor.forDocument().edits; }
 
+void noteEdit(Editor& editor) {
+    edits(editor).edited = true;
+    ++edits(editor).revision;
+}
+
 }  // namespace
 
 void recordEdit(Editor& editor, std::unique_ptr<UndoStep> step, const void* mergeKey) {
     edits(editor).history.record(std::move(step), mergeKey);
-    edits(editor).edited = true;
+    noteEdit(editor);
 }
 
 void performEdit(Editor& editor, Session& session, std::unique_ptr<UndoStep> step) {
     if (!session.demo()) return;
     EditorObserver observer(editor, session, nullptr);
     edits(editor).history.perform(std::move(step), *session.demo(), observer);
-    edits(editor).edited = true;
+    noteEdit(editor);
 }
 
 void undoEdit(Editor& editor, Session& session, Playback& playback) {
     EditorObserver observer(editor, session, &playback);
     if (session.demo() && edits(editor).history.undo(*session.demo(), observer))
-        edits(editor).edited = true;
+        noteEdit(editor);
 }
 
 void redoEdit(Editor& editor, Session& session, Playback& playback) {
     EditorObserver observer(editor, session, &playback);
     if (session.demo() && edits(editor).history.redo(*session.demo(), observer))
-        edits(editor).edited = true;
+        noteEdit(editor);
 }
 
 void endUndoFrame(Editor& editor, Session& session, Playback& playback,

@@ -20,6 +20,9 @@ class Session;
 struct DocumentEdits {
     UndoHistory history;
     bool edited = false;
+    // Counts the edits, undos and redos, so whoever follows what the
+    // document names (its files) looks again only when it may have changed.
+    unsigned long revision = 0;
 };
 
 // The edit was just applied to the current document; see UndoHistory::record.

@@ -28,11 +28,17 @@
 // the field has the keyboard, Ctrl+Z inside it is the field's own undo, whose
 // changes are recorded like any typing. A rebuild follows the text whichever
 // way it changed.
+//
+// A program's file that changes on disk is loaded as by "Load" and rebuilt
+// (editor/FileReload.h), unless the program holds typing not yet saved: the
+// window then says so above the log and offers "Take the file" or "Keep my
+// text". What "Save" wrote is remembered, so its own write is not taken back.
 #include "editor/ShaderEditor.h"
 #include <imgui.h>
 #include <imgui_stdlib.h>
 #include <algorithm>
 #include <string>
+#include "app/FileWatcher.h"
 #include "app/Session.h"
 #include "document/Demo.h"
 #include "editor/Editor.h"
@@ -52,10 +58,10 @@ struct Window {
     DocumentGl& gl;
 };
 
-void fillText(Window& w, const std::string& text) {
-    if (text == w.state.sourceText) return;
-    w.state.sourceText = text;
-    ++w.state.fills;
+void fillText(ShaderEditorState& state, const std::string& text) {
+    if (text == state.sourceText) return;
+    state.sourceText = text;
+    ++state.fills;
 }
 
 bool holdsNul(const std::string& text) { return text.find('\0') != std::string::npos; }
@@ -70,7 +76,7 @@ ShaderProgram* selectedProgram(Window& w) {
 void selectProgram(Window& w, int index) {
     w.state.selectedShader = index;
     ShaderProgram* program = selectedProgram(w);
-    fillText(w, program->fragmentSource);
+    fillText(w.state, program->fragmentSource);
     w.picks.filledProgram = program;
     w.picks.fileProblem.clear();
 }
@@ -80,7 +86,7 @@ void followSelection(Window& w) {
     if (program != w.picks.filledProgram)
         selectProgram(w, w.state.selectedShader);
     else if (w.state.sourceText.empty())
-        fillText(w, program->fragmentSource);
+        fillText(w.state, program->fragmentSource);
 }
 
 void addProgram(Window& w) {
@@ -126,17 +132,6 @@ void drawRenameDialog(Window& w) {
     ImGui::EndPopup();
 }
 
-void load(Window& w) {
-    ShaderProgram* program = selectedProgram(w);
-    std::string vertex = program->vertexSource, fragment = program->fragmentSource;
-    program->reloadSources(&w.picks.fileProblem);
-    recordEdit(w.editor,
-               std::make_unique<SourceChange>(*program, std::move(vertex), std::move(fragment)));
-    fillText(w, program->fragmentSource);
-    // Compiled for its log only: the screen keeps the program last linked.
-    w.gl.compileOnly(*program);
-}
-
 // A text that already has a header is left alone. Adding one is an edit like
 // any other: with "Auto recompile" ticked the program is rebuilt, so the
 // picture follows the text. The header goes in front of the program's own
@@ -148,7 +143,8 @@ void addShaderToyHeader(Window& w) {
     program->fragmentSource = withShaderToyHeader(fragment);
     recordEdit(w.editor, std::make_unique<SourceChange>(*program, program->vertexSource,
                                                         std::move(fragment)));
-    fillText(w, program->fragmentSource);
+    fillText(w.state, program->fragmentSource);
+    w.picks.typed.insert(program);
     if (w.state.autoRecompile) w.gl.rebuild(*program);
 }
 
@@ -159,9 +155,10 @@ void drawActions(Window& w) {
         if (ImGui::Button("Compile")) w.gl.rebuild(*selectedProgram(w));
         ImGui::SameLine();
     }
-    if (ImGui::Button("Load")) load(w);
+    if (ImGui::Button("Load"))
+        loadProgramFiles(w.editor, w.gl, *selectedProgram(w), LoadBuild::LogOnly);
     ImGui::SameLine();
-    if (ImGui::Button("Save")) selectedProgram(w)->saveSources(&w.picks.fileProblem);
+    if (ImGui::Button("Save")) saveProgramFiles(w.editor, *selectedProgram(w));
     ImGui::SameLine();
     if (ImGui::Button("Add ShaderToy header")) addShaderToyHeader(w);
 }
@@ -192,6 +189,7 @@ void takeTyping(Window& w) {
     recordEdit(w.editor,
                std::make_unique<SourceChange>(*program, program->vertexSource, std::move(before)),
                program);
+    w.picks.typed.insert(program);
     if (w.state.autoRecompile) w.gl.rebuild(*program);
 }
 
@@ -205,6 +203,18 @@ void drawSource(Window& w) {
     ImGui::PopID();
 }
 
+// The selected program's file changed on disk while it holds typing.
+void drawDiskChangeOffer(Window& w) {
+    ShaderProgram* program = selectedProgram(w);
+    if (!w.picks.changedOnDisk.count(program)) return;
+    ImGui::TextUnformatted("Changed on disk:");
+    ImGui::SameLine();
+    if (ImGui::Button("Take the file"))
+        loadProgramFiles(w.editor, w.gl, *program, LoadBuild::Rebuild);
+    ImGui::SameLine();
+    if (ImGui::Button("Keep my text")) w.picks.changedOnDisk.erase(program);
+}
+
 void drawEmptyDocument(Window& w) {
     ImGui::TextUnformatted("This document has no shader programs.");
     if (ImGui::Button("New")) addProgram(w);
@@ -212,6 +222,42 @@ void drawEmptyDocument(Window& w) {
 }  // namespace
 
 void refillShaderText(Editor& editor) { editor.forDocument().shaderEditor.filledProgram = nullptr; }
+
+// Both files now hold the program's sources: they are no longer typing of
+// its own, and the change on disk their write causes is no one else's.
+void saveProgramFiles(Editor& editor, ShaderProgram& program) {
+    ShaderEditorPicks& picks = editor.forDocument().shaderEditor;
+    std::string problem;
+    const bool saved = program.saveSources(&problem);
+    if (picks.filledProgram == &program) picks.fileProblem = std::move(problem);
+    if (!saved) return;
+    OwnWrites& own = editor.shaderEditor.savedFiles;
+    own.wrote(FileWatcher::fileKey(program.vertexPath), program.vertexSource);
+    own.wrote(FileWatcher::fileKey(program.fragmentPath), program.fragmentSource);
+    picks.typed.erase(&program);
+    picks.changedOnDisk.erase(&program);
+}
+
+void loadProgramFiles(Editor& editor, DocumentGl& gl, ShaderProgram& program, LoadBuild build) {
+    ShaderEditorPicks& picks = editor.forDocument().shaderEditor;
+    std::string vertex = program.vertexSource, fragment = program.fragmentSource;
+    std::string problem;
+    // A file that cannot be read keeps the typing in it.
+    if (program.reloadSources(&problem)) {
+        picks.typed.erase(&program);
+        picks.changedOnDisk.erase(&program);
+    }
+    recordEdit(editor,
+               std::make_unique<SourceChange>(program, std::move(vertex), std::move(fragment)));
+    if (picks.filledProgram == &program) {
+        picks.fileProblem = std::move(problem);
+        fillText(editor.shaderEditor, program.fragmentSource);
+    }
+    if (build == LoadBuild::Rebuild)
+        gl.rebuild(program);
+    else
+        gl.compileOnly(program);
+}
 
 void drawShaderEditor(Session& session, Editor& editor) {
     if (!session.demo()) return;
@@ -226,6 +272,7 @@ void drawShaderEditor(Session& session, Editor& editor) {
     ImGui::SameLine();
     if (ImGui::Button("New")) addProgram(w);
     drawActions(w);
+    drawDiskChangeOffer(w);
     drawErrors(w);
     drawSource(w);
 }

@@ -51,6 +51,8 @@ public:
     virtual void musicChanged() {}
     // The program's sources are other texts now.
     virtual void sourcesChanged(ShaderProgram&) {}
+    // The texture holds another image file now.
+    virtual void imageChanged(Texture&) {}
 };
 
 class UndoStep {

@@ -166,6 +166,10 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             line.document = name;
             continue;
         }
+        if (name == "--no-watch") {
+            line.watch = false;
+            continue;
+        }
         const size_t eq = name.find('=');
         const bool inlineValue = name.rfind("--", 0) == 0 && eq != std::string::npos;
         if (inlineValue) value = name.substr(eq + 1), name.resize(eq);
@@ -202,8 +206,11 @@ int answerCommandLine(const CommandLine& command) {
 }
 
 std::string exportUsage() {
-    return std::string("Usage: tarvik [FILE]          play the document FILE; without it, content.dat\n"
-           "                             when there is one, else the built-in production\n"
+    return std::string("Usage: tarvik [--no-watch] [FILE]\n"
+           "                             play the document FILE; without it, content.dat\n"
+           "                             when there is one, else the built-in production;\n"
+           "                             the shader and image files it names are reloaded\n"
+           "                             when they change on disk, unless --no-watch is given\n"
            "       tarvik --export OUT [--size WxH] [--fps N] [--from BEAT] [--to BEAT] [FILE]\n"
            "\n"
            "--export renders every frame at its exact beat off screen and writes it with\n"
@@ -216,6 +223,7 @@ std::string exportUsage() {
            "  --to BEAT      end beat, excluded (default ") +
            std::to_string(int(runEndBeat)) +
            ", where the run ends)\n"
+           "  --no-watch     play without following the document's files on disk\n"
            "  --help         show this text\n"
            "A .mp4 keeps an index of every frame in memory until it is written, so very\n"
            "long ranges are refused there; a .mkv takes any length.\n"

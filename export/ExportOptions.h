@@ -35,11 +35,14 @@ struct CommandLine {
     CommandKind kind = CommandKind::Play;
     ExportOptions options;
     std::string document;  // the named document file, empty for none
+    // Follow changes on disk to the files the document names (--no-watch: no).
+    bool watch = true;
     std::string error;  // one line, without the program name, for Error
 };
 
 // argv[0] is the program and is skipped. The one argument that is not an
-// option (or any argument after "--") names the document.
+// option (or any argument after "--") names the document. --no-watch, a
+// switch of the player, goes with either kind.
 CommandLine parseCommandLine(int argc, const char* const* argv);
 
 // The text --help prints, several lines ending with a newline.

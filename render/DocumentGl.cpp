@@ -70,6 +70,17 @@ TextureGl& DocumentGl::texture(Texture& texture) {
     return gl;
 }
 
+std::string DocumentGl::replaceImage(Texture& target, const ByteBuffer& image) {
+    TextureGl& gl = texture(target);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    std::string refusal = redecodeTexture(target, gl, image);
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+    // ShaderToy programs get a copy made from the new picture.
+    if (refusal.empty()) shaderToyImages_.forget(gl.id);
+    return refusal;
+}
+
 uint32_t DocumentGl::textureName(const TextureInput& input) {
     return input.texture ? texture(*input.texture).id : input.name;
 }

@@ -28,6 +28,7 @@
 #include "render/ShaderToyImages.h"
 #include "render/TextureGl.h"
 
+struct ByteBuffer;
 struct Demo;
 struct Effect;
 struct ShaderProgram;
@@ -65,6 +66,11 @@ public:
     // its pixels are in GL once this returns. The binding of the active
     // texture unit is left as it was.
     TextureGl& texture(Texture& texture);
+    // Makes image (an image file for texture: another, or its own again)
+    // texture's picture under its GL name, through the checks every image
+    // passes; why not, when it cannot, and then the old picture stays. The
+    // binding of the active texture unit is left as it was.
+    std::string replaceImage(Texture& texture, const ByteBuffer& image);
     // The GL name an input binds: its texture's, or the bare name.
     uint32_t textureName(const TextureInput& input);
     // The document texture whose GL name is name, or none.

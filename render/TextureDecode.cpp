@@ -59,12 +59,12 @@ size_t budgetLeft() { return documentMemory().available(); }
 // Why the image must not be decoded (empty when it may be), and the format to
 // decode it as.
 std::string refusalBeforeDecoding(const ByteBuffer& image, SDL_RWops* stream,
-                                  ImageFormat* format) {
+                                  ImageFormat* format, size_t room) {
     ImageHeader header;
     if (!readImageHeader(image.bytes, image.size, &header))
         return looksLikeAnImage(stream) ? "its size cannot be read before decoding" : "";
     *format = header.format;
-    return imageSizeRefusal(header.width, header.height, maxTextureSize(), budgetLeft());
+    return imageSizeRefusal(header.width, header.height, maxTextureSize(), room);
 }
 
 // Charges the image to the budget and gives it a texture name; its pixels go
@@ -88,7 +88,51 @@ void takeImage(DecodedImage decoded, Texture& texture, TextureGl& gl, MakeGl upl
         defineTexture(name, decoded.width(), decoded.height(), decoded.pixels(), clampWrapMode());
 }
 
+// The image decoded from bytes that pass every check, or why not. What gl
+// holds already goes if the new image is taken, so it counts as free room.
+DecodedImage decodeChecked(const ByteBuffer& image, const TextureGl& gl, std::string* refusal) {
+    const size_t room = budgetLeft() + gl.charged;
+    SDL_RWops* stream = image.size == 0 || image.size > uint32_t(INT32_MAX)
+                            ? nullptr
+                            : SDL_RWFromConstMem(image.bytes, int(image.size));
+    ImageFormat format = ImageFormat::Unknown;
+    if (stream) *refusal = refusalBeforeDecoding(image, stream, &format, room);
+    if (stream) SDL_RWclose(stream);
+    DecodedImage decoded;
+    if (stream && refusal->empty() && format != ImageFormat::Unknown)
+        decoded = decodeImageAs(format, image.bytes, image.size);
+    if (!decoded.empty())
+        *refusal = imageSizeRefusal(decoded.width(), decoded.height(), maxTextureSize(), room);
+    else if (refusal->empty())
+        *refusal = "it does not decode as an image";
+    return refusal->empty() ? std::move(decoded) : DecodedImage();
+}
+
 }  // namespace
+
+std::string redecodeTexture(Texture& texture, TextureGl& gl, const ByteBuffer& image) {
+    std::string refusal;
+    DecodedImage decoded = decodeChecked(image, gl, &refusal);
+    if (decoded.empty()) return refusal;
+    const size_t bytes = rgbaBytes(decoded.width(), decoded.height());
+    documentMemory().release(gl.charged);
+    if (!documentMemory().reserve(bytes)) {
+        documentMemory().reserve(gl.charged);
+        return "it does not fit in the memory left to the document";
+    }
+    gl.charged = bytes;
+    gl.pending = DecodedImage();
+    if (gl.id == 0) glGenTextures(1, &gl.id);
+    if (gl.id == 0) {
+        documentMemory().release(bytes);
+        gl.charged = 0;
+        return "GL gives no texture name";
+    }
+    defineTexture(gl.id, decoded.width(), decoded.height(), decoded.pixels(), clampWrapMode());
+    texture.width = decoded.width();
+    texture.height = decoded.height();
+    return std::string();
+}
 
 void unloadTexture(TextureGl& gl) {
     deleteTexture(gl.id);
@@ -114,7 +158,7 @@ void decodeTexture(Texture& texture, TextureGl& gl, DecodedImage* ahead, MakeGl 
     SDL_RWops* stream = SDL_RWFromConstMem(image->bytes, int(image->size));
     if (!stream) return;
     ImageFormat format = ImageFormat::Unknown;
-    std::string refusal = refusalBeforeDecoding(*image, stream, &format);
+    std::string refusal = refusalBeforeDecoding(*image, stream, &format, budgetLeft());
     SDL_RWclose(stream);
     DecodedImage decoded;
     if (refusal.empty())

@@ -4,8 +4,10 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include "render/ImageDecode.h"
 
+struct ByteBuffer;
 struct Texture;
 
 // An image texture's GL name and the bytes of the budget it holds. pending
@@ -33,6 +35,13 @@ enum class MakeGl {
 // waits in gl.pending, under its reserved name, for uploadPendingTexture.
 void decodeTexture(Texture& texture, TextureGl& gl, DecodedImage* ahead = nullptr,
                    MakeGl upload = MakeGl::AtOnce);
+// Decodes image, another image file for texture, through the same checks as
+// any image, and makes it texture's picture under the GL name texture
+// already has (a new one when it has none), so the effects and numbers that
+// name it keep it. Why it cannot, when it does not decode or does not fit;
+// texture and gl are then left as they were. Binds the texture on the active
+// unit.
+std::string redecodeTexture(Texture& texture, TextureGl& gl, const ByteBuffer& image);
 // Gives a pending image's pixels to GL; binds the texture on the active unit.
 void uploadPendingTexture(TextureGl& gl);
 void unloadTexture(TextureGl& gl);

@@ -3,12 +3,14 @@
 // the selected program and the picture follows, a typo keeps the last good
 // picture, "New", rename and "Save", "Load" with a missing file, the ShaderToy
 // header on a real ShaderToy-style shader, another document loaded under the
-// editor, an empty document, and long texts or texts with a NUL.
+// editor, an empty document, long texts or texts with a NUL, and a file
+// changed on disk under typing not saved.
 //
 // Widgets are found by moving the mouse over the window until the GUI reports
 // the one with the wanted label hovered; what the window shows is read from
 // Dear ImGui's text log of a frame.
 #include <gtest/gtest.h>
+#include <SDL.h>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -19,6 +21,7 @@
 #include "document/Demo.h"
 #include "editor/Editor.h"
 #include "editor/EditorUndo.h"
+#include "editor/FileReload.h"
 #include "editor/ShaderEditor.h"
 #include "tests/SessionDocument.h"
 #include "editor/ShaderText.h"
@@ -52,6 +55,14 @@ Demo* documentOf(const std::vector<std::string>& fragments) {
     testSession().replace(std::move(made));
     testSession().frameDrawn();
     return demo;
+}
+
+// A document of one program held as text, whose files are in the (test's
+// own) working directory: the vertex shader, and onDisk as its fragment file.
+ShaderProgram* programWithFiles(const std::string& held, const std::string& onDisk) {
+    std::ofstream("resources/default.vert") << passThroughVertex;
+    std::ofstream("resources/p0.frag") << onDisk;
+    return documentOf({held})->shaders[0];
 }
 
 // The one place the tests draw an effect, at the screen's middle.
@@ -314,10 +325,7 @@ TEST_F(ShaderEditorTest, SaveOfAPathOutsideResourcesWritesNothingAndSaysWhy) {
 
 TEST_F(ShaderEditorTest, LoadRefillsTheTextAndCompilesWithoutReplacingThePicture) {
     TemporaryWorkingDirectory directory;
-    std::ofstream("resources/default.vert") << passThroughVertex;
-    std::ofstream("resources/p0.frag") << green;
-    Demo* demo = documentOf({red});
-    ShaderProgram* program = demo->shaders[0];
+    ShaderProgram* program = programWithFiles(red, green);
     auto effect = makeEffect(program);
     frame();
     pick(0);
@@ -339,6 +347,53 @@ TEST_F(ShaderEditorTest, LoadRefillsTheTextAndCompilesWithoutReplacingThePicture
     focusSource();
     gui.type(" ", window);
     EXPECT_EQ(program->fragmentSource, green + "\n ");
+}
+
+// The program's file changes on disk while the field holds typing not saved:
+// the text stays, the window offers the file, and each answer does what it says.
+TEST_F(ShaderEditorTest, AFileChangedOnDiskUnderTypingIsOfferedAndTakenOnlyWhenAsked) {
+    TemporaryWorkingDirectory directory;
+    ShaderProgram* program = programWithFiles(red, red);
+    auto effect = makeEffect(program);
+    FileReload reload(testSession(), editor);
+    const auto followFor = [&](int ms) {
+        for (const uint32_t start = SDL_GetTicks(); SDL_GetTicks() - start < uint32_t(ms);) {
+            reload.poll(SDL_GetTicks());
+            frame();
+            SDL_Delay(4);
+        }
+    };
+    const auto onDisk = [&](const std::string& source) {
+        std::ofstream("resources/p0.frag") << source;
+        followFor(300);
+    };
+    const std::string offer = "Changed on disk:";
+    frame();
+    pick(0);
+    followFor(20);
+    replaceSource(blue);
+    clickOutside();
+
+    onDisk(green);
+    EXPECT_EQ(program->fragmentSource, blue);
+    EXPECT_TRUE(near(drawnBy(*effect), bluePixel));
+    EXPECT_NE(shownText().find(offer), std::string::npos);
+    click(locate(editorTitle, "Keep my text"));
+    EXPECT_EQ(shownText().find(offer), std::string::npos);
+    EXPECT_EQ(program->fragmentSource, blue);
+
+    onDisk(red);
+    EXPECT_NE(shownText().find(offer), std::string::npos);
+    click(locate(editorTitle, "Take the file"));
+    EXPECT_EQ(program->fragmentSource, red);
+    EXPECT_TRUE(near(drawnBy(*effect), redPixel));
+    EXPECT_EQ(shownText().find(offer), std::string::npos);
+    EXPECT_NE(shownText().find("vec4(1.000000, 0.000000, 0.000000"), std::string::npos);
+
+    // Taken, the program holds no typing: the next save on disk comes in by itself.
+    onDisk(green);
+    EXPECT_EQ(program->fragmentSource, green);
+    EXPECT_TRUE(near(drawnBy(*effect), greenPixel));
 }
 
 TEST_F(ShaderEditorTest, ShaderToyHeaderLetsAShaderToyShaderDrawWithItsChannels) {

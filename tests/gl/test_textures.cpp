@@ -162,28 +162,6 @@ TEST(ImageTexture, AForgottenTextureIsDeletedOnlyWhenTheForgottenAreDeleted) {
     EXPECT_EQ(documentMemory().used(), before);
 }
 
-uint32_t crc32(const unsigned char* bytes, size_t size) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; ++i) {
-        crc ^= bytes[i];
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-    }
-    return ~crc;
-}
-
-// A small real PNG whose header is rewritten to claim width x height, with a
-// correct checksum, so a decoder would believe it and allocate the picture.
-std::vector<unsigned char> pngClaiming(uint32_t width, uint32_t height) {
-    std::vector<unsigned char> png = encodeImage(1, 1, {{9, 9, 9, 255}}, true);
-    auto putBe32 = [&](size_t at, uint32_t value) {
-        for (int i = 0; i < 4; ++i) png[at + i] = uint8_t(value >> (24 - 8 * i));
-    };
-    putBe32(16, width);
-    putBe32(20, height);
-    putBe32(29, crc32(png.data() + 12, 17));  // over "IHDR" and its 13 bytes
-    return png;
-}
-
 std::string decodingOutput(std::unique_ptr<Texture>* texture,
                            const std::vector<unsigned char>& bytes) {
     testing::internal::CaptureStdout();

@@ -156,6 +156,29 @@ TEST(ExportOptions, TheDocumentIsTheOneOtherArgument) {
     EXPECT_NE(std::string(exportUsage()).find("[FILE]"), std::string::npos);
 }
 
+TEST(ExportOptions, NoWatchIsASwitchOfThePlayerAlone) {
+    const struct {
+        std::vector<const char*> args;
+        CommandKind kind;
+        bool watch;
+        const char* document;
+    } cases[] = {
+        {{}, CommandKind::Play, true, ""},
+        {{"--no-watch"}, CommandKind::Play, false, ""},
+        {{"mine.demo", "--no-watch"}, CommandKind::Play, false, "mine.demo"},
+        {{"--no-watch", "--export", "a.mkv"}, CommandKind::Export, false, ""},
+        {{"--", "--no-watch"}, CommandKind::Play, true, "--no-watch"},
+    };
+    for (const auto& c : cases) {
+        const CommandLine line = parse(c.args);
+        EXPECT_EQ(line.kind, c.kind) << line.error;
+        EXPECT_EQ(line.watch, c.watch);
+        EXPECT_EQ(line.document, c.document);
+    }
+    EXPECT_EQ(parse({"--no-watch=yes"}).kind, CommandKind::Error);
+    EXPECT_NE(exportUsage().find("--no-watch"), std::string::npos);
+}
+
 TEST(ExportOptions, TheLargestSizeTheEncodersOpen) {
     // (8 * width + 1024) * (height + 128) below 2^31: 16128 rows at the widest.
     for (const char* size : {"16384x16128", "8192x16384", "16384x2"}) {
