@@ -105,7 +105,11 @@ void keyMarker(Editor& editor, SyncTracksState& state, SyncTrack& track, size_t 
         styleColour(hot ? ImGuiCol_PlotHistogramHovered : ImGuiCol_PlotHistogram));
 }
 
+// Clipped to the lane: a picked key out of view draws nothing over the names
+// and cannot be hovered there.
 void drawLane(Editor& editor, SyncTracksState& state, SyncTrack& track, Lane& lane) {
+    ImGui::PushClipRect(ImVec2(lane.axis.left, lane.top),
+                        ImVec2(lane.axis.left + lane.axis.width, lane.top + lane.height), true);
     std::vector<size_t> shown;
     forEachShownKey(track.keys(), lane.axis, markerHalfWidth, markerHalfWidth,
                     [&](size_t i) { shown.push_back(i); });
@@ -120,6 +124,7 @@ void drawLane(Editor& editor, SyncTracksState& state, SyncTrack& track, Lane& la
     ImGui::SetCursorScreenPos(ImVec2(lane.axis.left, lane.top));
     ImGui::InvisibleButton("##lane", ImVec2(lane.axis.width, lane.height));
     if (ImGui::IsItemActivated()) pickSyncKey(state, &track, SyncTrack::noKey);
+    ImGui::PopClipRect();
 }
 
 void drawNameCell(SyncTracksState& state, SyncTrack& track, ImVec2 at, ImVec2 size,
