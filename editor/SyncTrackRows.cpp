@@ -5,8 +5,9 @@
 // keeps its widget even where it shares a pixel with another key) and wins
 // over neighbours drawn onto it.
 //
-// Markers stand at least half a marker apart: closer ones would hide under
-// their neighbour anyway, and the lane's cost stays bounded by its width.
+// Markers stand at least a marker's width apart: closer ones would hide
+// under their neighbour anyway, and the lane's cost stays bounded by its
+// width (on llvmpipe the markers are most of what the keys cost a frame).
 // The curve is drawn from its straight pieces' ends and from smooth and ramp
 // segments sampled every other pixel column (editor/BeatAxis.h), and scaled to the values it shows, so a row always uses its
 // height. A dragged marker follows the mouse on the beat axis; a beat that
@@ -111,7 +112,7 @@ void drawLane(Editor& editor, SyncTracksState& state, SyncTrack& track, Lane& la
     ImGui::PushClipRect(ImVec2(lane.axis.left, lane.top),
                         ImVec2(lane.axis.left + lane.axis.width, lane.top + lane.height), true);
     std::vector<size_t> shown;
-    forEachShownKey(track.keys(), lane.axis, markerHalfWidth, markerHalfWidth,
+    forEachShownKey(track.keys(), lane.axis, markerHalfWidth, 2 * markerHalfWidth,
                     [&](size_t i) { shown.push_back(i); });
     std::vector<CurvePoint> points;
     curvePoints(track, lane.axis, sampleStep, points);
