@@ -2,15 +2,15 @@
 // markers, then the lane behind them. Dear ImGui gives the hover to the first
 // item submitted under the mouse, so markers come before the lane they sit
 // on, and the picked key first of all: it is always submitted (so a drag
-// keeps its widget even where it shares a pixel with another key) and wins
-// over neighbours drawn onto it.
+// keeps its widget even where it passes close to another key and that one
+// is not shown) and wins over neighbours drawn onto it.
 //
 // Markers stand at least a marker's width apart: closer ones would hide
 // under their neighbour anyway, and the lane's cost stays bounded by its
 // width (on llvmpipe the markers are most of what the keys cost a frame).
 // The curve is drawn from its straight pieces' ends and from smooth and ramp
-// segments sampled every other pixel column (editor/BeatAxis.h), and scaled to the values it shows, so a row always uses its
-// height. A dragged marker follows the mouse on the beat axis; a beat that
+// segments sampled every other pixel column (editor/BeatAxis.h), and scaled
+// to the values it shows, so a row always uses its height. A dragged marker follows the mouse on the beat axis; a beat that
 // would reach or pass a neighbour is refused by the track, and the key waits
 // where it was until the mouse comes back.
 #include "editor/SyncTrackRows.h"
