@@ -3,6 +3,8 @@
 // over the same bytes, against a plain memcpy of them. The document is the
 // kind a long production makes: many events and effects, large images and a
 // music track; its images are opaque bytes here, so no decoding is timed.
+// Then Save and Load of a production with 100 sync tracks of 1,000 keys
+// each, against the same production without tracks.
 //
 // Run: build/bench/bench_document
 #include <benchmark/benchmark.h>
@@ -12,6 +14,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <unistd.h>
+#include "bench/BenchCommon.h"
 #include "document/Demo.h"
 #include "document/DocumentFile.h"
 #include "render/DocumentBuild.h"
@@ -120,8 +124,74 @@ void BM_MemcpyBaseline(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.size()));
 }
 
+// A production of ordinary size: 40 events, 20 effects and programs with
+// sources of 2 KiB, two images of 1 MiB and 4 MiB of music.
+std::unique_ptr<Demo> production(bool withTracks) {
+    auto demo = std::make_unique<Demo>();
+    const std::string source(2048, 'x');
+    for (int i = 0; i < 20; ++i) {
+        ShaderProgram* program = demo->shaders.push_back(
+            new ShaderProgram("resources\\default.vert", source, "resources\\e.frag", source));
+        demo->effects.push_back(
+            new Effect("effect " + std::to_string(i), program, nullptr, nullptr, false));
+    }
+    for (int i = 0; i < 40; ++i)
+        demo->events.push_back(new Event("event", demo->effects[i % 20], float(8 * i),
+                                         float(8 * i + 8)));
+    for (unsigned i = 0; i < 2; ++i) {
+        std::vector<unsigned char> image = junk(1u << 20, i);
+        demo->textures.push_back(new Texture("resources\\card.png",
+                                             new ByteBuffer(image.data(), uint32_t(image.size()))));
+    }
+    std::vector<unsigned char> music = junk(4u << 20, 7);
+    demo->music = std::make_shared<ByteBuffer>(music.data(), uint32_t(music.size()));
+    for (int t = 0; withTracks && t < 100; ++t) {
+        auto track = std::make_unique<SyncTrack>("track" + std::to_string(t));
+        std::vector<SyncKey> keys;
+        for (int k = 0; k < 1000; ++k)
+            keys.push_back({float(k) * 0.25f, float(k % 17), Interpolation(k % 4)});
+        track->setKeys(std::move(keys));
+        demo->tracks.insert(demo->tracks.size(), std::move(track));
+    }
+    return demo;
+}
+
+std::string benchPath(const char* name) {
+    return "/tmp/tarvik-bench-" + std::to_string(getpid()) + "-" + name;
+}
+
+// Save as the editor does it (temporary file, sync, rename).
+void BM_SaveWithTracksVsWithout(benchmark::State& state) {
+    auto tracked = production(true), plain = production(false);
+    const std::string trackedPath = benchPath("tracks.dat"), plainPath = benchPath("plain.dat");
+    compare(
+        state, [&] { writeDocument(*tracked, trackedPath.c_str()); },
+        [&] { writeDocument(*plain, plainPath.c_str()); }, "tracks_ms", "plain_ms");
+    std::remove(trackedPath.c_str());
+    std::remove(plainPath.c_str());
+}
+
+// Load without its GL side (the same for both): the file read, parsed and
+// built into a Demo.
+void BM_LoadWithTracksVsWithout(benchmark::State& state) {
+    const std::string trackedPath = benchPath("tracks.dat"), plainPath = benchPath("plain.dat");
+    writeDocument(*production(true), trackedPath.c_str());
+    writeDocument(*production(false), plainPath.c_str());
+    const auto load = [](const std::string& path) {
+        ParsedDocument parsed;
+        if (readParsedDocumentFile(path.c_str(), parsed))
+            benchmark::DoNotOptimize(buildDocument(parsed).get());
+    };
+    compare(
+        state, [&] { load(trackedPath); }, [&] { load(plainPath); }, "tracks_ms", "plain_ms");
+    std::remove(trackedPath.c_str());
+    std::remove(plainPath.c_str());
+}
+
 }  // namespace
 
+BENCHMARK(BM_SaveWithTracksVsWithout)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_LoadWithTracksVsWithout)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_Write)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadDocument)->Unit(benchmark::kMillisecond);

@@ -99,8 +99,8 @@ double exportToFile(const OffscreenTarget& target, const FrameClock& clock) {
                 audioLength(clock, frames) + 50, music, error);
     const auto start = std::chrono::steady_clock::now();
     auto sink = openVideoFile(options, clock, frames, &music, error);
-    if (!sink || !exportFrames(setup().scene(), setup().frame, target, clock, frames, &music, *sink, nullptr,
-                                 error)) {
+    if (!sink || !exportFrames(setup().scene(), setup().frame, target, clock, FrameRange{0, frames},
+                                 &music, *sink, nullptr, error)) {
         std::fprintf(stderr, "export failed: %s %s\n", error.c_str(),
                      sink ? sink->error.c_str() : "");
         std::exit(1);

@@ -116,12 +116,17 @@ void resolveReferences(ParsedDocument& parsed) {
     }
 }
 
+// The tracks of a "SYNC" section into out; a section of a tag this reader
+// does not know is a later writer's and is passed over. A failure's reason
+// names its own context, so the context is cleared.
 bool readSectionBody(const Section& section, ParsedDocument& out, bool& seenTracks, Reader& in,
                      std::string& context) {
-    if (section.tag != syncTracksTag) return true;  // a later writer's: skipped
+    if (section.tag != syncTracksTag) return true;
     std::string reason = "sync tracks: a second section of them";
-    if (!seenTracks && readSyncTracksSection(section, out.tracks, reason))
-        return seenTracks = true;
+    if (!seenTracks && readSyncTracksSection(section, out.tracks, reason)) {
+        seenTracks = true;
+        return true;
+    }
     context.clear();
     in.fail(reason);
     return false;

@@ -19,12 +19,18 @@ void appendTrack(std::vector<unsigned char>& body, const std::string& name,
     }
 }
 
-SectionOut emptySection(size_t trackCount) {
+// A section holding the track count, with room for the tracks' bytes.
+SectionOut emptySection(size_t trackCount, size_t bodyBytes) {
     SectionOut section;
     section.tag = syncTracksTag;
     section.version = syncTracksVersion;
+    section.body.reserve(bodyBytes);
     appendU32(section.body, uint32_t(trackCount));
     return section;
+}
+
+size_t trackBytes(const std::string& name, const std::vector<SyncKey>& keys) {
+    return trackMinBytes + name.size() + keys.size() * keyBytes;
 }
 
 bool readKeys(Reader& in, std::vector<SyncKey>& keys) {
@@ -74,13 +80,17 @@ bool readTracks(Reader& in, std::vector<StoredTrack>& out, std::string& context)
 }  // namespace
 
 SectionOut syncTracksSection(const SyncTracks& tracks) {
-    SectionOut section = emptySection(tracks.size());
+    size_t bytes = 4;
+    for (const SyncTrack* track : tracks) bytes += trackBytes(track->name(), track->keys());
+    SectionOut section = emptySection(tracks.size(), bytes);
     for (const SyncTrack* track : tracks) appendTrack(section.body, track->name(), track->keys());
     return section;
 }
 
 SectionOut syncTracksSection(const std::vector<StoredTrack>& tracks) {
-    SectionOut section = emptySection(tracks.size());
+    size_t bytes = 4;
+    for (const StoredTrack& track : tracks) bytes += trackBytes(track.name, track.keys);
+    SectionOut section = emptySection(tracks.size(), bytes);
     for (const StoredTrack& track : tracks) appendTrack(section.body, track.name, track.keys);
     return section;
 }

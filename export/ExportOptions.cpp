@@ -4,6 +4,7 @@
 // Limits keep every later computation in range: beats within a million of 0
 // and at most 1000 frames a second give fewer than 2^31 frames.
 #include "export/ExportOptions.h"
+#include "export/FrameTiming.h"
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,7 @@ namespace {
 constexpr int maxSide = 16384;
 constexpr int maxFps = 1000;
 constexpr double maxBeat = 1000000.0;
+constexpr int maxParts = 10000;
 // FFmpeg refuses a picture unless (8 * width + 1024) * (height + 128) fits a
 // signed 32-bit int; every encoder here (H.264 and PNG) checks it on opening.
 constexpr long long maxEncoderArea = 2147483647LL;
@@ -23,6 +25,13 @@ bool endsWith(const std::string& text, const char* tail) {
 }
 
 bool readInt(const std::string& text, int& value) {
+    if (text.empty() || text[0] < '0' || text[0] > '9') return false;
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    return result.ec == std::errc() && result.ptr == end;
+}
+
+bool readFrame(const std::string& text, int64_t& value) {
     if (text.empty() || text[0] < '0' || text[0] > '9') return false;
     const char* end = text.data() + text.size();
     const auto result = std::from_chars(text.data(), end, value);
@@ -52,8 +61,14 @@ bool splitPattern(const std::string& name, FileNamePattern& pattern) {
     return pattern.suffix.find('%') == std::string::npos;
 }
 
+std::string checkSoundOutput(const ExportOptions& options) {
+    if (endsWith(options.output, ".m4a") || endsWith(options.output, ".mka")) return "";
+    return "--audio-only needs a name ending in .m4a or .mka: '" + options.output + "'";
+}
+
 std::string checkOutput(ExportOptions& options) {
     const std::string& out = options.output;
+    if (options.kind == OutputKind::SoundFile) return checkSoundOutput(options);
     if (endsWith(out, ".png")) {
         if (!splitPattern(out, options.pattern))
             return "a .png output needs one %d or %0Nd frame-number pattern (and no other %): '" +
@@ -85,10 +100,29 @@ std::string readSize(const std::string& text, ExportOptions& options) {
     return "";
 }
 
+// "FIRST:END"; checked against the range once every option is known.
+std::string readFrames(const std::string& text, ExportOptions& options) {
+    const size_t colon = text.find(':');
+    FrameRange& range = options.frames;
+    if (colon == std::string::npos || !readFrame(text.substr(0, colon), range.first) ||
+        !readFrame(text.substr(colon + 1), range.end))
+        return "--frames needs FIRST:END, two frame numbers from 0: '" + text + "'";
+    if (range.end <= range.first)
+        return "--frames needs END after FIRST (frames FIRST to END - 1): '" + text + "'";
+    return "";
+}
+
 std::string readOption(const std::string& name, const std::string& value, ExportOptions& options) {
-    if (name == "--export") {
+    if (name == "--export" || name == "--audio-only") {
         options.output = value;
-        return value.empty() ? "--export needs a file name" : "";
+        if (name == "--audio-only") options.kind = OutputKind::SoundFile;
+        return value.empty() ? name + " needs a file name" : "";
+    }
+    if (name == "--frames") return readFrames(value, options);
+    if (name == "--parts") {
+        if (!readInt(value, options.parts) || options.parts < 1 || options.parts > maxParts)
+            return "--parts needs a whole number from 1 to 10000: '" + value + "'";
+        return "";
     }
     if (name == "--size") return readSize(value, options);
     if (name == "--fps") {
@@ -104,7 +138,7 @@ std::string readOption(const std::string& name, const std::string& value, Export
 
 bool takesValue(const std::string& name) {
     return name == "--export" || name == "--size" || name == "--fps" || name == "--from" ||
-           name == "--to";
+           name == "--to" || name == "--frames" || name == "--audio-only" || name == "--parts";
 }
 
 bool encoderTakes(long long width, long long height) {
@@ -120,11 +154,35 @@ std::string checkEncoderSize(const ExportOptions& options) {
            " ((8 * width + 1024) * (height + 128) must stay below 2^31)";
 }
 
-// Checks that need every option at once.
-std::string checkTogether(ExportOptions& options, bool exporting) {
-    if (!exporting) return "--size, --fps, --from and --to need --export OUT";
+std::string checkFrames(const ExportOptions& options) {
+    const int64_t total = rangeFrames(options);
+    if (options.frames.end <= total) return "";
+    return "--frames " + std::to_string(options.frames.first) + ":" +
+           std::to_string(options.frames.end) + " goes past the end: the range has " +
+           std::to_string(total) + " frames (0 to " + std::to_string(total - 1) + ")";
+}
+
+// What --audio-only leaves no room for: it writes the whole range's sound.
+std::string checkSoundOnly(const std::string& seen) {
+    for (const char* option : {"--export", "--frames", "--no-audio", "--parts"})
+        if (seen.find(std::string(" ") + option + " ") != std::string::npos)
+            return std::string("--audio-only writes the sound of the whole range; ") + option +
+                   " does not go with it";
+    return "";
+}
+
+// Checks that need every option at once; seen lists the options given.
+std::string checkTogether(ExportOptions& options, bool exporting, const std::string& seen) {
+    if (!exporting)
+        return "--size, --fps, --from, --to, --frames, --no-audio and --parts need --export OUT";
+    if (options.kind == OutputKind::SoundFile)
+        if (std::string error = checkSoundOnly(seen); !error.empty()) return error;
     if (options.to <= options.from) return "--to must be a later beat than --from";
     if (const std::string error = checkOutput(options); !error.empty()) return error;
+    if (options.frames.end >= 0 && options.parts > 0)
+        return "--frames and --parts do not go together";
+    if (const std::string error = checkFrames(options); !error.empty()) return error;
+    if (options.kind == OutputKind::SoundFile) return "";
     if (const std::string error = checkEncoderSize(options); !error.empty()) return error;
     // H.264 in 4:2:0 halves both sides for colour.
     if (options.kind == OutputKind::VideoFile && (options.width % 2 || options.height % 2))
@@ -173,23 +231,30 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         const size_t eq = name.find('=');
         const bool inlineValue = name.rfind("--", 0) == 0 && eq != std::string::npos;
         if (inlineValue) value = name.substr(eq + 1), name.resize(eq);
-        if (!takesValue(name)) return refuse("unknown option '" + name + "' (try --help)");
+        const bool flag = name == "--no-audio";
+        if (!takesValue(name) && !flag) return refuse("unknown option '" + name + "' (try --help)");
         if (seen.find(" " + name + " ") != std::string::npos)
             return refuse(name + " is given more than once");
         seen += name + " ";
+        if (flag) {
+            if (inlineValue) return refuse(name + " takes no value");
+            line.options.audio = false;
+            anyOption = true;
+            continue;
+        }
         if (!inlineValue) {
             if (i + 1 >= argc) return refuse(name + " needs a value");
             value = argv[++i];
         }
         if (std::string error = readOption(name, value, line.options); !error.empty())
             return refuse(error);
-        exporting = exporting || name == "--export";
+        exporting = exporting || name == "--export" || name == "--audio-only";
         anyOption = true;
     }
     if (!anyOption) return line;
-    if (std::string error = checkTogether(line.options, exporting); !error.empty())
+    if (std::string error = checkTogether(line.options, exporting, seen); !error.empty())
         return refuse(error);
-    line.kind = CommandKind::Export;
+    line.kind = line.options.parts > 0 ? CommandKind::Parts : CommandKind::Export;
     return line;
 }
 
@@ -202,7 +267,27 @@ int answerCommandLine(const CommandLine& command) {
         std::fprintf(stderr, "tarvik: %s\n", command.error.c_str());
         return 2;
     }
+    if (command.kind == CommandKind::Parts) std::fputs(partsText(command.options).c_str(), stdout);
     return 0;
+}
+
+int64_t rangeFrames(const ExportOptions& options) {
+    // The tempo alone ties beats to frames; the offset and rate are not read.
+    const FrameClock clock{options.from, options.fps, beatsPerMinute, 0.0, 1};
+    return frameCount(clock, options.to);
+}
+
+FrameRange chosenFrames(const ExportOptions& options) {
+    return options.frames.end < 0 ? FrameRange{0, rangeFrames(options)} : options.frames;
+}
+
+std::string partsText(const ExportOptions& options) {
+    const int64_t minimum =
+        options.kind == OutputKind::VideoFile ? keyframeInterval(options.fps) : 1;
+    std::string text;
+    for (const FrameRange& part : splitFrames(rangeFrames(options), options.parts, minimum))
+        text += std::to_string(part.first) + ":" + std::to_string(part.end) + "\n";
+    return text;
 }
 
 std::string exportUsage() {
@@ -211,7 +296,9 @@ std::string exportUsage() {
            "                             when there is one, else the built-in production;\n"
            "                             the shader and image files it names are reloaded\n"
            "                             when they change on disk, unless --no-watch is given\n"
-           "       tarvik --export OUT [--size WxH] [--fps N] [--from BEAT] [--to BEAT] [FILE]\n"
+           "       tarvik --export OUT [--size WxH] [--fps N] [--from BEAT] [--to BEAT]\n"
+           "                    [--frames FIRST:END] [--no-audio] [--parts N] [FILE]\n"
+           "       tarvik --audio-only OUT [--fps N] [--from BEAT] [--to BEAT] [FILE]\n"
            "\n"
            "--export renders every frame at its exact beat off screen and writes it with\n"
            "the music; it exports FILE, or what the player would play without it.\n"
@@ -223,6 +310,13 @@ std::string exportUsage() {
            "  --to BEAT      end beat, excluded (default ") +
            std::to_string(int(runEndBeat)) +
            ", where the run ends)\n"
+           "  --frames A:B   only frames A to B - 1 of that export, as it would have them\n"
+           "                 (same pixels, times and PNG numbers; a keyframe at A)\n"
+           "  --no-audio     a video without sound\n"
+           "  --parts N      print how N parts split the range (FIRST:END a line; at least\n"
+           "                 one keyframe interval, 2 seconds, each) and render nothing\n"
+           "  --audio-only OUT  only the sound of the whole range, as the export carries\n"
+           "                 it (.m4a or .mka)\n"
            "  --no-watch     play without following the document's files on disk\n"
            "  --help         show this text\n"
            "A .mp4 keeps an index of every frame in memory until it is written, so very\n"

@@ -1,5 +1,6 @@
 // The command line of the program: no arguments plays as always; --export
-// renders a range of beats to a video file or a numbered PNG sequence.
+// renders a range of beats to a video file or a numbered PNG sequence, or
+// some of its frames (--frames), and --audio-only writes only its sound.
 // Either may name the document to use (otherwise content.dat, or the
 // built-in production when there is none).
 // Parsing is a pure function so every accepted and refused form can be
@@ -7,8 +8,9 @@
 #pragma once
 #include <string>
 #include "document/RunTiming.h"
+#include "export/FrameParts.h"
 
-enum class OutputKind { VideoFile, PngSequence };
+enum class OutputKind { VideoFile, PngSequence, SoundFile };
 
 // A numbered file name split around its one "%d" or "%0Nd" pattern; the
 // program fills the number in itself, so the name is never used as a format.
@@ -27,9 +29,13 @@ struct ExportOptions {
     int fps = 60;
     double from = 0.0;  // first beat, included
     double to = runEndBeat;  // last beat, excluded
+    // The frames to render of the range's; end -1 for all of them.
+    FrameRange frames{0, -1};
+    bool audio = true;  // false: a video without sound (--no-audio)
+    int parts = 0;      // --parts N: print how N parts split the range, render nothing
 };
 
-enum class CommandKind { Play, Help, Export, Error };
+enum class CommandKind { Play, Help, Export, Parts, Error };
 
 struct CommandLine {
     CommandKind kind = CommandKind::Play;
@@ -51,6 +57,15 @@ std::string exportUsage();
 // Help (its text, status 0) or a refused command line (one line on standard
 // error, status 2); the other kinds are not answered here.
 int answerCommandLine(const CommandLine& command);
+
+// Frames in the options' whole range, before --frames picks some.
+int64_t rangeFrames(const ExportOptions& options);
+
+// The frames an export renders: those of --frames, else the whole range's.
+FrameRange chosenFrames(const ExportOptions& options);
+
+// The --parts answer: "FIRST:END" of each part on a line of its own.
+std::string partsText(const ExportOptions& options);
 
 // The name of frame index in a PNG sequence.
 std::string frameFileName(const FileNamePattern& pattern, long long index);

@@ -12,6 +12,11 @@
 // ShaderToy programs see iFrame counted from the range's first frame (or
 // their event's), a frame lasting 1 / fps seconds, no mouse, and a date that
 // follows from the beat.
+//
+// Some frames of the range (--frames A:B) come out as the whole export has
+// them: the frames before A advance the frame counter, and those whose
+// effects carry state to later frames (feedback, cycles) are drawn again
+// without being read back; the music is decoded from the range's start.
 #include "export/Exporter.h"
 #include <GL/glew.h>
 #include <sys/stat.h>
@@ -31,6 +36,7 @@
 #include "document/DocumentFile.h"
 #include "export/EncoderThread.h"
 #include "export/ExportContext.h"
+#include "export/FrameParts.h"
 #include "export/FrameSink.h"
 #include "export/MusicPcm.h"
 #include "export/OffscreenTarget.h"
@@ -130,36 +136,79 @@ int fail(const std::string& reason) {
     return 1;
 }
 
+int levelAt(const MusicPcm* music, const FrameClock& clock, int64_t n) {
+    return music ? soundLevelAt(*music, frameSample(clock, n)) : 0;
+}
+
+// Brings frame to where the whole export has it before frame first: what
+// earlier frames leave behind is the frame counter and the outputs of
+// effects with state, so only frames that draw such effects are drawn.
+bool catchUp(const ExportScene& scene, FrameState& frame, const FrameClock& clock, int64_t first,
+             const MusicPcm* music, std::string& error) {
+    const auto stateful = statefulEffects(scene.demo);
+    const Event* last = nullptr;
+    bool keepsState = false;
+    for (int64_t n = 0; n < first; ++n) {
+        const float beat = frameBeat(clock, n);
+        const Event* event = scene.demo.eventAt(beat);
+        if (n == 0 || event != last) keepsState = eventKeepsState(event, stateful);
+        last = event;
+        if (!keepsState)
+            frame.counter.advance(event, beat);
+        else if (!drawExportFrame(scene, frame, beat, levelAt(music, clock, n)))
+            return error = "export stopped before the end", false;
+    }
+    return true;
+}
+
 // Renders and queues every frame; false when the sink failed or a stop was
 // requested, with the reason in error when it is not the sink's.
 bool renderFrames(const ExportScene& scene, FrameState& frame, const OffscreenTarget& target,
-                  const FrameClock& clock, int64_t frames, const MusicPcm* music,
+                  const FrameClock& clock, FrameRange range, const MusicPcm* music,
                   EncoderThread& encoder, Progress* progress, std::string& error) {
-    for (int64_t n = 0; n < frames; ++n) {
-        const int level = music ? soundLevelAt(*music, frameSample(clock, n)) : 0;
-        if (!drawExportFrame(scene, frame, frameBeat(clock, n), level))
+    if (!catchUp(scene, frame, clock, range.first, music, error)) return false;
+    for (int64_t n = range.first; n < range.end; ++n) {
+        if (!drawExportFrame(scene, frame, frameBeat(clock, n), levelAt(music, clock, n)))
             return error = "export stopped before the end", false;
         uint8_t* block = encoder.acquire();
         if (!block) return false;
         readOffscreenTarget(target, block);
         encoder.submit(block);
-        if (progress) progress->frameDone(n + 1);
+        if (progress) progress->frameDone(n + 1 - range.first);
     }
     return true;
+}
+
+// The sound alone: every packet of it the whole export would write.
+int exportSound(const ExportOptions& options, const FrameClock& clock, int64_t frames,
+                const MusicPcm* music) {
+    if (!music) return fail("there is no sound to write: the music does not decode");
+    std::string error;
+    std::unique_ptr<FrameSink> sink = openVideoFile(options, clock, frames, music, error);
+    if (!sink) return fail(error);
+    if (sink->finish()) return 0;
+    error = sink->error;
+    sink->abandon();
+    return fail(error);
 }
 
 int exportScene(const ExportScene& scene, FrameState& frame, const ExportOptions& options,
                 const OffscreenTarget& target) {
     const FrameClock clock{options.from, options.fps, scene.beatsPerMinute, scene.beatOffset,
                            musicSampleRate};
-    const int64_t frames = frameCount(clock, options.to);
+    const int64_t total = frameCount(clock, options.to);
     // A PNG sequence has no sound, but its frames still follow the music's level.
-    const std::unique_ptr<MusicPcm> music = decodeTrack(scene.demo, clock, frames);
+    const std::unique_ptr<MusicPcm> music = decodeTrack(scene.demo, clock, total);
+    if (options.kind == OutputKind::SoundFile)
+        return exportSound(options, clock, total, music.get());
+    const FrameRange range = chosenFrames(options);
+    const int64_t frames = range.end - range.first;
     std::string error;
-    std::unique_ptr<FrameSink> sink = openSink(options, clock, frames, music.get(), error);
+    std::unique_ptr<FrameSink> sink =
+        openSink(options, clock, frames, options.audio ? music.get() : nullptr, error);
     if (!sink) return fail(error);
     Progress progress(frames, stderr);
-    if (exportFrames(scene, frame, target, clock, frames, music.get(), *sink, &progress, error))
+    if (exportFrames(scene, frame, target, clock, range, music.get(), *sink, &progress, error))
         return progress.end(frames), 0;
     progress.interrupt();
     if (error.empty()) error = sink->error;
@@ -190,8 +239,8 @@ bool drawExportFrame(const ExportScene& scene, FrameState& frame, float beat, in
 }
 
 bool exportFrames(const ExportScene& scene, FrameState& frame, const OffscreenTarget& target,
-                  const FrameClock& clock, int64_t frames, const MusicPcm* music, FrameSink& sink,
-                  Progress* progress, std::string& error) {
+                  const FrameClock& clock, FrameRange range, const MusicPcm* music,
+                  FrameSink& sink, Progress* progress, std::string& error) {
     frame.inputs.frameSeconds = 1.0f / float(clock.fps);
     EncoderThread encoder(sink, size_t(target.width) * size_t(target.height) * 4);
     if (!encoder.ready()) {
@@ -199,7 +248,7 @@ bool exportFrames(const ExportScene& scene, FrameState& frame, const OffscreenTa
                 std::to_string(target.height);
         return false;
     }
-    if (renderFrames(scene, frame, target, clock, frames, music, encoder, progress, error))
+    if (renderFrames(scene, frame, target, clock, range, music, encoder, progress, error))
         return encoder.finish();
     encoder.stop();
     return false;

@@ -5,6 +5,7 @@
 #include <string>
 #include "app/ClearColour.h"
 #include "export/ExportOptions.h"
+#include "export/FrameParts.h"
 
 class DocumentGl;
 struct FrameState;
@@ -50,9 +51,11 @@ FrameState prepareExport(const ExportScene& scene, const OffscreenTarget& target
 // size. False when a stop was requested (Ctrl+C) before or during the frame.
 bool drawExportFrame(const ExportScene& scene, FrameState& frame, float beat, int soundLevel);
 
-// Draws frames 0 to frames - 1 of the clock, reads each back and hands it to
-// the sink on the encoding thread, then finishes the sink. False when the
-// sink failed (its error says why) or a stop was requested (error says so).
+// Draws the frames of range (indices of the clock), reads each back and
+// hands it to the sink on the encoding thread, then finishes the sink; the
+// frames before the range leave what they leave in a whole export. False
+// when the sink failed (its error says why) or a stop was requested (error
+// says so).
 bool exportFrames(const ExportScene& scene, FrameState& frame, const OffscreenTarget& target,
-                  const FrameClock& clock, int64_t frames, const MusicPcm* music, FrameSink& sink,
-                  Progress* progress, std::string& error);
+                  const FrameClock& clock, FrameRange range, const MusicPcm* music,
+                  FrameSink& sink, Progress* progress, std::string& error);

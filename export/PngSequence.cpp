@@ -25,7 +25,8 @@ std::string directoryOf(const std::string& path) {
 
 class PngSequence : public FrameSink {
 public:
-    explicit PngSequence(const ExportOptions& options) : options(options) {}
+    explicit PngSequence(const ExportOptions& options)
+        : options(options), first(chosenFrames(options).first) {}
     ~PngSequence() override;
     bool open();
     bool writeFrame(const uint8_t* rgba) override;
@@ -34,9 +35,13 @@ public:
 
 private:
     std::string stagedName(int64_t index) const;
+    std::string finalName(int64_t index) const {
+        return frameFileName(options.pattern, first + index);
+    }
     bool writeFile(const std::string& name, const AVPacket& png);
 
     ExportOptions options;
+    int64_t first;  // the number of the first frame written here
     std::string staging;  // the private directory, empty when there is none
     AVCodecContext* codec = nullptr;
     AVFrame* picture = nullptr;
@@ -52,7 +57,7 @@ PngSequence::~PngSequence() {
 }
 
 std::string PngSequence::stagedName(int64_t index) const {
-    const std::string name = frameFileName(options.pattern, index);
+    const std::string name = finalName(index);
     return staging + "/" + name.substr(directoryOf(name).size());
 }
 
@@ -105,7 +110,7 @@ bool PngSequence::writeFrame(const uint8_t* rgba) {
     picture->pts = written;
     if (avcodec_send_frame(codec, picture) < 0 || avcodec_receive_packet(codec, packet) < 0)
         return error = "The PNG encoder failed", false;
-    const bool ok = writeFile(frameFileName(options.pattern, written), *packet);
+    const bool ok = writeFile(finalName(written), *packet);
     av_packet_unref(packet);
     if (ok) ++written;
     return ok;
@@ -117,10 +122,10 @@ bool PngSequence::writeFrame(const uint8_t* rgba) {
 bool PngSequence::finish() {
     if (!error.empty()) return false;
     for (int64_t i = 0; i < written; ++i) {
-        const std::string name = frameFileName(options.pattern, i);
+        const std::string name = finalName(i);
         if (std::rename(stagedName(i).c_str(), name.c_str()) != 0) {
             error = writeError(name);
-            for (int64_t j = 0; j < i; ++j) std::remove(frameFileName(options.pattern, j).c_str());
+            for (int64_t j = 0; j < i; ++j) std::remove(finalName(j).c_str());
             return false;
         }
     }

@@ -1,4 +1,5 @@
-// An H.264 video file (.mp4 or .mkv) with the music re-encoded to AAC.
+// An H.264 video file (.mp4 or .mkv) with the music re-encoded to AAC, or
+// that sound alone (.m4a or .mka).
 //
 // Picture: libx264, yuv420p, constant quality (CRF 18, visually lossless,
 // the kind of file upload services ask for), BT.709 limited range and tagged
@@ -14,6 +15,9 @@
 // recorded in the file (an edit list in .mp4; in .mkv both streams are
 // shifted by them), so sound and picture start together and end together.
 // Audio is encoded as the frames come, so the file interleaves as it grows.
+// Some frames of an export (--frames) start at their own keyframe and carry
+// the sound of their own stretch; the sound alone is every packet the whole
+// export would carry, so a join of parts without sound takes it unchanged.
 // The file is written under a temporary name and renamed when complete;
 // FFmpeg writes only through its "file" protocol, so no output name can
 // reach a network or pipe protocol.
@@ -44,7 +48,11 @@ class VideoFile : public FrameSink {
 public:
     VideoFile(const ExportOptions& options, const FrameClock& clock, int64_t frames,
               const MusicPcm* music)
-        : options(options), clock(clock), frames(frames), music(music) {}
+        : options(options),
+          clock(clock),
+          frames(frames),
+          music(music),
+          first(chosenFrames(options).first) {}
     ~VideoFile() override;
     bool open();
     bool writeFrame(const uint8_t* rgba) override;
@@ -60,12 +68,17 @@ private:
     bool send(AVCodecContext* codec, AVStream* stream, const AVFrame* frame);
     bool encodeAudioUntil(int64_t end, bool final);
     int audioFrameSize() const { return audio->frame_size > 0 ? audio->frame_size : 1024; }
+    // Stereo frames of sound from the first frame's time to after count frames.
+    int64_t audioAfter(int64_t count) const {
+        return audioLength(clock, first + count) - audioLength(clock, first);
+    }
     void closeAll();
 
     ExportOptions options;
     FrameClock clock;
     int64_t frames;
     const MusicPcm* music;
+    int64_t first;  // the export's index of the first frame written here
     std::string tempPath;
     AVFormatContext* format = nullptr;
     AVCodecContext* video = nullptr;
@@ -116,6 +129,7 @@ bool VideoFile::openVideo() {
     video->pix_fmt = AV_PIX_FMT_YUV420P;
     video->time_base = {1, options.fps};
     video->framerate = {options.fps, 1};
+    video->gop_size = keyframeInterval(options.fps);
     video->color_range = AVCOL_RANGE_MPEG;
     video->colorspace = AVCOL_SPC_BT709;
     video->color_primaries = AVCOL_PRI_BT709;
@@ -162,7 +176,7 @@ bool VideoFile::openAudio() {
         return fail("The AAC encoder does not open", code);
     avcodec_parameters_from_context(audioStream->codecpar, audio);
     audioStream->time_base = audio->time_base;
-    audioFirst = frameSample(clock, 0);
+    audioFirst = frameSample(clock, 0) + audioLength(clock, first);
     // A decoder gives whole frames, and ffmpeg's does not trim the padding of
     // a short last one (an .mp4 edit list's end is not honoured there), so a
     // short last frame would sound as up to 21 ms of silence past the
@@ -171,7 +185,7 @@ bool VideoFile::openAudio() {
     // lead before frame 0 is cut off as the encoder's own delay is (an edit
     // list in .mp4, timestamps in .mkv).
     const int64_t chunk = audioFrameSize();
-    audioWritten = -((chunk - audioLength(clock, frames) % chunk) % chunk);
+    audioWritten = -((chunk - audioAfter(frames) % chunk) % chunk);
     return true;
 }
 
@@ -199,7 +213,7 @@ bool VideoFile::openFile() {
 bool VideoFile::indexFits(const AVOutputFormat* container) {
     if (std::string(container->name) != "mp4") return true;
     // AAC frames of 1024 samples, and the encoder's delay and the lead.
-    const int64_t soundPackets = music ? audioLength(clock, frames) / 1024 + 2 : 0;
+    const int64_t soundPackets = music ? audioAfter(frames) / 1024 + 2 : 0;
     const int64_t packets = frames + soundPackets;
     if (packets <= maxMp4Packets) return true;
     error = "a .mp4 of this range needs an index of " + std::to_string(packets) +
@@ -218,7 +232,8 @@ bool VideoFile::open() {
             0)
         return fail("Cannot set up the file " + options.output, 0);
     av_opt_set(format, "protocol_whitelist", "file", 0);
-    return openVideo() && (!music || openAudio()) && openFile();
+    const bool soundOnly = options.kind == OutputKind::SoundFile;
+    return (soundOnly || openVideo()) && (!music || openAudio()) && openFile();
 }
 
 // Sends a frame (null flushes) and writes every packet the encoder has ready.
@@ -272,15 +287,14 @@ bool VideoFile::writeFrame(const uint8_t* rgba) {
     sws_scale(converter, top, flipped, 0, options.height, picture->data, picture->linesize);
     picture->pts = framesWritten++;
     if (!send(video, videoStream, picture)) return false;
-    return !audio || encodeAudioUntil(audioLength(clock, framesWritten), false);
+    return !audio || encodeAudioUntil(audioAfter(framesWritten), false);
 }
 
 bool VideoFile::finish() {
     if (!error.empty()) return false;
-    if (audio &&
-        !(encodeAudioUntil(audioLength(clock, frames), true) && send(audio, audioStream, nullptr)))
+    if (audio && !(encodeAudioUntil(audioAfter(frames), true) && send(audio, audioStream, nullptr)))
         return false;
-    if (!send(video, videoStream, nullptr)) return false;
+    if (video && !send(video, videoStream, nullptr)) return false;
     if (int code = av_write_trailer(format); code < 0)
         return fail("Cannot write " + options.output, code);
     const int closed = avio_closep(&format->pb);  // the last buffered bytes go out here

@@ -18,6 +18,7 @@
 // that program first linked draws once the program is rebuilt.
 #include "render/EffectDraw.h"
 #include <GL/glew.h>
+#include "document/Demo.h"
 #include "document/Effect.h"
 #include "document/ShaderProgram.h"
 #include "render/DocumentGl.h"
@@ -47,7 +48,7 @@ void bindUnit(unsigned unit, GLuint texture) {
     glBindTexture(GL_TEXTURE_2D, texture);
 }
 
-void setUniforms(const ProgramGl& program, const FrameInputs& inputs) {
+void setUniforms(ProgramGl& program, const FrameInputs& inputs, const Demo* demo) {
     if (program.beatLocation != -1) glUniform1f(program.beatLocation, inputs.beat);
     if (program.soundLocation != -1) glUniform1i(program.soundLocation, inputs.sound);
     for (unsigned n = 0; n < samplerUnits; ++n)
@@ -55,6 +56,7 @@ void setUniforms(const ProgramGl& program, const FrameInputs& inputs) {
     if (program.resolutionLocation != -1)
         glUniform2f(program.resolutionLocation, float(inputs.width), float(inputs.height));
     setShaderToyUniforms(program.shaderToy, inputs);
+    if (demo) setTrackUniforms(program.tracks, program.program, demo->tracks, inputs.beat);
 }
 
 }  // namespace
@@ -92,7 +94,7 @@ void drawEffect(DocumentGl& gl, Effect& effect, const FrameInputs& inputs) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
     }
-    const ProgramGl& program = gl.program(*effect.shader);
+    ProgramGl& program = gl.program(*effect.shader);
     EffectGl& own = gl.effect(effect);
     // A program rebuilt after the quad was set up may have moved "vp".
     if (own.quadVertexArray == 0 || program.vpLocation != own.quadVpLocation)
@@ -111,7 +113,7 @@ void drawEffect(DocumentGl& gl, Effect& effect, const FrameInputs& inputs) {
     // A sampler the effect gives nothing must read nothing, not whichever
     // texture was made or bound last (a freshly loaded image, say).
     for (unsigned k = unit; k < samplerUnits; ++k) bindUnit(k, 0);
-    setUniforms(program, inputs);
+    setUniforms(program, inputs, gl.demo());
     drawQuad(own);
     for (unsigned k = 0; k < unit; ++k) bindUnit(k, 0);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include "render/ShaderToyLocations.h"
+#include "render/TrackUniforms.h"
 
 struct ShaderProgram;
 
@@ -22,6 +23,8 @@ struct ProgramGl {
     int32_t resolutionLocation = -1;
     int32_t vpLocation = -1;
     ShaderToyLocations shaderToy;
+    // Resolved at the first draw after each link.
+    TrackUniforms tracks;
     // Result of the last compile and link, as the shader editor shows it.
     std::string compileLog;
 

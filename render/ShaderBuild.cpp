@@ -71,6 +71,7 @@ void findLocations(ProgramGl& gl) {
     gl.resolutionLocation = glGetUniformLocation(gl.program, "resolution");
     gl.vpLocation = glGetAttribLocation(gl.program, "vp");
     gl.shaderToy = findShaderToyLocations(gl.program);
+    gl.tracks = TrackUniforms{};
 }
 
 }  // namespace

@@ -119,6 +119,27 @@ TEST(ExportOptions, RefusalsAreOneLine) {
         {"--export", "a.mp4", "--from", "10", "--to", "10"},
         {"--export", "a.mp4", "--from", "10", "--to", "5"},
         {"--export", "a.mp4", "--to"},
+        // 13 beats at 10 fps are frames 0 to 59
+        {"--export", "a.mp4", "--fps", "10", "--to", "13", "--frames", "30:10"},  // reversed
+        {"--export", "a.mp4", "--fps", "10", "--to", "13", "--frames", "10:10"},  // empty
+        {"--export", "a.mp4", "--fps", "10", "--to", "13", "--frames", "0:61"},   // past the end
+        {"--export", "a.mp4", "--fps", "10", "--to", "13", "--frames", "60:61"},
+        {"--export", "a.mp4", "--frames", "a:b"},
+        {"--export", "a.mp4", "--frames", "-1:5"},
+        {"--export", "a.mp4", "--frames", "5"},
+        {"--export", "a.mp4", "--frames", "1.5:3"},
+        {"--export", "a.mp4", "--frames", "1:3:5"},
+        {"--export", "a.mp4", "--frames", ":3"},
+        {"--export", "a.mp4", "--frames", "99999999999999999999:3"},
+        {"--frames", "0:3"},  // no --export
+        {"--export", "a.mp4", "--frames", "0:3", "--parts", "2"},
+        {"--export", "a.mp4", "--parts", "0"},
+        {"--export", "a.mp4", "--no-audio=1"},
+        {"--no-audio"},
+        {"--audio-only", "a.mp4"},  // sound files only
+        {"--audio-only", "a.m4a", "--export", "b.mp4"},
+        {"--audio-only", "a.m4a", "--frames", "0:3"},  // the sound is the whole range's
+        {"--audio-only", "a.m4a", "--no-audio"},
     };
     for (const auto& args : refused) {
         const CommandLine line = parse(args);
@@ -127,6 +148,32 @@ TEST(ExportOptions, RefusalsAreOneLine) {
         EXPECT_EQ(line.kind, CommandKind::Error) << shown;
         EXPECT_FALSE(line.error.empty()) << shown;
         EXPECT_EQ(line.error.find('\n'), std::string::npos) << shown;
+    }
+}
+
+TEST(ExportOptions, FramesNoAudioAndSoundAlone) {
+    const CommandLine part = parse({"--export", "%04d.png", "--fps", "10", "--to", "13",
+                                    "--frames", "20:60", "--no-audio", "d.demo"});
+    ASSERT_EQ(part.kind, CommandKind::Export) << part.error;
+    EXPECT_EQ(part.options.frames, (FrameRange{20, 60}));
+    EXPECT_EQ(chosenFrames(part.options), (FrameRange{20, 60}));
+    EXPECT_FALSE(part.options.audio);
+    EXPECT_EQ(part.document, "d.demo");
+
+    const CommandLine last = parse({"--export", "a.mp4", "--fps", "10", "--to", "13", "--frames=59:60"});
+    ASSERT_EQ(last.kind, CommandKind::Export) << last.error;
+    EXPECT_EQ(last.options.frames, (FrameRange{59, 60}));
+
+    const CommandLine whole = parse({"--export", "a.mkv", "--fps", "10", "--to", "13"});
+    ASSERT_EQ(whole.kind, CommandKind::Export) << whole.error;
+    EXPECT_EQ(chosenFrames(whole.options), (FrameRange{0, 60}));
+    EXPECT_TRUE(whole.options.audio);
+
+    for (const char* name : {"s.m4a", "s.mka"}) {
+        const CommandLine sound = parse({"--audio-only", name, "--size", "640x360", "--to", "13"});
+        ASSERT_EQ(sound.kind, CommandKind::Export) << sound.error;
+        EXPECT_EQ(sound.options.kind, OutputKind::SoundFile);
+        EXPECT_EQ(sound.options.output, name);
     }
 }
 
