@@ -12,6 +12,11 @@
 //   the production, so the GUI's own work is all that is measured; each
 //   document stays in a session of its own, as a document stays in place
 //   between the program's frames;
+// - the "Sync Tracks" window over a document of 100 tracks of 1,000 keys
+//   (a key every half beat over the timeline's scale), shown beside the
+//   main window, against the main window and its timeline alone over the
+//   same document: whole GPU frames, and the two windows' GUI work alone on
+//   the CPU;
 // - the undo history's cost: whole editor frames over the built-in production
 //   in which an event is dragged (its range changes every frame), each frame
 //   recorded as an undo step of its own (the worst case: a drag folds its
@@ -33,6 +38,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <deque>
 #include <string>
@@ -44,6 +50,7 @@
 #include "document/Demo.h"
 #include "editor/Editor.h"
 #include "editor/EditorUndo.h"
+#include "editor/SyncTracksWindow.h"
 #include "editor/TimelinePanel.h"
 #include "editor/UndoSteps.h"
 #include "render/FrameState.h"
@@ -243,22 +250,24 @@ void BM_EditorVsBareWindows(benchmark::State& state) {
 }
 BENCHMARK(BM_EditorVsBareWindows)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
+// A GUI context with no back-end, for the GUI's own work on the CPU.
+struct Headless {
+    ImGuiContext* context = ImGui::CreateContext();
+    Headless() {
+        ImGui::SetCurrentContext(context);
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.DisplaySize = ImVec2(1280, 720);
+        io.DeltaTime = 1.0f / 60.0f;
+        unsigned char* pixels;
+        int w, h;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    }
+};
+
 // The same comparison for the panel alone on the CPU: a context with no
 // back-end, NewFrame, the panel in a window, Render.
 void BM_TimelinePanelCpuManyVsFew(benchmark::State& state) {
-    struct Headless {
-        ImGuiContext* context = ImGui::CreateContext();
-        Headless() {
-            ImGui::SetCurrentContext(context);
-            ImGuiIO& io = ImGui::GetIO();
-            io.IniFilename = nullptr;
-            io.DisplaySize = ImVec2(1280, 720);
-            io.DeltaTime = 1.0f / 60.0f;
-            unsigned char* pixels;
-            int w, h;
-            io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-        }
-    };
     static Headless many, few;
     static EventsSession manyEvents(10000), fewEvents(10);
     auto frame = [](const Headless& gui, EventsSession& session) {
@@ -279,6 +288,94 @@ void BM_TimelinePanelCpuManyVsFew(benchmark::State& state) {
         "10000_events_ms", "10_events_ms");
 }
 BENCHMARK(BM_TimelinePanelCpuManyVsFew)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->MinTime(2.0);
+
+// 100 tracks of keyCount keys, a key every half beat on a slow wave (a
+// curve as a production would have it; values jumping at every key draw a
+// line the row's height per pixel column, which llvmpipe takes longer to
+// fill) with every interpolation, and the 7 events of a production, in a session of its own
+// with two editors: one shows the "Sync Tracks" window, the other does not.
+struct TracksSession : Session {
+    explicit TracksSession(size_t keyCount) {
+        LoadedDocument document = eventsDocument(7);
+        for (int t = 0; t < 100; ++t) {
+            auto track = std::make_unique<SyncTrack>("track" + std::to_string(t));
+            std::vector<SyncKey> keys(keyCount);
+            for (size_t k = 0; k < keys.size(); ++k)
+                keys[k] = SyncKey{float(k) * 0.5f, std::sin(float(k) * 0.05f + float(t)),
+                                  Interpolation(k % interpolationCount)};
+            track->setKeys(std::move(keys));
+            document.demo->tracks.insert(size_t(t), std::move(track));
+        }
+        replace(std::move(document));
+        withTracks.visible = withoutTracks.visible = true;
+        withTracks.showSyncTracks = true;
+    }
+    Editor withTracks{*this};
+    Editor withoutTracks{*this};
+};
+
+// The Sync Tracks window placed below the main window, 1280 wide.
+void placeSyncTracks(const Gui& gui) {
+    gui.use();
+    ImGui::SetWindowPos("Sync Tracks", ImVec2(0, 380));
+    ImGui::SetWindowSize("Sync Tracks", ImVec2(1280, 340));
+}
+
+// With 1,000 keys a track, and with none: the window's own cost apart from
+// the keys.
+void BM_SyncTracksWindowVsTimeline(benchmark::State& state) {
+    static const Gui tracks, timeline;
+    static TracksSession full(1000), bare(0);
+    TracksSession& session = state.range(0) ? full : bare;
+    benchPlayback().currentBeat = 100.0f;
+    for (int i = 0; i < 10; ++i) {
+        loopFrame(tracks, true, false, session, session.withTracks);
+        if (i == 1) placeSyncTracks(tracks);
+        loopFrame(timeline, true, false, session, session.withoutTracks);
+    }
+    compare(
+        state, [&] { loopFrame(tracks, true, false, session, session.withTracks); },
+        [&] { loopFrame(timeline, true, false, session, session.withoutTracks); },
+        "sync_tracks_ms", "timeline_ms");
+}
+BENCHMARK(BM_SyncTracksWindowVsTimeline)
+    ->Arg(1000)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->MinTime(3.0);
+
+// The same on the CPU alone: the Sync Tracks window at 1280 x 340 against the
+// timeline panel in a window of the same size.
+void BM_SyncTracksWindowCpuVsTimelinePanel(benchmark::State& state) {
+    static Headless tracks, timeline;
+    static TracksSession session(1000);
+    auto frame = [](const Headless& gui, bool syncTracks) {
+        ImGui::SetCurrentContext(gui.context);
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 380));
+        ImGui::SetNextWindowSize(ImVec2(1280, 340));
+        ImGui::Begin(syncTracks ? "Sync Tracks" : "Timeline bench");
+        if (syncTracks)
+            drawSyncTracks(session, benchPlayback(), session.withTracks);
+        else
+            drawTimelinePanel(session, session.withoutTracks, benchPlayback().currentBeat);
+        ImGui::End();
+        ImGui::Render();
+    };
+    benchPlayback().currentBeat = 100.0f;
+    for (int i = 0; i < 10; ++i) {
+        frame(tracks, true);
+        frame(timeline, false);
+    }
+    compare(
+        state, [&] { frame(tracks, true); }, [&] { frame(timeline, false); }, "sync_tracks_ms",
+        "timeline_ms");
+}
+BENCHMARK(BM_SyncTracksWindowCpuVsTimelinePanel)
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime()
     ->MinTime(2.0);

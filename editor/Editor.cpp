@@ -7,7 +7,8 @@
 // play/pause); the timeline panel. The windows the switches open are begun
 // and ended here, their bodies live in their own files. The main menu bar's
 // File menu runs New, Load, Save and Export Demo; its View menu repeats the
-// switches and shows a "Timeline" item that does nothing. Ctrl+Z, Ctrl+Y and
+// switches and shows a "Timeline" item that does nothing, then the "Sync
+// Tracks" switch, which has no twin among the switches. Ctrl+Z, Ctrl+Y and
 // Ctrl+Shift+Z undo and redo the edits of every window (editor/EditorUndo.h).
 // Everything changes the current document and the playback state directly;
 // there is no apply step. The Editor object's own bookkeeping (following the
@@ -29,6 +30,7 @@
 #include "editor/FileActions.h"
 #include "editor/FileNameField.h"
 #include "editor/ShaderEditor.h"
+#include "editor/SyncTracksWindow.h"
 #include "editor/TextureManager.h"
 #include "editor/TimelinePanel.h"
 #include "editor/ViewportMouse.h"
@@ -102,7 +104,8 @@ void drawWindow(const char* title, bool* open, ImGuiWindowFlags flags,
     ImGui::End();
 }
 
-void drawEditorWindows(Session& session, Editor& editor, FrameState& frame) {
+void drawEditorWindows(Session& session, Playback& playback, Editor& editor,
+                       FrameState& frame) {
     drawWindow("Shader Editor", &editor.showShaderEditor, 0,
                [&] { drawShaderEditor(session, editor); });
     drawWindow("Texture Manager", &editor.showTextureManager, 0,
@@ -111,6 +114,12 @@ void drawEditorWindows(Session& session, Editor& editor, FrameState& frame) {
                [&] { drawViewportWindow(session, editor, frame); });
     drawWindow("Effect Manager", &editor.showEffectManager, 0,
                [&] { drawEffectManager(session, editor); });
+    // Wide enough on first use for the beat axis to be of use; the user's
+    // size is kept afterwards.
+    if (editor.showSyncTracks)
+        ImGui::SetNextWindowSize(ImVec2(900, 300), ImGuiCond_FirstUseEver);
+    drawWindow("Sync Tracks", &editor.showSyncTracks, 0,
+               [&] { drawSyncTracks(session, playback, editor); });
 }
 
 void drawTransport(Playback& playback) {
@@ -150,6 +159,7 @@ void drawMainMenuBar(Session& session, Editor& editor) {
         ImGui::Checkbox("Effect Manager", &editor.showEffectManager);
         ImGui::Checkbox("Texture Manager", &editor.showTextureManager);
         ImGui::MenuItem("Timeline");
+        ImGui::Checkbox("Sync Tracks", &editor.showSyncTracks);
         ImGui::EndMenu();
     }
     ImGui::EndMainMenuBar();
@@ -181,7 +191,7 @@ void drawEditor(Session& session, Playback& playback, Editor& editor, FrameState
     ImGui::Begin(editorTitle);
     drawFileRow(session, playback, editor);
     drawFrameRateAndSwitches(editor);
-    drawEditorWindows(session, editor, frame);
+    drawEditorWindows(session, playback, editor, frame);
     drawTransport(playback);
     drawTimelinePanel(session, editor, playback.currentBeat);
     drawMainMenuBar(session, editor);

@@ -19,6 +19,7 @@
 #include "editor/FileNameField.h"
 #include "editor/RecoveryOffer.h"
 #include "editor/ShaderEditor.h"
+#include "editor/SyncTracksWindow.h"
 #include "editor/TextureManager.h"
 #include "editor/Timeline.h"
 #include "render/ShaderToyInputs.h"
@@ -34,6 +35,7 @@ struct EditorDocumentState {
     EffectManagerState effectManager;
     TextureManagerState textureManager;
     ShaderEditorPicks shaderEditor;
+    SyncTracksState syncTracks;
 };
 
 class Editor {
@@ -55,6 +57,7 @@ public:
     bool showShaderEditor = false;
     bool showEffectManager = false;
     bool showTextureManager = false;
+    bool showSyncTracks = false;
     bool showGuiDemoWindow = false;
 
     FileStatus status;

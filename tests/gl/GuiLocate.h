@@ -70,7 +70,10 @@ public:
     // shows; empty when it is not drawn.
     ImRect rect(ImGuiWindow* window, const char* label, IdPath path = {}) {
         if (!window) return ImRect();
-        const ImGuiID id = widgetId(window, label, path);
+        return rect(window, widgetId(window, label, path));
+    }
+    // The same for a widget whose ID the test works out itself.
+    ImRect rect(ImGuiWindow* window, ImGuiID id) {
         // A popup that just opened moves navigation to its default item once
         // it shows (an auto-resizing one stays hidden for its first frame);
         // let that happen first.
@@ -110,6 +113,21 @@ public:
     }
 
     void clickAt(ImVec2 where) { gui.click(where, body_); }
+    void dragAt(ImVec2 from, ImVec2 to, int steps = 5) { gui.drag(from, to, steps, body_); }
+    void pressKey(ImGuiKey key, bool ctrl = false) { gui.pressKey(key, body_, ctrl); }
+    // Ctrl+click, which turns a drag field into a text field, then replaces
+    // its text and presses Enter.
+    bool typeIntoNumber(ImGuiWindow* window, const char* label, const std::string& text) {
+        const ImRect where = rect(window, label);
+        if (where.GetWidth() <= 0) return false;
+        ImGui::GetIO().KeyCtrl = true;
+        gui.click(where.GetCenter(), body_);
+        ImGui::GetIO().KeyCtrl = false;
+        gui.pressKey(ImGuiKey_A, body_, true);
+        gui.type(text, body_);
+        gui.pressKey(ImGuiKey_Enter, body_);
+        return true;
+    }
     // Replaces a text field's content: click, Ctrl+A, type.
     bool typeInto(ImGuiWindow* window, const char* label, const std::string& text,
                   IdPath path = {}) {

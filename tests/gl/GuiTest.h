@@ -28,6 +28,7 @@ public:
         io.KeyMap[ImGuiKey_LeftArrow] = 7;
         io.KeyMap[ImGuiKey_RightArrow] = 8;
         io.KeyMap[ImGuiKey_Escape] = 9;
+        io.KeyMap[ImGuiKey_Insert] = 10;
         unsigned char* pixels;
         int w, h;
         io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);

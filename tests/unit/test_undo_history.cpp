@@ -19,6 +19,7 @@
 #include "editor/Editor.h"
 #include "editor/EditorUndo.h"
 #include "editor/EventActions.h"
+#include "editor/TrackSteps.h"
 #include "editor/UndoHistory.h"
 #include "editor/UndoSteps.h"
 
@@ -48,8 +49,11 @@ struct Fixture {
     Effect* blur = demo.effects.push_back(new Effect("blur", program, nullptr, plasma, true));
     Event* intro = demo.events.push_back(new Event("intro", plasma, 0.0f, 16.0f));
     Event* outro = demo.events.push_back(new Event("outro", blur, 16.0f, 32.0f));
+    SyncTrack* fade = demo.tracks.insert(0, std::make_unique<SyncTrack>("fade"));
 
     Fixture() {
+        fade->insertKey(SyncKey{8.0f, 0.0f, Interpolation::step});
+        fade->insertKey(SyncKey{16.0f, 1.0f, Interpolation::step});
         plasma->textureInputs.push_back(TextureInput::bare(7));
         plasma->textureInputs.push_back(TextureInput::of(first));
         blur->textureInputs.push_back(TextureInput::of(second));
@@ -83,6 +87,22 @@ void drag(UndoHistory& history, Event& event, float delta) {
     event.start += delta;
     event.end += delta;
     history.record(std::make_unique<RangeChange>(event, start, end), &event);
+}
+
+// One frame of an edit of a track's key, recorded as the window records it.
+void changeKey(UndoHistory& history, SyncTrack& track, size_t index,
+               const std::function<void(SyncTrack&)>& change) {
+    const SyncKey before = track.keys()[index];
+    change(track);
+    history.record(std::make_unique<KeyChange>(track, index, before), &track);
+}
+
+// The tracks by name and keys, in order: what an undo must bring back
+// whether or not the file holds them.
+std::vector<std::pair<std::string, std::vector<SyncKey>>> tracksOf(const Demo& demo) {
+    std::vector<std::pair<std::string, std::vector<SyncKey>>> tracks;
+    for (const SyncTrack* track : demo.tracks) tracks.emplace_back(track->name(), track->keys());
+    return tracks;
 }
 
 using Edit = std::function<void(Fixture&, UndoHistory&, Observer&)>;
@@ -254,6 +274,55 @@ const Case cases[] = {
          EXPECT_EQ(o.music, 0) << "the import itself starts the track";
      },
      none},
+    {"add track",
+     [](Fixture& f, UndoHistory& h, Observer&) {
+         SyncTrack* track = f.demo.tracks.insert(1, std::make_unique<SyncTrack>("zoom"));
+         h.record(std::make_unique<TrackAdded>(track));
+     },
+     [](Fixture& f) { EXPECT_EQ(f.demo.tracks.find("zoom"), nullptr); }},
+    {"remove track",
+     [](Fixture& f, UndoHistory& h, Observer& o) {
+         h.perform(std::make_unique<TrackRemoved>(f.fade), f.demo, o);
+         EXPECT_EQ(f.demo.tracks.find("fade"), nullptr);
+     },
+     [](Fixture& f) { EXPECT_EQ(f.demo.tracks[0], f.fade) << "the same track, back"; }},
+    {"rename track",
+     [](Fixture& f, UndoHistory& h, Observer&) {
+         f.demo.tracks.rename(*f.fade, "dim");
+         h.record(std::make_unique<TrackRenamed>(*f.fade, "fade"));
+     },
+     [](Fixture& f) { EXPECT_EQ(f.demo.tracks.find("fade"), f.fade); }},
+    {"insert key",
+     [](Fixture& f, UndoHistory& h, Observer&) {
+         const SyncKey key{12.0f, 0.5f, Interpolation::linear};
+         f.fade->insertKey(key);
+         h.record(std::make_unique<KeyInserted>(*f.fade, key));
+     },
+     [](Fixture& f) { EXPECT_EQ(f.fade->keyAt(12.0f), SyncTrack::noKey); }},
+    {"delete key",
+     [](Fixture& f, UndoHistory& h, Observer& o) {
+         h.perform(std::make_unique<KeyRemoved>(*f.fade, 0), f.demo, o);
+         EXPECT_EQ(f.fade->keyAt(8.0f), SyncTrack::noKey);
+     },
+     none},
+    {"key dragged along the beats over three frames",
+     [](Fixture& f, UndoHistory& h, Observer&) {
+         for (float beat : {9.0f, 12.0f, 15.5f})
+             changeKey(h, *f.fade, 0, [beat](SyncTrack& t) { t.setKeyBeat(0, beat); });
+     },
+     [](Fixture& f) { EXPECT_EQ(f.fade->keys()[0].beat, 8.0f); }},
+    {"key value typed over frames",
+     [](Fixture& f, UndoHistory& h, Observer&) {
+         for (float value : {0.2f, 0.25f, 0.75f})
+             changeKey(h, *f.fade, 1, [value](SyncTrack& t) { t.setKeyValue(1, value); });
+     },
+     none},
+    {"key interpolation",
+     [](Fixture& f, UndoHistory& h, Observer&) {
+         changeKey(h, *f.fade, 0,
+                   [](SyncTrack& t) { t.setKeyInterpolation(0, Interpolation::smooth); });
+     },
+     none},
 };
 
 TEST(UndoHistory, EachKindOfEditIsUndoneAndRedone) {
@@ -263,15 +332,18 @@ TEST(UndoHistory, EachKindOfEditIsUndoneAndRedone) {
         UndoHistory history;
         Observer observer;
         const DocumentFingerprint before = fingerprintDocument(f.demo);
+        const auto tracksBefore = tracksOf(f.demo);
         const std::shared_ptr<ByteBuffer> music = f.demo.music;
         c.edit(f, history, observer);
         history.seal();
         const DocumentFingerprint after = fingerprintDocument(f.demo);
+        const auto tracksAfter = tracksOf(f.demo);
         EXPECT_NE(after, before) << "the edit changes what Save writes";
         EXPECT_EQ(history.undoCount(), 1u) << "one step per edit";
 
         ASSERT_TRUE(history.undo(f.demo, observer));
         EXPECT_EQ(fingerprintDocument(f.demo), before);
+        EXPECT_EQ(tracksOf(f.demo), tracksBefore);
         EXPECT_EQ(observer.left, c.leavesOnUndo);
         EXPECT_EQ(f.demo.music, music) << "the same track, shared, not a copy";
         c.afterUndo(f);
@@ -279,6 +351,7 @@ TEST(UndoHistory, EachKindOfEditIsUndoneAndRedone) {
 
         ASSERT_TRUE(history.redo(f.demo, observer));
         EXPECT_EQ(fingerprintDocument(f.demo), after);
+        EXPECT_EQ(tracksOf(f.demo), tracksAfter);
         EXPECT_FALSE(history.redo(f.demo, observer)) << "nothing newer";
         ASSERT_TRUE(history.undo(f.demo, observer)) << "and once more";
         EXPECT_EQ(fingerprintDocument(f.demo), before);
@@ -507,6 +580,14 @@ TEST(UndoHistoryBudget, EachStepCountsWhatTheDocumentNoLongerHolds) {
              h.record(std::make_unique<Added<ShaderProgram>>(f.demo.shaders, program));
          },
          0, 6000},
+        {"remove a track of 500 keys",
+         [](Fixture& f, UndoHistory& h, Observer& o) {
+             std::vector<SyncKey> keys(500);
+             for (size_t i = 0; i < keys.size(); ++i) keys[i].beat = float(i);
+             f.fade->setKeys(std::move(keys));
+             h.perform(std::make_unique<TrackRemoved>(f.fade), f.demo, o);
+         },
+         500 * sizeof(SyncKey), 0},
     };
     for (const HeldCase& c : cases) {
         SCOPED_TRACE(c.what);
