@@ -50,15 +50,7 @@ def unsaved_mark(screen):
 
 def seek(s, beat):
     """Ctrl+click turns the beat slider into a field; the beat is typed."""
-    s.xdotool("mousemove", str(SLIDER_LEFT + SLIDER_WIDTH // 2), str(TRANSPORT_Y))
-    time.sleep(0.1)
-    s.xdotool("keydown", "ctrl", "mousedown", "1")
-    time.sleep(0.1)
-    s.xdotool("mouseup", "1", "keyup", "ctrl")
-    time.sleep(0.2)
-    hold_key(s, "ctrl", "a")
-    s.xdotool("type", "--delay", "40", str(beat))
-    hold_key(s, "Return")
+    type_number(s, (SLIDER_LEFT + SLIDER_WIDTH // 2, TRANSPORT_Y), str(beat))
     time.sleep(0.3)
 
 

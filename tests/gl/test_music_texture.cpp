@@ -13,6 +13,7 @@
 #include "render/FrameState.h"
 #include "render/MonoTrackDecode.h"
 #include "render/MusicTexture.h"
+#include "tests/gl/PlayedProgram.h"
 #include "tests/gl/RenderTest.h"
 
 namespace {
@@ -24,22 +25,9 @@ std::vector<unsigned char> committedTrack() {
 
 // One effect of the given program over a 512 x 2 target, so each pixel
 // stands on one texel of the music texture.
-struct MusicFrame {
-    Demo demo;
-    Effect* effect;
-    std::unique_ptr<DocumentGl> gl;
-    FramebufferObject target{musicTextureWidth, musicTextureHeight};
-    FrameState frame;
-
-    explicit MusicFrame(const std::string& fragmentSource) {
-        ShaderProgram* program = demo.shaders.push_back(
-            new ShaderProgram("test.vert", passThroughVertex, "test.frag", fragmentSource));
-        effect = demo.effects.push_back(new Effect("e", program, nullptr, nullptr, false));
-        demo.events.push_back(new Event("all", effect, -100.0f, 1000.0f));
-        gl = std::make_unique<DocumentGl>(demo);
-        frame.target = RenderTarget::framebufferObject(target.framebuffer, musicTextureWidth,
-                                                       musicTextureHeight);
-    }
+struct MusicFrame : PlayedProgram {
+    explicit MusicFrame(const std::string& fragmentSource)
+        : PlayedProgram(fragmentSource, musicTextureWidth, musicTextureHeight) {}
     std::vector<uint8_t> drawnAt(MusicTexture& music, float seconds) {
         frame.inputs.musicSeconds = seconds;
         frame.inputs.music = &music;

@@ -8,6 +8,7 @@
 #include "document/Demo.h"
 #include "editor/ShaderText.h"
 #include "render/FrameState.h"
+#include "tests/gl/PlayedProgram.h"
 #include "tests/gl/RenderTest.h"
 
 namespace {
@@ -21,22 +22,10 @@ const char* const readsTracks =
     "uniform vec3 tint;\n"
     "void main() { colour = vec4(fade, other, tint.b, 1.0); }\n";
 
-// One program played from beat -100 to 100 into an export's kind of target.
-struct TrackFrame {
-    Demo demo;
-    ShaderProgram* program;
-    std::unique_ptr<DocumentGl> gl;
-    FramebufferObject target{size, size};
-    FrameState frame;
-
-    explicit TrackFrame(const std::string& fragmentSource) {
-        program = demo.shaders.push_back(
-            new ShaderProgram("test.vert", passThroughVertex, "test.frag", fragmentSource));
-        Effect* effect = demo.effects.push_back(new Effect("e", program, nullptr, nullptr, false));
-        demo.events.push_back(new Event("all", effect, -100.0f, 100.0f));
-        gl = std::make_unique<DocumentGl>(demo);
-        frame.target = RenderTarget::framebufferObject(target.framebuffer, size, size);
-    }
+// One program played into an export's kind of target.
+struct TrackFrame : PlayedProgram {
+    explicit TrackFrame(const std::string& fragmentSource)
+        : PlayedProgram(fragmentSource, size, size) {}
     SyncTrack* add(const std::string& name, std::vector<SyncKey> keys) {
         SyncTrack* track =
             demo.tracks.insert(demo.tracks.size(), std::make_unique<SyncTrack>(name));
