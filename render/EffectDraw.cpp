@@ -85,6 +85,14 @@ void destroyQuad(EffectGl& gl) {
 }
 
 namespace {
+// The input's GL name, or 0 for a bare number that names no texture: a core
+// profile refuses to bind a name never made (and keeps the last binding), a
+// compatibility profile would make an empty texture of it.
+uint32_t madeTexture(DocumentGl& gl, const TextureInput& input) {
+    const uint32_t name = gl.textureName(input);
+    return input.texture || (name != 0 && glIsTexture(name) == GL_TRUE) ? name : 0;
+}
+
 // The music texture when the effect reads it (an input or the program's own
 // sampler), updated at the frame's first such read; 0 otherwise.
 uint32_t musicFor(const Effect& effect, const ProgramGl& program, const FrameInputs& inputs) {
@@ -119,7 +127,7 @@ void drawEffect(DocumentGl& gl, Effect& effect, const FrameInputs& inputs) {
     for (const TextureInput& texture : effect.textureInputs) {
         // The music is already in its layout: rows of bytes, never flipped.
         bindUnit(unit, texture.music ? music
-                                     : imageForProgram(program, unit, gl.textureName(texture),
+                                     : imageForProgram(program, unit, madeTexture(gl, texture),
                                                        gl.shaderToyImages()));
         ++unit;
     }

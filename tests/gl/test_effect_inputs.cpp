@@ -103,6 +103,25 @@ TEST(EffectUnits, ASamplerWithoutAnInputReadsNothingNotTheLastTextureMade) {
     glDeleteTextures(1, &loaded);
 }
 
+// A document may hold any number as a texture input: one that names no
+// texture binds nothing, without a GL error (a core profile refuses to bind
+// a name never made) and without making a texture of that name (which a
+// compatibility profile would).
+TEST(EffectUnits, ABareNumberThatNamesNoTextureBindsNothing) {
+    auto copy = copyProgram();
+    auto effect = makeEffect(copy.get());
+    const GLuint unused = 4242;
+    ASSERT_EQ(glIsTexture(unused), GL_FALSE);
+    effect->textureInputs = {TextureInput::bare(unused)};
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    clearTo(0.2f, 0.2f, 0.2f);
+    render(*effect);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(glIsTexture(unused), GL_FALSE);
+    EXPECT_TRUE(near(opaque(readPixel(40, 40)), Rgba{0, 0, 0, 255})) << describe(readPixel(40, 40));
+}
+
 TEST(EffectUniforms, BeatSoundAndResolutionReachTheShader) {
     auto program = makeProgram(fragment(
         "uniform float beat;\n"
