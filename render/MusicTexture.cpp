@@ -8,14 +8,14 @@
 
 namespace {
 
-std::shared_ptr<const MonoTrack> decodeOrSilence(std::shared_ptr<const ByteBuffer> owner,
-                                                 const void* bytes, size_t size) {
+// The bytes stay alive meanwhile: MusicTexture holds their owner and waits
+// for a decode before it lets the owner go.
+std::shared_ptr<const MonoTrack> decodeOrSilence(const void* bytes, size_t size) {
     auto track = std::make_shared<MonoTrack>();
     std::string reason;
     // A track that does not decode plays as silence, and so reads as silence.
     if (size > 0 && !decodeMonoTrack(bytes, size, *track, reason))
         std::printf("The music texture hears silence: %s\n", reason.c_str());
-    (void)owner;  // held until the decode ends
     return track;
 }
 
@@ -44,7 +44,7 @@ void MusicTexture::takeDecodedTrack() {
     if (spectrum_) return;
     if (!decoding_.valid())
         decoding_ = std::async(decode_ == Decode::Wait ? std::launch::deferred : std::launch::async,
-                               decodeOrSilence, owner_, bytes_, size_);
+                               decodeOrSilence, bytes_, size_);
     if (decode_ == Decode::InBackground &&
         decoding_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         return;
