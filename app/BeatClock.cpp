@@ -23,3 +23,8 @@ float musicSecondsAtBeat(float beat, float beatOffset) {
 }
 
 bool beatEndsRun(float beat) { return beat > runEndBeat; }
+
+RunEnd runEndAt(float beat, bool editorShown, bool paused) {
+    if (!editorShown) return beatEndsRun(beat) ? RunEnd::Ends : RunEnd::Plays;
+    return !paused && beat >= timelineLastBeat ? RunEnd::PausesAtTimelineEnd : RunEnd::Plays;
+}

@@ -24,3 +24,10 @@ float musicSecondsAtBeat(float beat, float beatOffset = defaultBeatOffset);
 // True when the beat left by the previous pass ends the run (strictly above
 // runEndBeat).
 bool beatEndsRun(float beat);
+
+// What the beat does to the run this frame. The player ends past runEndBeat;
+// with the editor shown the whole timeline can be seen, played and edited, so
+// playing goes on to the timeline's end and waits there, paused. Hiding the
+// editor past runEndBeat ends the run as before.
+enum class RunEnd { Plays, Ends, PausesAtTimelineEnd };
+RunEnd runEndAt(float beat, bool editorShown, bool paused);

@@ -191,8 +191,15 @@ void runFrame(Player& player, KeyHold& keyHold) {
     Session& session = player.session;
     Playback& playback = player.playback;
     Editor& editor = player.editor;
-    if (beatEndsRun(playback.currentBeat)) quitRequested = true;
     if (!playback.paused) playback.currentBeat = playback.clockBeat(SDL_GetTicks());
+    switch (runEndAt(playback.currentBeat, editor.visible, playback.paused)) {
+        case RunEnd::Ends: quitRequested = true; break;
+        case RunEnd::PausesAtTimelineEnd:
+            playback.togglePause();
+            playback.currentBeat = timelineLastBeat;
+            break;
+        case RunEnd::Plays: break;
+    }
     handleEvents(keyHold, editor);
     pollExportDemo(editor);
     if (player.fileReload) player.fileReload->poll(SDL_GetTicks());

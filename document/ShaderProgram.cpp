@@ -44,6 +44,7 @@ bool readSource(const std::string& path, std::string* source, std::string* probl
     // Exactly the bytes read: NUL bytes inside the file stay in the source.
     source->assign(static_cast<const char*>(block), size);
     std::free(block);
+    stripByteOrderMark(*source);
     return true;
 }
 
@@ -80,6 +81,10 @@ bool writeSource(const std::string& path, const std::string& source, std::string
     return false;
 }
 }  // namespace
+
+void stripByteOrderMark(std::string& source) {
+    if (source.compare(0, 3, "\xEF\xBB\xBF") == 0) source.erase(0, 3);
+}
 
 ShaderProgram::ShaderProgram(const std::string& vertexFile, const std::string& fragmentFile)
     : vertexPath(vertexFile), fragmentPath(fragmentFile) {

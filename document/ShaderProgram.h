@@ -25,7 +25,8 @@ struct ShaderProgram : IWritable {
 
     void write(FILE* file) override;
 
-    // The file's bytes; an empty text when it cannot be read.
+    // The file's bytes less a leading byte-order mark; an empty text when it
+    // cannot be read.
     static std::string loadSource(const std::string& path);
     // Reads both sources again. A file that cannot be read keeps its old
     // text; the reason goes to problem (one line per file). False then.
@@ -35,3 +36,7 @@ struct ShaderProgram : IWritable {
     // reason goes to problem (one line per file). True when both were written.
     bool saveSources(std::string* problem = nullptr);
 };
+
+// Removes a leading UTF-8 byte-order mark. Editors on Windows often begin a file
+// with one; GLSL compilers do not skip it and silently lose the whole source.
+void stripByteOrderMark(std::string& source);

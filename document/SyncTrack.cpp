@@ -72,14 +72,17 @@ const char* interpolationName(Interpolation interpolation) {
     return "step";
 }
 
-float interpolate(Interpolation interpolation, float a, float b, float t) {
+// In double and as a weighted sum, so every pair of finite keys gives a finite
+// value between them: b - a overflows a float when the keys lie near its range.
+float interpolate(Interpolation interpolation, float a, float b, double t) {
     switch (interpolation) {
     case Interpolation::step: return a;
     case Interpolation::linear: break;
-    case Interpolation::smooth: t = t * t * (3.0f - 2.0f * t); break;
+    case Interpolation::smooth: t = t * t * (3.0 - 2.0 * t); break;
     case Interpolation::ramp: t = t * t; break;
     }
-    return a + (b - a) * t;
+    const double value = double(a) * (1.0 - t) + double(b) * t;
+    return float(std::clamp(value, double(std::min(a, b)), double(std::max(a, b))));
 }
 
 float SyncTrack::valueAt(float beat) const {
@@ -89,7 +92,8 @@ float SyncTrack::valueAt(float beat) const {
     if (next == keys_.begin()) return keys_.front().value;
     if (next == keys_.end()) return keys_.back().value;
     const SyncKey& from = *std::prev(next);
-    float t = (beat - from.beat) / (next->beat - from.beat);
+    // Beats differenced in double: keys at +-3e38 are a finite span there.
+    const double t = (double(beat) - double(from.beat)) / (double(next->beat) - double(from.beat));
     return interpolate(from.interpolation, from.value, next->value, t);
 }
 

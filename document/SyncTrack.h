@@ -37,7 +37,7 @@ struct SyncKey {
 };
 
 // The value at t in [0, 1] of the segment from a to b.
-float interpolate(Interpolation interpolation, float a, float b, float t);
+float interpolate(Interpolation interpolation, float a, float b, double t);
 
 class SyncTrack {
 public:

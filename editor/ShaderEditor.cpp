@@ -185,7 +185,7 @@ void drawReadOnlySource(std::string& text) {
 void takeTyping(Window& w) {
     ShaderProgram* program = selectedProgram(w);
     std::string before = std::move(program->fragmentSource);
-    program->fragmentSource = w.state.sourceText;
+    program->fragmentSource = withoutByteOrderMark(w.state.sourceText);
     recordEdit(w.editor,
                std::make_unique<SourceChange>(*program, program->vertexSource, std::move(before)),
                program);

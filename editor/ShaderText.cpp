@@ -7,6 +7,7 @@
 // samplers and feeds it images in ShaderToy's layout (render/ShaderToyImages.h).
 #include "editor/ShaderText.h"
 #include <cstring>
+#include "document/ShaderProgram.h"
 
 const char shaderToyHeader[] =
     "#version 150\n"
@@ -73,7 +74,19 @@ bool startsWithShaderToyHeader(const char* text) {
     return false;
 }
 
-std::string withShaderToyHeader(const std::string& text) {
+std::string withoutByteOrderMark(std::string text) {
+    stripByteOrderMark(text);
+    const size_t headerSize = std::strlen(shaderToyHeader);
+    if (text.compare(0, headerSize, shaderToyHeader) == 0) {
+        std::string body = text.substr(headerSize);
+        stripByteOrderMark(body);
+        text.replace(headerSize, std::string::npos, body);
+    }
+    return text;
+}
+
+std::string withShaderToyHeader(const std::string& source) {
+    const std::string text = withoutByteOrderMark(source);
     if (startsWith(text.c_str(), previousHeader.c_str()))
         return shaderToyHeader + text.substr(previousHeader.size());
     if (startsWithShaderToyHeader(text.c_str())) return text;

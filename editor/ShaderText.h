@@ -16,4 +16,10 @@ bool startsWithShaderToyHeader(const char* text);
 
 // The header followed by text, or text unchanged when it already starts with
 // a ShaderToy header.
+// A byte-order mark at the start of text is dropped first.
 std::string withShaderToyHeader(const std::string& text);
+
+// Text without a byte-order mark at its start or right after a ShaderToy
+// header at its start: where a pasted file's mark lands, and where the
+// compiler would silently lose everything after it.
+std::string withoutByteOrderMark(std::string text);

@@ -19,9 +19,12 @@
 namespace {
 const char* const successText = "Compilation successful.";
 
+// A leading byte-order mark (a document from elsewhere may hold one) is
+// skipped: the compiler would otherwise drop the whole source.
 void compileShader(GLuint shader, const std::string& source) {
-    const GLchar* text = source.data();
-    const GLint length = GLint(source.size());
+    const size_t skip = source.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    const GLchar* text = source.data() + skip;
+    const GLint length = GLint(source.size() - skip);
     glShaderSource(shader, 1, &text, &length);
     glCompileShader(shader);
 }

@@ -1,11 +1,14 @@
 """The transport row of the editor's main window in the real program: Space
 pauses and resumes while the main window has focus, a space typed into the
 file-name field goes into the name and leaves playback running, dragging the
-beat slider seeks (the clock runs on from the new beat), and moving the
-slider above beat 301 ends the run after the next frame, with status 0.
+beat slider seeks (the clock runs on from the new beat). With the editor
+shown the run does not end at beat 301: the slider seeks past it and the
+clock runs on to the timeline's end at beat 528, where playing pauses; hiding
+the editor there ends the run with status 0.
 
-Before beat 100 the production's red channel follows the beat, so a frozen
-picture means a stopped clock; from beat 100 on it is flat green."""
+Before beat 100 and from beat 400 the production's red channel follows the
+beat, so a frozen picture means a stopped clock; between them it is flat
+green."""
 import os
 import time
 
@@ -26,7 +29,8 @@ def production():
     shaders = [(5, "resources\\default.vert", VERTEX_SOURCE, "resources\\moving.frag", MOVING),
                (6, "resources\\default.vert", VERTEX_SOURCE, "resources\\green.frag", FLAT_GREEN)]
     effects = [(3, [], [], 5, "moving", False), (4, [], [], 6, "green", False)]
-    events = [(1, 3, -1.0, 100.0, "moving"), (2, 4, 100.0, 1000.0, "green")]
+    events = [(1, 3, -1.0, 100.0, "moving"), (2, 4, 100.0, 400.0, "green"),
+              (7, 3, 400.0, 1000.0, "moving again")]
     return document(events=events, effects=effects, shaders=shaders)
 
 
@@ -71,8 +75,21 @@ def main():
         check(near(outside_gui(s.screenshot()), GREEN), "the clock did not run on from beat 200")
         check(s.running(), "the program ended before the slider passed 301")
 
-        drag(s, slider_x(200), TRANSPORT_Y, slider_x(400) - slider_x(200))
-        check(s.wait_exit(timeout=10) == 0, "moving the slider above 301 did not end the run")
+        drag(s, slider_x(200), TRANSPORT_Y, slider_x(450) - slider_x(200))
+        time.sleep(0.5)
+        check(s.running(), "seeking past beat 301 with the editor shown ended the run")
+        check(picture_moves(s), "the clock does not run past beat 301 with the editor shown")
+
+        # 3 beats before the end: 1.4 s of playing, then it waits at beat 528.
+        drag(s, slider_x(450), TRANSPORT_Y, slider_x(525) - slider_x(450))
+        deadline = time.time() + 10
+        while time.time() < deadline and picture_moves(s, wait=0.4):
+            pass
+        check(not picture_moves(s), "playing did not stop at the timeline's end")
+        check(s.running(), "reaching the timeline's end with the editor shown ended the run")
+
+        s.ctrl_t()
+        check(s.wait_exit(timeout=10) == 0, "hiding the editor past 301 did not end the run")
 
 
 if __name__ == "__main__":

@@ -46,6 +46,13 @@ TEST(ShaderCompile, WarningsAreALogAndLongLogsAreCut) {
     EXPECT_NE(out.find(testGl().program(*program).compileLog + "\n"), std::string::npos) << out;
 }
 
+// A document from elsewhere may store a source that starts with a byte-order
+// mark: the program still compiles and draws.
+TEST(ShaderCompile, AStoredSourceWithAByteOrderMarkCompiles) {
+    auto program = makeProgram("\xEF\xBB\xBF" + greenFragment);
+    EXPECT_TRUE(isLinked(*program)) << testGl().program(*program).compileLog;
+}
+
 TEST(ShaderCompile, LogWithFormatDirectivesIsPrintedVerbatim) {
     // A driver log quoting "%s %n" must not be used as a format.
     auto program = makeProgram(fragment("void main() { colour = vec4(1.0); } %s %n %x\n"));

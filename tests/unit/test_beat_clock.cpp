@@ -36,6 +36,26 @@ TEST(BeatClock, FirstMillisecondPastTheEndBeat) {
     EXPECT_FALSE(beatEndsRun(301.0f));
 }
 
+TEST(BeatClock, TheEditorKeepsTheWholeTimelineOpen) {
+    const struct {
+        float beat;
+        bool editorShown, paused;
+        RunEnd want;
+    } cases[] = {
+        {300.0f, false, false, RunEnd::Plays},
+        {301.5f, false, false, RunEnd::Ends},
+        {301.5f, false, true, RunEnd::Ends},  // hiding the editor past the end
+        {450.0f, true, false, RunEnd::Plays},  // seeked there in the editor
+        {450.0f, true, true, RunEnd::Plays},
+        {528.0f, true, false, RunEnd::PausesAtTimelineEnd},
+        {529.0f, true, false, RunEnd::PausesAtTimelineEnd},
+        {529.0f, true, true, RunEnd::Plays},  // already waiting there
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(runEndAt(c.beat, c.editorShown, c.paused), c.want)
+            << "beat " << c.beat << " editor " << c.editorShown << " paused " << c.paused;
+}
+
 TEST(BeatClock, StartTicksAheadOfTheTickCountGivesPositiveElapsedTime) {
     // A seek to beat 16 at tick 100 puts the start 7515 ms in the "future"
     // of a counter that has not reached it yet: the difference wraps.

@@ -49,6 +49,25 @@ TEST(ShaderSources, LoadSourceKeepsEveryByteAndReportsAMissingFile) {
         << out;
 }
 
+// Windows editors often begin a file with a UTF-8 byte-order mark; the
+// compiler would drop everything after it, so reading drops the mark alone.
+TEST(ShaderSources, ALeadingByteOrderMarkIsNotPartOfTheSource) {
+    TemporaryWorkingDirectory directory;
+    std::ofstream("resources/marked.frag", std::ios::binary) << "\xEF\xBB\xBF" << redFragment;
+    std::ofstream("resources/marked.vert", std::ios::binary) << "\xEF\xBB\xBF" << passThroughVertex;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ShaderProgram::loadSource("resources\\marked.frag"), redFragment);
+    ShaderProgram program("resources\\marked.vert", "resources\\marked.frag");
+    EXPECT_EQ(program.vertexSource, passThroughVertex);
+    std::ofstream("resources/marked.frag", std::ios::binary) << "\xEF\xBB\xBF" << greenFragment;
+    EXPECT_TRUE(program.reloadSources());
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(program.fragmentSource, greenFragment);
+    // Saved back without it.
+    EXPECT_TRUE(program.saveSources());
+    EXPECT_EQ(readFile("resources/marked.frag"), greenFragment);
+}
+
 TEST(ShaderProgramFiles, ReloadKeepsTheTextOfAFileThatCannotBeRead) {
     const std::string changedVertex = std::string(passThroughVertex) + "// changed\n";
     TemporaryWorkingDirectory directory;

@@ -43,3 +43,25 @@ TEST(ShaderToyHeader, IsAddedOnceToATextWithoutOne) {
     EXPECT_EQ(header.substr(header.size() - 2), "\n\n");
 }
 
+// A file saved with a byte-order mark, pasted or given the header: the mark
+// never reaches the program's text, where the compiler would lose the rest.
+TEST(ShaderToyHeader, ByteOrderMarksAreDroppedWhereTheyWouldStartTheSource) {
+    const std::string header(shaderToyHeader);
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::string body = "void mainImage(out vec4 O, vec2 I) { O = vec4(1.); }\n";
+    EXPECT_EQ(withShaderToyHeader(mark + body), header + body);
+    const struct {
+        const char* what;
+        std::string text;
+        std::string result;
+    } cases[] = {
+        {"at the start", mark + body, body},
+        {"after the header", header + mark + body, header + body},
+        {"only a mark", mark, ""},
+        {"none", body, body},
+        {"inside the text, kept", body + mark, body + mark},
+        {"two marks: one is dropped", mark + mark + body, mark + body},
+    };
+    for (const auto& c : cases) EXPECT_EQ(withoutByteOrderMark(c.text), c.result) << c.what;
+}
+

@@ -184,3 +184,27 @@ TEST(SyncTracksList, NamesVersionMovesWithNamesOnlyNotWithKeys) {
     EXPECT_EQ(out->name(), "glow");
     EXPECT_TRUE(tracks.empty());
 }
+
+// Keys near the ends of float's range are finite keys the rules allow: every
+// value between two of them is finite and lies between them.
+TEST(SyncTrackValue, KeysAtTheEndsOfFloatsRangeGiveFiniteValuesBetweenThem) {
+    const float big = 3.4e38f;
+    for (int kind = 0; kind < interpolationCount; ++kind) {
+        const Interpolation interpolation = Interpolation(kind);
+        SyncTrack values("v");
+        values.setKeys({{0.0f, -big, interpolation}, {8.0f, big, interpolation}});
+        EXPECT_EQ(values.valueAt(0.0f), -big) << "on the first key, kind " << kind;
+        const float middle = values.valueAt(4.0f);
+        EXPECT_TRUE(std::isfinite(middle)) << kind;
+        EXPECT_LE(std::fabs(middle), big) << kind;
+        if (interpolation != Interpolation::step && interpolation != Interpolation::ramp) {
+            EXPECT_NEAR(middle, 0.0f, 1e31f) << "halfway, kind " << kind;
+        }
+
+        SyncTrack beats("b");
+        beats.setKeys({{-3e38f, 0.0f, interpolation}, {3e38f, 1.0f, interpolation}});
+        const float want = interpolation == Interpolation::step ? 0.0f
+                         : interpolation == Interpolation::ramp ? 0.25f : 0.5f;
+        EXPECT_FLOAT_EQ(beats.valueAt(0.0f), want) << "beats far apart, kind " << kind;
+    }
+}
