@@ -25,12 +25,14 @@ inline std::vector<unsigned char> joinedMp3(const std::vector<Mp3Part>& parts) {
         const Mp3Part& p = parts[i];
         const std::string wav = dir + "/" + std::to_string(i) + ".wav";
         const std::string mp3 = dir + "/" + std::to_string(i) + ".mp3";
-        // A bitrate each rate keeps without lame resampling it.
+        // lame would pick another rate for a low bitrate; each part keeps its own.
         const std::string bitrate = p.rate >= 32000 ? "128" : "32";
+        const std::string kilohertz = std::to_string(p.rate / 1000.0);
         const std::string make = "sox -n -r " + std::to_string(p.rate) + " -c " +
                                  std::to_string(p.channels) + " -b 16 " + wav + " synth " +
                                  std::to_string(p.seconds) + " sine " + std::to_string(p.hertz) +
-                                 " vol 0.5 && lame --quiet -b " + bitrate + " " + wav + " " + mp3;
+                                 " vol 0.5 && lame --quiet -b " + bitrate + " --resample " + kilohertz + " " + wav +
+                                 " " + mp3;
         if (std::system(make.c_str()) != 0) return {};
         joined += " " + mp3;
     }
