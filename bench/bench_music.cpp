@@ -6,7 +6,10 @@
 // frame (the whole smoothing history of 48 FFTs); still, it stays at one
 // moment, so only the sampling differs. At 1280 x 720, and at
 // 16 x 16, where the pixels cost next to nothing and the analysis shows.
-// The analysis alone (no GL) is timed too.
+// The analysis alone (no GL) is timed too, and the first frame at the
+// middle of an hour of music (the committed track joined 15 times): the
+// track's listing and the window around the moment, against decoding the
+// whole track as the texture once did, with the bytes each holds.
 //
 // Run: xvfb-run -a -s "-screen 0 1280x720x24 -noreset" build/bench/bench_music
 #include <GL/glew.h>
@@ -20,6 +23,7 @@
 #include "render/FrameState.h"
 #include "render/MonoTrackDecode.h"
 #include "render/MusicTexture.h"
+#include "tests/unit/WholeMp3.h"
 
 namespace {
 
@@ -112,9 +116,8 @@ BENCHMARK(BM_SeekingFrameWithMusicVsWithout)
 
 // The analysis alone, playing: one new FFT and the smoothing sum per frame.
 void BM_AnalysisPerFrame(benchmark::State& state) {
-    auto track = std::make_shared<MonoTrack>();
-    std::string reason;
-    decodeMonoTrack(trackBytes().data(), trackBytes().size(), *track, reason);
+    auto track = std::make_shared<Mp3MonoTrack>(trackBytes().data(), trackBytes().size());
+    track->scan();
     MusicSpectrum spectrum(track);
     MusicTexels texels;
     double seconds = 5.0;
@@ -125,6 +128,44 @@ void BM_AnalysisPerFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AnalysisPerFrame)->Unit(benchmark::kMicrosecond);
+
+const std::vector<unsigned char>& hourOfMusic() {
+    static const std::vector<unsigned char> bytes = [] {
+        std::vector<unsigned char> joined;
+        for (int copy = 0; copy < 15; ++copy)
+            joined.insert(joined.end(), trackBytes().begin(), trackBytes().end());
+        return joined;
+    }();
+    return bytes;
+}
+
+// One texture at 30 minutes from bytes never read before: windowed, then
+// whole (the samples of an hour at 44.1 kHz).
+void BM_FirstFrameOfAnHourWindowedVsWhole(benchmark::State& state) {
+    const auto& bytes = hourOfMusic();
+    MusicTexels texels;
+    size_t windowedBytes = 0, wholeBytes = 0;
+    compare(
+        state,
+        [&] {
+            auto track = std::make_shared<Mp3MonoTrack>(bytes.data(), bytes.size());
+            track->scan();
+            MusicSpectrum(track).texelsAt(1800.0, 0.0, texels);
+            windowedBytes = track->bytesHeld();
+        },
+        [&] {
+            auto track = wholeMp3(bytes.data(), bytes.size());
+            MusicSpectrum(track).texelsAt(1800.0, 0.0, texels);
+            wholeBytes = track->samples.capacity() * sizeof(float);
+        },
+        "windowed_ms", "whole_ms");
+    state.counters["windowed_MB"] = double(windowedBytes) / 1e6;
+    state.counters["whole_MB"] = double(wholeBytes) / 1e6;
+}
+BENCHMARK(BM_FirstFrameOfAnHourWindowedVsWhole)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(2);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // Decodes the production's track from memory with libavformat and
 // libavcodec, and converts it with libswresample to the player's device
-// format. Like the player, it reads the bytes as MP3 and nothing else, so a
+// format, following the stream wherever its rate or channel count changes.
+// Like the player, it reads the bytes as MP3 and nothing else, so a
 // track that plays as silence there has no sound here either. The bytes come
 // from a document, so they are read only through a memory reader that never
 // leaves the block: no file or network protocol is opened on their behalf.
@@ -48,7 +49,10 @@ struct Decoder {
     AVIOContext* io = nullptr;
     AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;
-    SwrContext* resampler = nullptr;
+    SwrContext* resampler = nullptr;  // for the input format below
+    int inRate = 0;
+    int inFormat = -1;
+    AVChannelLayout inLayout{};
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
     int stream = -1;
@@ -58,6 +62,7 @@ struct Decoder {
         av_frame_free(&frame);
         av_packet_free(&packet);
         swr_free(&resampler);
+        av_channel_layout_uninit(&inLayout);
         avcodec_free_context(&codec);
         avformat_close_input(&format);
         if (io) av_freep(&io->buffer);
@@ -88,24 +93,40 @@ bool openInput(Decoder& d, std::string& error) {
     return true;
 }
 
-bool openResampler(Decoder& d, std::string& error) {
-    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    AVChannelLayout in;
-    if (av_channel_layout_copy(&in, &d.codec->ch_layout) < 0 || in.nb_channels < 1)
-        return error = "the music has no channels", false;
-    if (in.order == AV_CHANNEL_ORDER_UNSPEC) av_channel_layout_default(&in, in.nb_channels);
-    const int result =
-        swr_alloc_set_opts2(&d.resampler, &stereo, AV_SAMPLE_FMT_S16, musicSampleRate, &in,
-                            d.codec->sample_fmt, d.codec->sample_rate, 0, nullptr);
-    av_channel_layout_uninit(&in);
-    if (result < 0 || swr_init(d.resampler) < 0)
-        return error = "the music cannot be converted", false;
-    return true;
+// The resampler takes one input format; the stream may change its rate or
+// channel count at any frame (two MP3s joined end to end), so it is made
+// for the format of the frame at hand, as the player's mixer remakes its
+// conversion when the decoder reports a new format.
+bool sameFormat(const Decoder& d, const AVFrame* in) {
+    return d.resampler && in->sample_rate == d.inRate && in->format == d.inFormat &&
+           av_channel_layout_compare(&in->ch_layout, &d.inLayout) == 0;
 }
 
-// Converts one decoded frame (or, with none, what the resampler still holds)
-// and keeps the part that falls inside the wanted stretch.
-bool convert(Decoder& d, const AVFrame* in, int64_t first, int64_t count, MusicPcm& pcm) {
+bool openResampler(Decoder& d, const AVFrame* in) {
+    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    AVChannelLayout layout;
+    if (av_channel_layout_copy(&layout, &in->ch_layout) < 0 || layout.nb_channels < 1 ||
+        in->sample_rate <= 0)
+        return false;
+    if (layout.order == AV_CHANNEL_ORDER_UNSPEC)
+        av_channel_layout_default(&layout, layout.nb_channels);
+    swr_free(&d.resampler);
+    const int result =
+        swr_alloc_set_opts2(&d.resampler, &stereo, AV_SAMPLE_FMT_S16, musicSampleRate, &layout,
+                            AVSampleFormat(in->format), in->sample_rate, 0, nullptr);
+    av_channel_layout_uninit(&layout);
+    if (result < 0 || swr_init(d.resampler) < 0) return false;
+    av_channel_layout_uninit(&d.inLayout);
+    d.inRate = in->sample_rate;
+    d.inFormat = in->format;
+    return av_channel_layout_copy(&d.inLayout, &in->ch_layout) >= 0;
+}
+
+// Runs one decoded frame (or, with none, what the resampler still holds)
+// through the resampler and keeps the part that falls inside the wanted
+// stretch.
+bool resample(Decoder& d, const AVFrame* in, int64_t first, int64_t count, MusicPcm& pcm) {
+    if (!d.resampler) return true;
     const int inSamples = in ? in->nb_samples : 0;
     const int room = swr_get_out_samples(d.resampler, inSamples);
     if (room <= 0) return true;
@@ -121,6 +142,15 @@ bool convert(Decoder& d, const AVFrame* in, int64_t first, int64_t count, MusicP
         pcm.samples.push_back(out[2 * size_t(i) + 1]);
     }
     return true;
+}
+
+// A frame in a new format first drains what the old resampler holds, so
+// the end of the earlier part is heard in full and at its own pitch.
+bool convert(Decoder& d, const AVFrame* in, int64_t first, int64_t count, MusicPcm& pcm) {
+    if (!sameFormat(d, in) &&
+        (!resample(d, nullptr, first, count, pcm) || !openResampler(d, in)))
+        return false;
+    return resample(d, in, first, count, pcm);
 }
 
 bool drainDecoder(Decoder& d, int64_t first, int64_t count, MusicPcm& pcm) {
@@ -145,7 +175,7 @@ bool decodeMusic(const void* bytes, size_t size, int64_t first, int64_t count, M
     // Nothing is reserved up front: the stretch asked for may run hours past
     // the track's end, and the length a file states is not to be trusted, so
     // the samples grow with what actually decodes.
-    if (!openInput(*d, error) || !openResampler(*d, error)) return false;
+    if (!openInput(*d, error)) return false;
     // A damaged packet is skipped, as a player would; the decode goes on.
     while (d->decoded < end && av_read_frame(d->format, d->packet) >= 0) {
         if (d->packet->stream_index == d->stream) avcodec_send_packet(d->codec, d->packet);
@@ -155,7 +185,7 @@ bool decodeMusic(const void* bytes, size_t size, int64_t first, int64_t count, M
     }
     avcodec_send_packet(d->codec, nullptr);
     if (!drainDecoder(*d, pcm.first, end - pcm.first, pcm) ||
-        !convert(*d, nullptr, pcm.first, end - pcm.first, pcm))
+        !resample(*d, nullptr, pcm.first, end - pcm.first, pcm))
         return error = "the music cannot be converted", false;
     if (d->decoded == 0) return error = "the music holds no sound that can be decoded", false;
     return true;

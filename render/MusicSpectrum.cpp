@@ -24,11 +24,12 @@ uint8_t waveformByte(float sample) {
 
 }  // namespace
 
-MusicSpectrum::MusicSpectrum(std::shared_ptr<const MonoTrack> track)
+MusicSpectrum::MusicSpectrum(std::shared_ptr<MonoSamples> track)
     : track_(std::move(track)),
       fft_(kiss_fftr_alloc(musicFftSize, 0, nullptr, nullptr)),
       window_(musicFftSize),
       frame_(musicFftSize),
+      samples_(musicFftSize),
       spectrum_(2 * (musicFftSize / 2 + 1)) {
     // Blackman with alpha 0.16, as web audio's analyser.
     for (int n = 0; n < musicFftSize; ++n) {
@@ -44,10 +45,11 @@ const std::array<float, musicTextureWidth>& MusicSpectrum::magnitudeAt(int64_t s
     if (slot.index == step) return slot.magnitude;
     slot.index = step;
     // The window ends at the step's moment, sample-exact by integer arithmetic.
-    const int64_t end = int64_t(std::floor(double(step) * track_->sampleRate / stepsPerSecond));
+    const int64_t end = track_->indexAt(double(step), stepsPerSecond);
+    track_->read(end - musicFftSize, musicFftSize, samples_.data());
     bool silent = true;
     for (int n = 0; n < musicFftSize; ++n) {
-        float sample = track_->at(end - musicFftSize + n);
+        float sample = samples_[size_t(n)];
         silent = silent && sample == 0.0f;
         frame_[size_t(n)] = sample * window_[size_t(n)];
     }
@@ -81,9 +83,10 @@ void MusicSpectrum::texelsAt(double seconds, double pausedSeconds, MusicTexels& 
     for (int bin = 0; bin < musicTextureWidth; ++bin)
         out[size_t(bin)] = spectrumByte(smoothed[size_t(bin)] * decay);
 
-    const int64_t end = int64_t(std::floor(seconds * track_->sampleRate));
+    const int64_t end = track_->indexAt(seconds, 1.0);
+    track_->read(end - musicTextureWidth, musicTextureWidth, samples_.data());
     for (int n = 0; n < musicTextureWidth; ++n) {
-        float sample = pausedSeconds > 0.0 ? 0.0f : track_->at(end - musicTextureWidth + n);
+        float sample = pausedSeconds > 0.0 ? 0.0f : samples_[size_t(n)];
         out[size_t(musicTextureWidth + n)] = waveformByte(sample);
     }
 }

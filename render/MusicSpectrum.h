@@ -12,6 +12,7 @@
 // as live. The waveform is the last 512 samples before the exact moment.
 #pragma once
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -20,15 +21,31 @@ constexpr int musicTextureWidth = 512;
 constexpr int musicTextureHeight = 2;
 constexpr int musicFftSize = 2048;
 
-// The track as the analyser reads it: mono (left and right averaged) at the
-// track's own rate, -1 to 1. Before the first sample and after the last is
-// silence.
-struct MonoTrack {
+// The track as the analyser reads it: mono (left and right averaged), -1 to
+// 1, one sample index across the whole track, each part at its own rate.
+// Before the first sample and after the last is silence.
+class MonoSamples {
+public:
+    virtual ~MonoSamples() = default;
+    // The sample the moment numerator / denominator seconds falls in.
+    virtual int64_t indexAt(double numerator, double denominator) = 0;
+    // Samples [first, first + count) into out.
+    virtual void read(int64_t first, int count, float* out) = 0;
+};
+
+// A track held whole, at one rate.
+struct MonoTrack : MonoSamples {
     int sampleRate = 44100;
     std::vector<float> samples;
 
     float at(int64_t index) const {
         return index >= 0 && uint64_t(index) < samples.size() ? samples[size_t(index)] : 0.0f;
+    }
+    int64_t indexAt(double numerator, double denominator) override {
+        return int64_t(std::floor(numerator * sampleRate / denominator));
+    }
+    void read(int64_t first, int count, float* out) override {
+        for (int n = 0; n < count; ++n) out[n] = at(first + n);
     }
 };
 
@@ -40,7 +57,7 @@ public:
     static constexpr int smoothingSteps = 48;
     static constexpr float smoothing = 0.8f;
 
-    explicit MusicSpectrum(std::shared_ptr<const MonoTrack> track);
+    explicit MusicSpectrum(std::shared_ptr<MonoSamples> track);
     ~MusicSpectrum();
     MusicSpectrum(const MusicSpectrum&) = delete;
     MusicSpectrum& operator=(const MusicSpectrum&) = delete;
@@ -57,10 +74,11 @@ private:
     };
     const std::array<float, musicTextureWidth>& magnitudeAt(int64_t step);
 
-    std::shared_ptr<const MonoTrack> track_;
+    std::shared_ptr<MonoSamples> track_;
     void* fft_ = nullptr;  // kiss_fftr_cfg, kept out of the header
     std::vector<float> window_;
     std::vector<float> frame_;
+    std::vector<float> samples_;
     std::vector<float> spectrum_;  // complex output, interleaved
     // The magnitudes of the last steps computed, by step index modulo the
     // size, so playing forward costs one FFT per 1/60 s.

@@ -1,59 +1,90 @@
-// The music texture's GL side and the track's decode.
+// The music texture's GL side, and the track it is computed from.
 #include "render/MusicTexture.h"
 #include <GL/glew.h>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include "document/ByteBuffer.h"
+#include "document/MemoryBudget.h"
 #include "render/MonoTrackDecode.h"
 
 namespace {
-
-// The bytes stay alive meanwhile: MusicTexture holds their owner and waits
-// for a decode before it lets the owner go.
-std::shared_ptr<const MonoTrack> decodeOrSilence(const void* bytes, size_t size) {
-    auto track = std::make_shared<MonoTrack>();
-    std::string reason;
-    // A track that does not decode plays as silence, and so reads as silence.
-    if (size > 0 && !decodeMonoTrack(bytes, size, *track, reason))
-        std::printf("The music texture hears silence: %s\n", reason.c_str());
-    return track;
-}
-
+// How long a player's frame waits for the listing to reach its moment.
+constexpr std::chrono::microseconds frameWait{8000};
 }  // namespace
 
 MusicTexture::~MusicTexture() {
-    if (decoding_.valid()) decoding_.wait();
+    spectrum_.reset();
+    track_.reset();
+    documentMemory().release(reserved_);
     if (name_ != 0) glDeleteTextures(1, &name_);
 }
 
 void MusicTexture::setTrack(std::shared_ptr<const ByteBuffer> owner, const void* bytes,
                             size_t size) {
     if (bytes == bytes_ && size == size_) return;
-    if (decoding_.valid()) decoding_.wait();
-    decoding_ = {};
+    // The old track's worker stops before its bytes may go.
+    spectrum_.reset();
+    track_.reset();
+    documentMemory().release(reserved_);
+    reserved_ = 0;
+    silent_ = false;
     owner_ = std::move(owner);
     bytes_ = bytes;
     size_ = size;
-    spectrum_.reset();
     uploadedPause_ = -1.0;
+    if (decode_ == Decode::InBackground) startTrack();
 }
 
-// The decode starts at the first frame that reads the music, so a
-// production that never does costs nothing.
-void MusicTexture::takeDecodedTrack() {
-    if (spectrum_) return;
-    if (!decoding_.valid())
-        decoding_ = std::async(decode_ == Decode::Wait ? std::launch::deferred : std::launch::async,
-                               decodeOrSilence, bytes_, size_);
-    if (decode_ == Decode::InBackground &&
-        decoding_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-        return;
-    spectrum_ = std::make_unique<MusicSpectrum>(decoding_.get());
-    uploadedPause_ = -1.0;
+void MusicTexture::startTrack() {
+    if (track_ || silent_ || size_ == 0) return;
+    track_ = std::make_shared<Mp3MonoTrack>(bytes_, size_);
+    spectrum_ = std::make_unique<MusicSpectrum>(track_);
+    if (decode_ == Decode::Wait)
+        track_->scan();
+    else
+        track_->scanInBackground();
+}
+
+// A track that does not decode plays as silence, and so reads as silence.
+void MusicTexture::dropTrack(const std::string& reason) {
+    std::printf("The music texture hears silence: %s\n", reason.c_str());
+    spectrum_.reset();
+    track_.reset();
+    documentMemory().release(reserved_);
+    reserved_ = 0;
+    silent_ = true;
+}
+
+// What the track holds grows with its listing and its decoded blocks, both
+// bounded; each growth is counted before the frame that made it goes on.
+bool MusicTexture::countMemory() {
+    const size_t held = track_->bytesHeld();
+    if (held > reserved_) {
+        if (!documentMemory().reserve(held - reserved_)) {
+            dropTrack("its samples do not fit in the memory budget");
+            return false;
+        }
+        reserved_ = held;
+    }
+    return true;
+}
+
+bool MusicTexture::heardAt(double musicSeconds) {
+    startTrack();
+    if (!track_) return false;
+    const auto wait =
+        decode_ == Decode::Wait ? std::chrono::microseconds(std::chrono::hours(1)) : frameWait;
+    if (!track_->readyAt(musicSeconds, wait)) return false;
+    std::string reason;
+    if (!track_->playable(reason)) {
+        dropTrack(reason);
+        return false;
+    }
+    return countMemory();
 }
 
 uint32_t MusicTexture::update(double musicSeconds, double pausedSeconds) {
-    takeDecodedTrack();
     const bool fresh = name_ == 0;
     if (fresh) {
         glGenTextures(1, &name_);
@@ -67,10 +98,12 @@ uint32_t MusicTexture::update(double musicSeconds, double pausedSeconds) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
     if (!fresh && musicSeconds == uploadedSeconds_ && pausedSeconds == uploadedPause_) return name_;
-    if (spectrum_) {
+    const bool heard = heardAt(musicSeconds);
+    if (heard) {
         spectrum_->texelsAt(musicSeconds, pausedSeconds, texels_);
+        countMemory();
     } else {
-        // Nothing decoded yet: silence.
+        // Nothing to hear yet, or ever: silence.
         std::fill(texels_.begin(), texels_.begin() + musicTextureWidth, uint8_t(0));
         std::fill(texels_.begin() + musicTextureWidth, texels_.end(), uint8_t(128));
     }
@@ -81,6 +114,7 @@ uint32_t MusicTexture::update(double musicSeconds, double pausedSeconds) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glBindTexture(GL_TEXTURE_2D, 0);
     uploadedSeconds_ = musicSeconds;
-    uploadedPause_ = spectrum_ ? pausedSeconds : -1.0;
+    // Silence waiting for the listing is drawn again next frame.
+    uploadedPause_ = heard || silent_ ? pausedSeconds : -1.0;
     return name_;
 }

@@ -4,18 +4,24 @@
 // per player or export, updated at most once per frame and only for frames
 // whose played effects read it.
 //
-// The track is decoded once per change of music, at the first frame that
-// reads it. The export waits for the decode, so every frame sees the music;
-// the player decodes on a worker thread so that a Load or an import never
-// stalls the picture, and reads silence until the samples are there.
+// Only the samples around the frame's moment are decoded (about a second,
+// render/MonoTrackDecode.h), and what the track's listing and the kept
+// samples hold counts against the document memory budget. The export lists
+// the track's frames at its first frame that reads the music; the player
+// lists them on a worker thread from the moment the track is set, and a
+// frame waits up to a few milliseconds for the listing to reach its moment,
+// so the first frame that reads the music shows it as the export does (the
+// listing runs at about an hour of music in a tenth of a second). Only a
+// frame whose moment the listing has not reached reads silence.
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <future>
 #include <memory>
+#include <string>
 #include "render/MusicSpectrum.h"
 
 struct ByteBuffer;
+class Mp3MonoTrack;
 
 class MusicTexture {
 public:
@@ -37,14 +43,19 @@ public:
     uint32_t name() const { return name_; }
 
 private:
-    void takeDecodedTrack();
+    bool heardAt(double musicSeconds);
+    void startTrack();
+    void dropTrack(const std::string& reason);
+    bool countMemory();
 
     Decode decode_;
     std::shared_ptr<const ByteBuffer> owner_;
     const void* bytes_ = nullptr;
     size_t size_ = 0;
-    std::future<std::shared_ptr<const MonoTrack>> decoding_;
+    std::shared_ptr<Mp3MonoTrack> track_;
     std::unique_ptr<MusicSpectrum> spectrum_;
+    size_t reserved_ = 0;  // of the document memory budget, for track_
+    bool silent_ = false;  // the track does not decode or does not fit
     MusicTexels texels_{};
     uint32_t name_ = 0;
     double uploadedSeconds_ = 0.0;

@@ -11,10 +11,10 @@
 #include "document/Demo.h"
 #include "editor/ShaderText.h"
 #include "render/FrameState.h"
-#include "render/MonoTrackDecode.h"
 #include "render/MusicTexture.h"
 #include "tests/gl/PlayedProgram.h"
 #include "tests/gl/RenderTest.h"
+#include "tests/unit/WholeMp3.h"
 
 namespace {
 
@@ -51,9 +51,8 @@ void expectTexels(const std::vector<uint8_t>& pixels, const MusicTexels& want, u
 TEST(MusicTexture, ProgramsReadTheAnalysersBytesByNameAndOnAChannel) {
     const std::vector<unsigned char> bytes = committedTrack();
     ASSERT_FALSE(bytes.empty());
-    auto track = std::make_shared<MonoTrack>();
-    std::string reason;
-    ASSERT_TRUE(decodeMonoTrack(bytes.data(), bytes.size(), *track, reason)) << reason;
+    // The whole track decoded at once: the texture reads windows of it.
+    const auto track = wholeMp3(bytes.data(), bytes.size());
     MusicTexels want;
     MusicSpectrum(track).texelsAt(40.0, 0.0, want);
     ASSERT_GT(*std::max_element(want.begin(), want.begin() + musicTextureWidth), 100)

@@ -17,6 +17,7 @@
 #include "export/EncoderThread.h"
 #include "export/FrameSink.h"
 #include "export/MusicPcm.h"
+#include "tests/unit/JoinedMp3.h"
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -190,6 +191,36 @@ TEST(ExportMusic, AStretchPastTheEndStopsWithTheTrack) {
 TEST(ExportMusic, TheLevelOfTheEmbeddedTrack) {
     const MusicPcm pcm = decodeEmbedded(48000 * 60, 48000);
     EXPECT_GT(soundLevelAt(pcm, 48000 * 60), 0);
+}
+
+// Two MP3s joined end to end: the second part plays at its own rate and
+// channel count, as the player plays it, at its own pitch and for its own
+// length, whatever the first part's format was.
+TEST(ExportMusic, FollowsAFormatChangeInsideTheTrack) {
+    const Mp3Part first{44100, 2, 440.0, 2.0};
+    for (const Mp3Part& second : {Mp3Part{8000, 1, 1000.0, 2.0}, Mp3Part{44100, 1, 1000.0, 2.0},
+                                  Mp3Part{22050, 2, 1000.0, 2.0}}) {
+        SCOPED_TRACE(std::to_string(second.rate) + " Hz, " + std::to_string(second.channels));
+        const std::vector<unsigned char> bytes = joinedMp3({first, second});
+        ASSERT_FALSE(bytes.empty());
+        MusicPcm pcm;
+        std::string error;
+        ASSERT_TRUE(decodeMusic(bytes.data(), bytes.size(), 0, 48000 * 60, pcm, error)) << error;
+        const double seconds = double(pcm.samples.size() / 2) / musicSampleRate;
+        // Each part brings the encoder's delay and padding, and the second
+        // its info frame: up to 0.3 s at 8000 Hz.
+        EXPECT_GT(seconds, 3.95);
+        EXPECT_LT(seconds, 4.3);
+        for (size_t channel : {0, 1}) {
+            // A second of each part, clear of the join.
+            const auto hertz = [&](double from) {
+                return sineHertz(pcm.samples, size_t(from * musicSampleRate), musicSampleRate, 2,
+                                 channel, musicSampleRate);
+            };
+            EXPECT_NEAR(hertz(0.5), 440.0, 5.0);
+            EXPECT_NEAR(hertz(2.5), 1000.0, 5.0);
+        }
+    }
 }
 
 // The player hands music to its mixer as MP3 only, so a WAV plays as silence

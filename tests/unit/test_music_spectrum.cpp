@@ -1,14 +1,18 @@
 // The music texture's bytes: where a sine lands, what silence gives, that
 // the smoothing depends on the moment and not on the frame rate, and the
-// committed track decoding to the samples the texture is taken from.
+// MP3 read a window at a time: equal to the whole track, and each part of
+// joined MP3s timed at its own rate.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include "render/MonoTrackDecode.h"
 #include "render/MusicSpectrum.h"
+#include "tests/unit/JoinedMp3.h"
+#include "tests/unit/WholeMp3.h"
 
 namespace {
 
@@ -116,24 +120,92 @@ TEST(MusicSpectrum, TheSameMomentGivesTheSameBytesAtAnyFrameRate) {
     EXPECT_LT(early[20], reference[20]);
 }
 
-TEST(MonoTrackDecode, TheCommittedTrackDecodesAtItsOwnRate) {
+std::vector<unsigned char> committedTrack() {
     std::ifstream file("../../assets/track.mp3", std::ios::binary);
-    ASSERT_TRUE(file) << "cannot open the committed track";
-    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), {});
-    MonoTrack track;
-    std::string reason;
-    ASSERT_TRUE(decodeMonoTrack(bytes.data(), bytes.size(), track, reason)) << reason;
-    EXPECT_EQ(track.sampleRate, 44100);
-    // Long enough for the 528-beat timeline at 130 beats a minute.
-    EXPECT_GT(double(track.samples.size()) / track.sampleRate, 528.0 * 60.0 / 130.0);
-    float peak = 0;
-    for (float s : track.samples) peak = std::max(peak, std::fabs(s));
-    EXPECT_GT(peak, 0.05f);
-    EXPECT_LE(peak, 1.0f);
+    return std::vector<unsigned char>((std::istreambuf_iterator<char>(file)), {});
+}
 
+// Windows of the committed track, read in any order, equal a decode of the
+// whole track sample for sample, and so give the same texture; the listing
+// made on a worker gives the same as one made at once; and what is kept
+// stays small however much of the track was read.
+TEST(MonoTrackDecode, WindowsEqualTheWholeTrack) {
+    const std::vector<unsigned char> bytes = committedTrack();
+    ASSERT_FALSE(bytes.empty()) << "cannot open the committed track";
+    const auto whole = wholeMp3(bytes.data(), bytes.size());
+    ASSERT_EQ(whole->sampleRate, 44100);
+    auto windows = std::make_shared<Mp3MonoTrack>(bytes.data(), bytes.size());
+    windows->scan();
+    std::string reason;
+    ASSERT_TRUE(windows->playable(reason)) << reason;
+    auto background = std::make_shared<Mp3MonoTrack>(bytes.data(), bytes.size());
+    background->scanInBackground();
+
+    const int64_t length = int64_t(whole->samples.size());
+    std::vector<float> got(70000), want(70000);
+    for (int64_t first : {int64_t(-500), int64_t(0), int64_t(1151), int64_t(4000000),
+                          int64_t(1234567), length - 30000, int64_t(777)}) {
+        windows->read(first, int(got.size()), got.data());
+        whole->read(first, int(want.size()), want.data());
+        const auto differ = std::mismatch(got.begin(), got.end(), want.begin());
+        ASSERT_TRUE(differ.first == got.end())
+            << "samples from " << first << " differ at " << (differ.first - got.begin()) << ": "
+            << *differ.first << " for " << *differ.second;
+    }
+    MusicSpectrum fromWindows(windows), fromWhole(whole), fromBackground(background);
+    for (double seconds : {0.01, 40.0, 97.3, 12.0, 240.55}) {
+        EXPECT_EQ(windows->indexAt(seconds, 1.0), whole->indexAt(seconds, 1.0));
+        MusicTexels a, b, c;
+        fromWindows.texelsAt(seconds, 0.0, a);
+        fromWhole.texelsAt(seconds, 0.0, b);
+        ASSERT_TRUE(background->readyAt(seconds, std::chrono::seconds(60)));
+        fromBackground.texelsAt(seconds, 0.0, c);
+        EXPECT_EQ(a, b) << seconds << " s";
+        EXPECT_EQ(c, b) << seconds << " s, listed on a worker";
+    }
+    EXPECT_LT(windows->bytesHeld(), size_t(1) << 20);
+}
+
+// Two MP3s joined end to end: each part is heard at its own rate, so a sine
+// lands in its own bin before and after the join, and the track lasts as
+// long as both parts.
+TEST(MonoTrackDecode, JoinedPartsAreEachTimedAtTheirOwnRate) {
+    const Mp3Part first{44100, 2, 440.0, 2.0};
+    for (const Mp3Part& second : {Mp3Part{8000, 1, 1000.0, 2.0}, Mp3Part{44100, 1, 1000.0, 2.0},
+                                  Mp3Part{22050, 2, 1000.0, 2.0}}) {
+        SCOPED_TRACE(std::to_string(second.rate) + " Hz, " + std::to_string(second.channels));
+        const std::vector<unsigned char> bytes = joinedMp3({first, second});
+        ASSERT_FALSE(bytes.empty());
+        auto track = std::make_shared<Mp3MonoTrack>(bytes.data(), bytes.size());
+        track->scan();
+        MusicSpectrum spectrum(track);
+        MusicTexels texels;
+        // The loud sine fills a few bins to 255; the first of them is taken.
+        spectrum.texelsAt(1.5, 0.0, texels);
+        EXPECT_NEAR(loudestBin(texels), 440.0 / (44100.0 / musicFftSize), 2.0);
+        spectrum.texelsAt(3.5, 0.0, texels);
+        EXPECT_NEAR(loudestBin(texels), 1000.0 / (second.rate / double(musicFftSize)), 2.0);
+        // The sine itself, half a second of it, just before 3.5 s.
+        const int count = second.rate / 2;
+        std::vector<float> samples(static_cast<size_t>(count));
+        track->read(track->indexAt(3.5, 1.0) - count, count, samples.data());
+        EXPECT_NEAR(sineHertz(samples, 0, size_t(count), 1, 0, second.rate), 1000.0, 5.0);
+        // Both parts with their encoder delays, and silence after.
+        spectrum.texelsAt(3.95, 0.0, texels);
+        EXPECT_NE(texels[musicTextureWidth + 100], 128);
+        spectrum.texelsAt(4.5, 0.0, texels);
+        EXPECT_EQ(texels[musicTextureWidth + 100], 128);
+    }
+}
+
+TEST(MonoTrackDecode, WhatIsNoMp3IsRefusedInOneLine) {
     const char junk[] = "this is not an MP3 at all, only text that goes on for a while";
-    EXPECT_FALSE(decodeMonoTrack(junk, sizeof junk, track, reason));
+    Mp3MonoTrack track(junk, sizeof junk);
+    track.scan();
+    std::string reason;
+    EXPECT_FALSE(track.playable(reason));
     EXPECT_FALSE(reason.empty());
+    EXPECT_EQ(reason.find('\n'), std::string::npos);
 }
 
 }  // namespace
