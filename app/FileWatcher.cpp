@@ -1,25 +1,22 @@
-// The inotify side of following the document's files.
+// The inotify side of following files: the watches on the files'
+// directories, set again whenever a directory comes or goes.
 #include "app/FileWatcher.h"
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <set>
 #include "document/Files.h"
+#include "document/WritablePath.h"
 
 namespace {
-const uint32_t watchedEvents =
+const uint32_t fileEvents =
     IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE;
-
-// The real path of a directory, or empty when there is none.
-std::string realDirectory(const std::string& directory) {
-    char resolved[PATH_MAX];
-    if (!realpath(directory.c_str(), resolved)) return std::string();
-    return resolved;
-}
+// A watched directory that goes is heard of too (a deleted one also gets
+// IN_IGNORED), and only a directory is ever watched.
+const uint32_t directoryEvents = fileEvents | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+const uint32_t watchGone = IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT;
 
 std::string directoryOf(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -34,6 +31,22 @@ std::string nameOf(const std::string& path) {
 
 std::string keyOf(const std::string& directory, const std::string& name) {
     return directory == "/" ? "/" + name : directory + "/" + name;
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool exists(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+// The directory itself when it is there, else its nearest parent that is.
+std::string presentDirectory(std::string directory) {
+    while (directory != "/" && !isDirectory(directory)) directory = directoryOf(directory);
+    return directory;
 }
 
 FileEvent eventOf(uint32_t mask) {
@@ -56,39 +69,90 @@ FileWatcher::~FileWatcher() {
 
 std::string FileWatcher::fileKey(const std::string& storedPath) {
     const std::string path = platformPath(storedPath);
-    const std::string directory = realDirectory(directoryOf(path));
+    const std::string directory = realPathOf(directoryOf(path));
     return directory.empty() ? directory : keyOf(directory, nameOf(path));
 }
 
-// A directory that cannot be watched (the user's inotify watches used up)
-// leaves its files unfollowed, and says so.
-void FileWatcher::watchDirectory(const std::string& directory) {
-    const int wd = inotify_add_watch(fd_, directory.c_str(), watchedEvents);
-    if (wd >= 0)
-        directories_[wd] = directory;
-    else
+// A directory that cannot be watched for another reason than not being there
+// (the user's inotify watches used up, no permission) leaves its files
+// unfollowed, and says so once.
+bool FileWatcher::addWatch(const std::string& directory) {
+    const int wd = inotify_add_watch(fd_, directory.c_str(), directoryEvents);
+    if (wd >= 0) {
+        watches_[wd] = directory;
+        reported_.erase(directory);
+        return true;
+    }
+    if (errno != ENOENT && errno != ENOTDIR && reported_.insert(directory).second)
         std::printf("Cannot follow the files in %s: %s\n", directory.c_str(), std::strerror(errno));
+    return false;
+}
+
+// Files written in a directory before it was watched were heard by no one.
+void FileWatcher::noteFilesIn(const std::string& directory, uint32_t nowMs) {
+    for (const auto& file : files_)
+        if (directoryOf(file.first) == directory && exists(file.first))
+            settle_.note(file.first, FileEvent::Closed, nowMs);
+}
+
+// Watches each wanted directory, or the nearest parent of one that is not
+// there. A directory can come or go while this runs, so it goes round until
+// what is watched matches what is there.
+void FileWatcher::followDirectories(uint32_t nowMs) {
+    const bool comingBack = directoriesChanged_;
+    directoriesChanged_ = false;
+    for (int round = 0; round < 8; ++round) {
+        std::set<std::string> needed;
+        for (const std::string& directory : wanted_) needed.insert(presentDirectory(directory));
+        for (auto entry = watches_.begin(); entry != watches_.end();) {
+            if (needed.erase(entry->second)) {
+                ++entry;
+                continue;
+            }
+            inotify_rm_watch(fd_, entry->first);
+            entry = watches_.erase(entry);
+        }
+        if (needed.empty()) return;
+        for (const std::string& directory : needed)
+            if (addWatch(directory) && comingBack && wanted_.count(directory))
+                noteFilesIn(directory, nowMs);
+    }
 }
 
 void FileWatcher::watch(const std::vector<std::string>& storedPaths) {
     if (fd_ < 0) return;
     files_.clear();
-    std::set<std::string> wanted;
+    wanted_.clear();
     for (const std::string& stored : storedPaths) {
         const std::string key = fileKey(stored);
         if (key.empty()) continue;
         files_[key].push_back(stored);
-        wanted.insert(directoryOf(key));
+        wanted_.insert(directoryOf(key));
     }
-    for (auto entry = directories_.begin(); entry != directories_.end();) {
-        if (wanted.erase(entry->second)) {
-            ++entry;
-            continue;
-        }
-        inotify_rm_watch(fd_, entry->first);
-        entry = directories_.erase(entry);
+    directoriesChanged_ = false;
+    followDirectories(0);
+}
+
+void FileWatcher::handle(int wd, uint32_t mask, const char* name, uint32_t nowMs) {
+    // Events were lost: every file is looked at again.
+    if (mask & IN_Q_OVERFLOW) {
+        for (const auto& file : files_) settle_.note(file.first, FileEvent::Closed, nowMs);
+        directoriesChanged_ = true;
+        return;
     }
-    for (const std::string& directory : wanted) watchDirectory(directory);
+    const auto watched = watches_.find(wd);
+    if (watched == watches_.end()) return;
+    if (mask & watchGone) {
+        // A moved directory keeps its watch under its new name: dropped.
+        if (!(mask & IN_IGNORED)) inotify_rm_watch(fd_, wd);
+        watches_.erase(watched);
+        directoriesChanged_ = true;
+        return;
+    }
+    if (mask & IN_ISDIR) directoriesChanged_ = true;
+    if (!*name) return;
+    const std::string key = keyOf(watched->second, name);
+    if (files_.count(key)) settle_.note(key, eventOf(mask), nowMs);
 }
 
 void FileWatcher::readEvents(uint32_t nowMs) {
@@ -99,13 +163,7 @@ void FileWatcher::readEvents(uint32_t nowMs) {
         for (ssize_t at = 0; at < length;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
             at += ssize_t(sizeof(inotify_event) + event->len);
-            // Events were lost: every file is looked at again.
-            if (event->mask & IN_Q_OVERFLOW)
-                for (const auto& file : files_) settle_.note(file.first, FileEvent::Closed, nowMs);
-            const auto directory = directories_.find(event->wd);
-            if (event->len == 0 || directory == directories_.end()) continue;
-            const std::string key = keyOf(directory->second, event->name);
-            if (files_.count(key)) settle_.note(key, eventOf(event->mask), nowMs);
+            handle(event->wd, event->mask, event->len ? event->name : "", nowMs);
         }
     }
 }
@@ -113,6 +171,7 @@ void FileWatcher::readEvents(uint32_t nowMs) {
 std::vector<std::string> FileWatcher::settled(uint32_t nowMs) {
     if (fd_ < 0) return {};
     readEvents(nowMs);
+    if (directoriesChanged_) followDirectories(nowMs);
     std::vector<std::string> stored;
     for (const std::string& key : settle_.takeSettled(nowMs)) {
         const auto found = files_.find(key);

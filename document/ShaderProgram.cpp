@@ -3,6 +3,8 @@
 //
 // Saving writes only shader files inside resources\ (document/WritablePath.h):
 // a document from elsewhere must not make the editor overwrite other files.
+// Given the rule for a document's files, reading and saving also stay where
+// it lets them.
 // Each file is replaced whole or not at all (document/SafeWrite.h).
 #include "document/ShaderProgram.h"
 #include <sys/stat.h>
@@ -55,9 +57,13 @@ void addLine(std::string* lines, const std::string& line) {
 }
 
 // Why a source may not be written to path, or an empty text.
-std::string saveRefusal(const std::string& path) {
+std::string saveRefusal(const std::string& path, const NamedFiles* files) {
     if (const char* reason = shaderPathRefusal(path))
         return "Not saving " + printable(path) + ": " + reason;
+    if (files) {
+        const std::string refusal = files->refusal(path, "Not saving");
+        if (!refusal.empty()) return refusal;
+    }
     // Opening a FIFO for writing would block the program; a directory or a
     // device is not a source file either.
     struct stat info;
@@ -110,24 +116,27 @@ std::string ShaderProgram::loadSource(const std::string& path) {
     return source;
 }
 
-bool ShaderProgram::reloadSources(std::string* problem) {
+bool ShaderProgram::reloadSources(std::string* problem, const NamedFiles* files) {
     if (problem) problem->clear();
     bool readBoth = true;
     for (auto [path, source] : {std::pair{&vertexPath, &vertexSource},
                                 std::pair{&fragmentPath, &fragmentSource}}) {
-        std::string line;
-        if (readSource(*path, source, &line)) continue;
+        std::string line = files ? files->refusal(*path, "Not reading") : std::string();
+        if (!line.empty())
+            std::printf("%s\n", line.c_str());
+        else if (readSource(*path, source, &line))
+            continue;
         addLine(problem, line + "; the text loaded before is kept");
         readBoth = false;
     }
     return readBoth;
 }
 
-bool ShaderProgram::saveSources(std::string* problem) {
+bool ShaderProgram::saveSources(std::string* problem, const NamedFiles* files) {
     if (problem) problem->clear();
     bool refused = false;
     for (const std::string* path : {&vertexPath, &fragmentPath}) {
-        const std::string refusal = saveRefusal(*path);
+        const std::string refusal = saveRefusal(*path, files);
         if (refusal.empty()) continue;
         std::printf("%s\n", refusal.c_str());
         addLine(problem, refusal);

@@ -6,6 +6,8 @@
 #include <string>
 #include "document/Writable.h"
 
+class NamedFiles;
+
 struct ShaderProgram : IWritable {
     std::string vertexSource;
     std::string fragmentSource;
@@ -28,13 +30,15 @@ struct ShaderProgram : IWritable {
     // The file's bytes less a leading byte-order mark; an empty text when it
     // cannot be read.
     static std::string loadSource(const std::string& path);
-    // Reads both sources again. A file that cannot be read keeps its old
-    // text; the reason goes to problem (one line per file). False then.
-    bool reloadSources(std::string* problem = nullptr);
+    // Reads both sources again. A file that cannot be read, or that files
+    // (when given) refuses, keeps its old text; the reason goes to problem
+    // (one line per file). False then.
+    bool reloadSources(std::string* problem = nullptr, const NamedFiles* files = nullptr);
     // Writes both sources, or nothing when either path is not a shader file
-    // inside resources\ or names something other than a regular file. The
-    // reason goes to problem (one line per file). True when both were written.
-    bool saveSources(std::string* problem = nullptr);
+    // inside resources\, is refused by files (when given) or names something
+    // other than a regular file. The reason goes to problem (one line per
+    // file). True when both were written.
+    bool saveSources(std::string* problem = nullptr, const NamedFiles* files = nullptr);
 };
 
 // Removes a leading UTF-8 byte-order mark. Editors on Windows often begin a file

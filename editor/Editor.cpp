@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include "app/FileChanges.h"
 #include "app/Playback.h"
 #include "app/Session.h"
 #include "document/Demo.h"
@@ -184,6 +185,8 @@ Editor::~Editor() { session_.stopFollowing(following_); }
 
 void Editor::documentReplaced() {
     document_ = std::make_unique<EditorDocumentState>();
+    if (session_.demo())
+        document_->files = NamedFiles(documentFiles(*session_.demo()), session_.documentName);
     findRecoveryCopies(recovery, session_);
 }
 

@@ -11,6 +11,7 @@
 // has to remember to drop it.
 #pragma once
 #include <memory>
+#include "document/WritablePath.h"
 #include "editor/EditorUndo.h"
 #include "editor/EffectManager.h"
 #include "editor/EventPopup.h"
@@ -36,6 +37,8 @@ struct EditorDocumentState {
     TextureManagerState textureManager;
     ShaderEditorPicks shaderEditor;
     SyncTracksState syncTracks;
+    // Which of its files may be read, followed and written.
+    NamedFiles files;
 };
 
 class Editor {

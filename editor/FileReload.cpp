@@ -1,19 +1,23 @@
 // Files changed on disk, taken into the document.
 #include "editor/FileReload.h"
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include "app/FileChanges.h"
 #include "app/Session.h"
 #include "document/Demo.h"
 #include "document/Files.h"
+#include "document/MemoryBudget.h"
 #include "editor/Editor.h"
 #include "editor/EditorUndo.h"
 #include "editor/FileActions.h"
 #include "editor/ReloadSteps.h"
 #include "editor/ShaderEditor.h"
 #include "render/DocumentGl.h"
+#include "render/TextureGl.h"
 
 namespace {
 
@@ -58,47 +62,110 @@ void reloadProgram(Session& session, Editor& editor, ShaderProgram& program,
     }
 }
 
-void reloadImage(Session& session, Editor& editor, Texture& texture, const std::string& path,
-                 const std::string& bytes) {
-    if (sameBytes(texture.image.get(), bytes)) return;
-    auto image = std::make_unique<ByteBuffer>(bytes.data(), uint32_t(bytes.size()));
-    const std::string refusal = session.gl()->replaceImage(texture, *image);
-    if (!refusal.empty()) {
-        reportFileStatus(editor.status,
-                         "Not reloading image " + path + ": " + refusal +
-                             "; the image loaded before is kept",
-                         true);
-        return;
-    }
-    std::swap(texture.image, image);
-    std::printf("Reloaded image %s (%d x %d)\n", path.c_str(), int(texture.width),
-                int(texture.height));
-    recordEdit(editor, std::make_unique<ImageChange>(texture, std::move(image)));
+bool inDocument(const Demo* demo, const Texture* texture) {
+    return demo && std::find(demo->textures.begin(), demo->textures.end(), texture) !=
+                       demo->textures.end();
 }
 
-void reloadFile(Session& session, Editor& editor, const std::string& path) {
-    Demo& demo = *session.demo();
-    std::string bytes;
-    if (!readFile(path, &bytes)) return;
-    for (ShaderProgram* program : demo.shaders)
-        if (program->vertexPath == path || program->fragmentPath == path)
-            reloadProgram(session, editor, *program, path, bytes);
-    for (Texture* texture : demo.textures)
-        if (texture->name == path) reloadImage(session, editor, *texture, path, bytes);
+void refuseImage(Editor& editor, const std::string& path, const std::string& refusal) {
+    reportFileStatus(editor.status,
+                     "Not reloading image " + path + ": " + refusal +
+                         "; the image loaded before is kept",
+                     true);
 }
 }  // namespace
-
-void reloadFiles(Session& session, Editor& editor, const std::vector<std::string>& storedPaths) {
-    if (!session.demo() || !session.gl()) return;
-    for (const std::string& path : storedPaths) reloadFile(session, editor, path);
-}
 
 FileReload::FileReload(Session& session, Editor& editor)
     : session_(session),
       editor_(editor),
-      listener_(session.onReplaced([this] { replaced_ = true; })) {}
+      listener_(session.onReplaced([this] { documentReplaced(); })) {}
 
-FileReload::~FileReload() { session_.stopFollowing(listener_); }
+FileReload::~FileReload() {
+    session_.stopFollowing(listener_);
+    for (const ImageDecodeRun& run : decoding_) documentMemory().release(run.working);
+}
+
+void FileReload::documentReplaced() {
+    replaced_ = replacedSinceReport_ = true;
+    // What is being decoded for the old document's textures goes nowhere.
+    for (ImageDecodeRun& run : decoding_) run.texture = nullptr;
+}
+
+void FileReload::reloadFile(const std::string& path) {
+    Demo& demo = *session_.demo();
+    // Judged again at every read: what the path leads to may have changed
+    // since it was followed (a file replaced by a symlink).
+    const std::string refusal = editor_.forDocument().files.refusal(path, "Not reloading");
+    if (!refusal.empty()) {
+        std::printf("%s\n", refusal.c_str());
+        return;
+    }
+    std::string bytes;
+    if (!readFile(path, &bytes)) return;
+    for (ShaderProgram* program : demo.shaders)
+        if (program->vertexPath == path || program->fragmentPath == path)
+            reloadProgram(session_, editor_, *program, path, bytes);
+    auto shared = std::make_shared<const std::string>(std::move(bytes));
+    for (Texture* texture : demo.textures)
+        if (texture->name == path) startImageDecode(*texture, path, shared);
+}
+
+// The header is checked and the decode's memory reserved here; the decoding
+// itself runs on a thread while the frames show the picture loaded before.
+// A file that changes again while its image decodes is read again once that
+// decode ends, so one texture never has two decodes under way.
+void FileReload::startImageDecode(Texture& texture, const std::string& path,
+                                  std::shared_ptr<const std::string> bytes) {
+    for (ImageDecodeRun& run : decoding_)
+        if (run.texture == &texture) {
+            run.again = true;
+            return;
+        }
+    if (sameBytes(texture.image.get(), *bytes)) return;
+    const ByteBuffer image(bytes->data(), uint32_t(bytes->size()));
+    ImageFormat format = ImageFormat::Unknown;
+    size_t working = 0;
+    std::string refusal = backgroundDecodeRefusal(image, &format, &working);
+    if (refusal.empty() && !documentMemory().reserve(working))
+        refusal = "its decoding does not fit in the memory left to the document";
+    if (!refusal.empty()) return refuseImage(editor_, path, refusal);
+    prepareDecoder(bytes->data(), bytes->size());
+    decoding_.push_back(ImageDecodeRun{&texture, path, bytes, working, false,
+                                       std::make_unique<BackgroundDecode>(bytes, format)});
+}
+
+void FileReload::finishImageDecode(ImageDecodeRun& run) {
+    DecodedImage decoded = run.decode->take();
+    documentMemory().release(run.working);
+    Demo* demo = session_.demo();
+    if (!run.texture || !inDocument(demo, run.texture) || run.texture->name != run.path) return;
+    if (run.again) return reloadFile(run.path);
+    Texture& texture = *run.texture;
+    TextureGl& gl = session_.gl()->texture(texture);
+    const std::string refusal = replaceDecodedTexture(texture, gl, std::move(decoded));
+    if (!refusal.empty()) return refuseImage(editor_, run.path, refusal);
+    // ShaderToy programs get a copy made from the new picture.
+    session_.gl()->shaderToyImages().forget(gl.id);
+    auto image = std::make_unique<ByteBuffer>(run.bytes->data(), uint32_t(run.bytes->size()));
+    std::swap(texture.image, image);
+    std::printf("Reloaded image %s (%d x %d)\n", run.path.c_str(), int(texture.width),
+                int(texture.height));
+    recordEdit(editor_, std::make_unique<ImageChange>(texture, std::move(image)));
+}
+
+void FileReload::finishImageDecodes() {
+    std::vector<ImageDecodeRun> finished;
+    for (auto run = decoding_.begin(); run != decoding_.end();) {
+        if (!run->decode->done()) {
+            ++run;
+            continue;
+        }
+        finished.push_back(std::move(*run));
+        run = decoding_.erase(run);
+    }
+    // Finishing one may start another decode of the same texture.
+    for (ImageDecodeRun& run : finished) finishImageDecode(run);
+}
 
 void FileReload::followDocument() {
     const unsigned long revision = editor_.forDocument().edits.revision;
@@ -110,12 +177,29 @@ void FileReload::followDocument() {
     // Most edits (typing, a drag) name the same files.
     if (files == followed_) return;
     followed_ = std::move(files);
-    watcher_.watch(followed_);
+    watcher_.watch(followable());
+}
+
+// The document's files its rule lets be followed; each one refused is named
+// once per document.
+std::vector<std::string> FileReload::followable() {
+    if (replacedSinceReport_) reported_.clear();
+    replacedSinceReport_ = false;
+    std::vector<std::string> files;
+    for (const std::string& path : followed_) {
+        const std::string refusal = editor_.forDocument().files.refusal(path, "Not following");
+        if (refusal.empty())
+            files.push_back(path);
+        else if (reported_.insert(path).second)
+            std::printf("%s\n", refusal.c_str());
+    }
+    return files;
 }
 
 void FileReload::poll(uint32_t nowMs) {
+    if (!session_.demo() || !session_.gl()) return;
+    finishImageDecodes();
     if (!watcher_.active()) return;
     followDocument();
-    const std::vector<std::string> settled = watcher_.settled(nowMs);
-    if (!settled.empty()) reloadFiles(session_, editor_, settled);
+    for (const std::string& path : watcher_.settled(nowMs)) reloadFile(path);
 }

@@ -11,19 +11,31 @@
 // - an image through the checks of the image picker (a regular file, the
 //   size its header declares, GL's limits, the memory budget), under the
 //   texture's GL name; one that fails is reported in one line and the image
-//   loaded before stays.
+//   loaded before stays. Its header is checked first, against GL's largest
+//   texture and against the budget for what decoding takes; it is then
+//   decoded on a thread of its own while the frames go on with the picture
+//   loaded before, and taken in at the first frame after its decode ends.
+//
+// Only the files the document's rule lets be followed are (document/
+// WritablePath.h): a path leading outside the working directory and the
+// document's own directory, not given in this run, is named in one line and
+// neither followed nor read, judged again before every read.
 //
 // What the shader editor's "Save" has just written is the document's own and
 // is not taken back. The files followed are looked up again when the
 // document is replaced or edited, not every frame.
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 #include "app/FileWatcher.h"
+#include "render/ImageDecode.h"
 
 class Editor;
 class Session;
+struct Texture;
 
 class FileReload {
 public:
@@ -37,7 +49,24 @@ public:
     void poll(uint32_t nowMs);
 
 private:
+    // An image file being decoded for a texture.
+    struct ImageDecodeRun {
+        Texture* texture;  // none once its document is replaced
+        std::string path;
+        std::shared_ptr<const std::string> bytes;
+        size_t working;  // reserved from the memory budget while it runs
+        bool again;      // the file changed again meanwhile
+        std::unique_ptr<BackgroundDecode> decode;
+    };
+
+    void documentReplaced();
     void followDocument();
+    std::vector<std::string> followable();
+    void reloadFile(const std::string& path);
+    void startImageDecode(Texture& texture, const std::string& path,
+                          std::shared_ptr<const std::string> bytes);
+    void finishImageDecodes();
+    void finishImageDecode(ImageDecodeRun& run);
 
     Session& session_;
     Editor& editor_;
@@ -46,8 +75,8 @@ private:
     bool replaced_ = true;
     unsigned long revision_ = 0;
     std::vector<std::string> followed_;
+    // The paths refused since the document was put in place, each named once.
+    std::set<std::string> reported_;
+    bool replacedSinceReport_ = true;
+    std::vector<ImageDecodeRun> decoding_;
 };
-
-// Takes the files at these stored paths into the session's document, as
-// described above, whatever their bytes were before.
-void reloadFiles(Session& session, Editor& editor, const std::vector<std::string>& storedPaths);

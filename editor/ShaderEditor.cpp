@@ -228,7 +228,7 @@ void refillShaderText(Editor& editor) { editor.forDocument().shaderEditor.filled
 void saveProgramFiles(Editor& editor, ShaderProgram& program) {
     ShaderEditorPicks& picks = editor.forDocument().shaderEditor;
     std::string problem;
-    const bool saved = program.saveSources(&problem);
+    const bool saved = program.saveSources(&problem, &editor.forDocument().files);
     if (picks.filledProgram == &program) picks.fileProblem = std::move(problem);
     if (!saved) return;
     OwnWrites& own = editor.shaderEditor.savedFiles;
@@ -243,7 +243,7 @@ void loadProgramFiles(Editor& editor, DocumentGl& gl, ShaderProgram& program, Lo
     std::string vertex = program.vertexSource, fragment = program.fragmentSource;
     std::string problem;
     // A file that cannot be read keeps the typing in it.
-    if (program.reloadSources(&problem)) {
+    if (program.reloadSources(&problem, &editor.forDocument().files)) {
         picks.typed.erase(&program);
         picks.changedOnDisk.erase(&program);
     }

@@ -1,8 +1,10 @@
 // Image decoding apart from GL: SDL_image's decoder for the format the header
-// names, then a blit into the texture layout.
+// names, then a blit into the texture layout; at once, or on a thread.
 #include "render/ImageDecode.h"
 #include <SDL.h>
 #include <SDL_image.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <cstdint>
 #include <utility>
 #include "document/MemoryBudget.h"
@@ -100,3 +102,26 @@ void prepareDecoder(const void* bytes, size_t size) {
     if (!readsAhead(bytes, size, &header)) return;
     if (const int flag = initFlag(header.format)) IMG_Init(flag);
 }
+
+size_t decodeWorkingBytes(int64_t width, int64_t height) {
+    const size_t one = rgbaBytes(width, height);
+    return one > SIZE_MAX / 2 ? SIZE_MAX : 2 * one;
+}
+
+BackgroundDecode::BackgroundDecode(std::shared_ptr<const std::string> bytes, ImageFormat format)
+    : shared_(std::make_shared<Shared>()) {
+    thread_ = std::thread([shared = shared_, bytes = std::move(bytes), format] {
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+        shared->image = decodeImageAs(format, bytes->data(), bytes->size());
+        shared->done.store(true, std::memory_order_release);
+    });
+}
+
+BackgroundDecode::~BackgroundDecode() {
+    if (done())
+        thread_.join();
+    else
+        thread_.detach();
+}
+
+DecodedImage BackgroundDecode::take() { return std::move(shared_->image); }

@@ -1,9 +1,15 @@
 // Decoding an image file into the pixel layout every image texture is made
 // from, without GL, so it can run on any thread: start-up decodes the
 // built-in production's cards on worker threads while the window and the GL
-// context come up, and the GL thread only uploads what they made.
+// context come up, and an image file changed on disk is decoded on a thread
+// of its own while the frames go on; the GL thread only uploads what they
+// made.
 #pragma once
+#include <atomic>
 #include <cstddef>
+#include <memory>
+#include <string>
+#include <thread>
 #include "document/ImageHeader.h"
 
 struct SDL_Surface;
@@ -44,3 +50,31 @@ DecodedImage decodeImageAhead(const void* bytes, size_t size);
 // Brings up the decoder decodeImageAhead will use for the image, which the
 // decoders would otherwise each do on first use, from whatever thread.
 void prepareDecoder(const void* bytes, size_t size);
+
+// What decoding a width x height image holds while it runs: the decoder's own
+// picture and its copy in the texture layout (SIZE_MAX when it does not fit).
+size_t decodeWorkingBytes(int64_t width, int64_t height);
+
+// One image decoded as format on a thread of its own, at low priority so the
+// frame loop comes first. Call prepareDecoder for the bytes first. A decode
+// dropped before it ends is left to finish alone (a decoder cannot be
+// stopped half way), and what it makes is freed then; nothing waits for it.
+class BackgroundDecode {
+public:
+    BackgroundDecode(std::shared_ptr<const std::string> bytes, ImageFormat format);
+    ~BackgroundDecode();
+    BackgroundDecode(const BackgroundDecode&) = delete;
+    BackgroundDecode& operator=(const BackgroundDecode&) = delete;
+
+    bool done() const { return shared_->done.load(std::memory_order_acquire); }
+    // The image once done (empty when the bytes did not decode).
+    DecodedImage take();
+
+private:
+    struct Shared {
+        std::atomic<bool> done{false};
+        DecodedImage image;
+    };
+    std::shared_ptr<Shared> shared_;
+    std::thread thread_;
+};

@@ -108,12 +108,10 @@ DecodedImage decodeChecked(const ByteBuffer& image, const TextureGl& gl, std::st
     return refusal->empty() ? std::move(decoded) : DecodedImage();
 }
 
-}  // namespace
-
-std::string redecodeTexture(Texture& texture, TextureGl& gl, const ByteBuffer& image) {
-    std::string refusal;
-    DecodedImage decoded = decodeChecked(image, gl, &refusal);
-    if (decoded.empty()) return refusal;
+// Makes decoded texture's picture under gl's name; decoded has passed every
+// check but the budget, which is taken here. Binds the texture on the active
+// unit.
+std::string takeDecoded(Texture& texture, TextureGl& gl, DecodedImage decoded) {
     const size_t bytes = rgbaBytes(decoded.width(), decoded.height());
     documentMemory().release(gl.charged);
     if (!documentMemory().reserve(bytes)) {
@@ -132,6 +130,48 @@ std::string redecodeTexture(Texture& texture, TextureGl& gl, const ByteBuffer& i
     texture.width = decoded.width();
     texture.height = decoded.height();
     return std::string();
+}
+
+}  // namespace
+
+std::string redecodeTexture(Texture& texture, TextureGl& gl, const ByteBuffer& image) {
+    std::string refusal;
+    DecodedImage decoded = decodeChecked(image, gl, &refusal);
+    if (decoded.empty()) return refusal;
+    return takeDecoded(texture, gl, std::move(decoded));
+}
+
+std::string backgroundDecodeRefusal(const ByteBuffer& image, ImageFormat* format,
+                                    size_t* working) {
+    SDL_RWops* stream = image.size == 0 || image.size > uint32_t(INT32_MAX)
+                            ? nullptr
+                            : SDL_RWFromConstMem(image.bytes, int(image.size));
+    if (!stream) return "it does not decode as an image";
+    std::string refusal = refusalBeforeDecoding(image, stream, format, SIZE_MAX);
+    SDL_RWclose(stream);
+    ImageHeader header;
+    if (!refusal.empty() || !readImageHeader(image.bytes, image.size, &header))
+        return refusal.empty() ? "it does not decode as an image" : refusal;
+    *working = decodeWorkingBytes(header.width, header.height);
+    // The picture shown until the new one is ready stays charged.
+    const size_t room = budgetLeft();
+    if (*working <= room) return std::string();
+    return "it declares " + std::to_string(header.width) + " x " +
+           std::to_string(header.height) + " pixels, whose decoding takes " +
+           std::to_string(*working >> 20) + " MiB, more than the " + std::to_string(room >> 20) +
+           " MiB left of the document memory budget";
+}
+
+std::string replaceDecodedTexture(Texture& texture, TextureGl& gl, DecodedImage decoded) {
+    if (decoded.empty()) return "it does not decode as an image";
+    const std::string refusal = imageSizeRefusal(decoded.width(), decoded.height(),
+                                                 maxTextureSize(), budgetLeft() + gl.charged);
+    if (!refusal.empty()) return refusal;
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    std::string failure = takeDecoded(texture, gl, std::move(decoded));
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+    return failure;
 }
 
 void unloadTexture(TextureGl& gl) {

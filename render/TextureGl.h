@@ -42,6 +42,17 @@ void decodeTexture(Texture& texture, TextureGl& gl, DecodedImage* ahead = nullpt
 // texture and gl are then left as they were. Binds the texture on the active
 // unit.
 std::string redecodeTexture(Texture& texture, TextureGl& gl, const ByteBuffer& image);
+// For an image file decoded off the GL thread (BackgroundDecode) while the
+// texture keeps its picture: why its header refuses it (it does not read,
+// declares a size GL cannot take, or its decoding would not fit what is left
+// of the memory budget), or empty, with the format to decode it as and the
+// memory the decode holds while it runs, for the caller to reserve.
+std::string backgroundDecodeRefusal(const ByteBuffer& image, ImageFormat* format,
+                                    size_t* working);
+// Makes decoded, decoded off the GL thread, texture's picture under its GL
+// name, as redecodeTexture does; the binding of the active unit is left as
+// it was.
+std::string replaceDecodedTexture(Texture& texture, TextureGl& gl, DecodedImage decoded);
 // Gives a pending image's pixels to GL; binds the texture on the active unit.
 void uploadPendingTexture(TextureGl& gl);
 void unloadTexture(TextureGl& gl);

@@ -3,9 +3,12 @@ effect draws its shader's colour on the left half and its image on the
 right (an image reads as .abgr in this engine). A script saves the shader file as most editors do (a new file renamed
 over the old one) with another colour, and the left half turns to it; a
 broken source prints its compile log and the picture stays; an image file
-replaced on disk changes what the right half samples. Started with
---no-watch, the same rename changes nothing."""
+replaced on disk changes what the right half samples. The whole resources
+directory replaced (deleted or moved away and made again, as a checkout or
+`rsync --delete` does) is followed again. Started with --no-watch, the same
+rename changes nothing."""
 import os
+import shutil
 import subprocess
 import time
 
@@ -74,6 +77,17 @@ def test():
         check(any("Reloaded image resources\\pic.png" in line for line in s.output()),
               "the image reload was not reported")
 
+        resources = os.path.join(s.workdir, "resources")
+        ways_away = ((lambda: shutil.rmtree(resources), (1, 0, 0), RED),
+                     (lambda: os.rename(resources, os.path.join(s.workdir, "old")), (0, 1, 0),
+                      GREEN))
+        for go_away, rgb, seen in ways_away:
+            go_away()
+            os.mkdir(resources)
+            save_by_rename(s, "hot.frag", half_and_half(*rgb).encode())
+            check(s.wait_for_screen(showing(seen, BLUE), timeout=5),
+                  "the shader file was not followed in the resources made again")
+
     with Session(content=production(), files=files(), args=["--no-watch"]) as s:
         s.wait_window()
         check(s.wait_for_screen(showing(RED, WHITE), timeout=20), "the production never showed")
@@ -82,4 +96,5 @@ def test():
         check(showing(RED, WHITE)(s.screenshot()), "--no-watch still followed the file")
 
 
-run(test)
+if __name__ == "__main__":
+    run(test)

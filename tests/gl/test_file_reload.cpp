@@ -3,7 +3,8 @@
 // whether exactly one reload (one undo step, one rebuild) follows; the
 // program's own Save taken for its own; typing not yet saved kept and the
 // file offered; a broken source showing its log over the last good picture;
-// an image replaced under its GL name, undone, and one that fails refused.
+// an image replaced under its GL name, undone, and one that fails refused
+// (by its header when decoding it would not fit the memory budget).
 #include <gtest/gtest.h>
 #include <SDL.h>
 #include <sys/stat.h>
@@ -17,12 +18,14 @@
 #include "app/Playback.h"
 #include "app/Session.h"
 #include "document/Demo.h"
+#include "document/MemoryBudget.h"
 #include "editor/Editor.h"
 #include "editor/EditorUndo.h"
 #include "editor/FileReload.h"
 #include "editor/ShaderEditor.h"
 #include "editor/UndoSteps.h"
 #include "tests/SessionDocument.h"
+#include "tests/TextLines.h"
 #include "tests/gl/ImageBytes.h"
 #include "tests/gl/RenderTest.h"
 #include "tests/gl/WorkingDirectory.h"
@@ -258,6 +261,35 @@ TEST_F(FileReloadTest, AnImageReplacedOnDiskChangesWhatTheEffectSamplesUnderItsN
     EXPECT_EQ(gl.texture(*texture).id, name);
     redoEdit(editor, testSession(), playback);
     EXPECT_TRUE(near(sampled(), bluePixel));
+}
+
+// Decoding takes the decoder's picture and its copy in the texture layout at
+// once: an image whose header declares more than what is left of the budget
+// can take is refused by that header, in one line, before it is decoded.
+TEST_F(FileReloadTest, AnImageWhoseDecodingWouldNotFitIsRefusedByItsHeader) {
+    put("resources/pic.png", imageOf({255, 0, 0, 255}));
+    Texture* texture = demo->textures.push_back(new Texture("resources\\pic.png"));
+    testSession().gl()->texture(*texture);
+    recordEdit(editor, std::make_unique<Added<Texture>>(demo->textures, texture));
+    pollFor(20);
+    const size_t before = steps();
+    // 2048 x 2048 takes 16 MiB as a texture, 32 MiB while it decodes.
+    const size_t room = size_t(24) << 20;
+    const size_t taken = documentMemory().available() - room;
+    ASSERT_TRUE(documentMemory().reserve(taken));
+    testing::internal::CaptureStdout();
+    const std::vector<unsigned char> claiming = pngClaiming(2048, 2048);
+    put("resources/pic.png", std::string(claiming.begin(), claiming.end()));
+    pollFor(300);
+    const std::string out = testing::internal::GetCapturedStdout();
+    documentMemory().release(taken);
+    EXPECT_EQ(countLines(out, "Not reloading image resources\\pic.png: it declares 2048 x 2048 "
+                              "pixels, whose decoding takes 32 MiB, more than the "),
+              1u)
+        << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_EQ(steps(), before);
+    EXPECT_EQ(texture->width, 4);
 }
 
 }  // namespace

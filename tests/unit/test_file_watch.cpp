@@ -223,4 +223,67 @@ TEST_F(FileWatcherTest, ABackslashPathIsFollowedAndEverySpellingOfAFileIsReporte
     std::filesystem::current_path(previous);
 }
 
+// A checkout, `rsync --delete` or a user replaces the whole directory: the
+// files in the new one are followed as before, however often it happens, and
+// whether the directory is back at once or only later.
+TEST_F(FileWatcherTest, ADirectoryDeletedOrMovedAndMadeAgainIsFollowedAgain) {
+    namespace fs = std::filesystem;
+    const std::string resources = dir + "/resources";
+    file = resources + "/x.frag";
+    const auto removed = [&] { fs::remove_all(resources); };
+    const auto movedAway = [&] {
+        fs::remove_all(dir + "/old");
+        fs::rename(resources, dir + "/old");
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> away;
+        int pauseMs;  // before the directory is made again
+    };
+    const Case cases[] = {
+        {"deleted and made again at once", removed, 0},
+        {"deleted and made again later", removed, 300},
+        {"moved away and made again", movedAway, 0},
+        {"moved away and made again later", movedAway, 300},
+    };
+    for (const Case& c : cases) {
+        fs::create_directories(resources);
+        put(file, before);
+        FileWatcher watcher;
+        watcher.watch({file});
+        // Twice in a row: following again must survive the next replacement.
+        for (int round = 0; round < 2; ++round) {
+            const std::string bytes = after + std::to_string(round);
+            c.away();
+            pollFor(watcher, c.pauseMs);
+            fs::create_directory(resources);
+            put(file, bytes);
+            reports.clear();
+            pollFor(watcher, 400);
+            EXPECT_EQ(reports, Files{file + ": " + bytes}) << c.what << ", round " << round;
+        }
+        // The directory moved away is no longer what is followed.
+        if (fs::exists(dir + "/old")) {
+            reports.clear();
+            put(dir + "/old/x.frag", "moved");
+            pollFor(watcher, 200);
+            EXPECT_EQ(reports, Files()) << c.what;
+        }
+        fs::remove_all(resources);
+        fs::remove_all(dir + "/old");
+    }
+}
+
+TEST_F(FileWatcherTest, AFileWhoseDirectoriesAreNotThereYetIsFollowedOnceTheyAre) {
+    file = dir + "/a/b/y.frag";
+    FileWatcher watcher;
+    watcher.watch({file});
+    std::filesystem::create_directory(dir + "/a");
+    pollFor(watcher, 100);
+    std::filesystem::create_directory(dir + "/a/b");
+    put(file, after);
+    pollFor(watcher, 400);
+    EXPECT_EQ(reports, Files{file + ": " + after});
+}
+
 }  // namespace

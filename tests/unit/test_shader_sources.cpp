@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 #include "document/ShaderProgram.h"
+#include "document/WritablePath.h"
 #include "tests/TextLines.h"
 #include "tests/gl/WorkingDirectory.h"
 
@@ -92,6 +93,46 @@ TEST(ShaderProgramFiles, ReloadKeepsTheTextOfAFileThatCannotBeRead) {
     EXPECT_TRUE(program.reloadSources(&problem));
     EXPECT_EQ(problem, "");
     EXPECT_EQ(program.fragmentSource, greenFragment);
+}
+
+// A document's path leading outside the working directory and the document's
+// own directory is neither read by a reload (the shader editor's Load) nor
+// written by a Save: one line names it, and the text stays.
+TEST(ShaderProgramFiles, ReloadAndSaveKeepToWhereTheDocumentsRuleLets) {
+    TemporaryWorkingDirectory directory;
+    const std::string secret = directory.path() + "-secret.txt";
+    std::ofstream(secret) << "password";
+    std::ofstream("resources/own.vert") << passThroughVertex;
+    const std::string away = directory.path() + "-away";
+    std::filesystem::create_directory(away);
+    std::filesystem::create_directory_symlink(away, "resources/away");
+    const std::string foreign = "..\\" + std::filesystem::path(secret).filename().string();
+    for (const std::string& fragmentPath : {foreign, secret}) {
+        SCOPED_TRACE(fragmentPath);
+        ShaderProgram program("resources\\own.vert", "old vertex", fragmentPath, redFragment);
+        const NamedFiles files({program.vertexPath, fragmentPath}, "doc.demo");
+        std::string problem;
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(program.reloadSources(&problem, &files));
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(program.vertexSource, passThroughVertex);
+        EXPECT_EQ(program.fragmentSource, redFragment);
+        EXPECT_EQ(countLines(out, "Loading file " + fragmentPath), 0u) << out;
+        EXPECT_EQ(countLines(out, "Not reading " + fragmentPath + ": "), 1u) << out;
+        EXPECT_NE(problem.find(fragmentPath), std::string::npos) << problem;
+    }
+    // Save: resources\away leads outside, through a symlink.
+    ShaderProgram program("resources\\own.vert", passThroughVertex, "resources\\away\\x.frag",
+                          greenFragment);
+    const NamedFiles files({program.vertexPath, program.fragmentPath}, "doc.demo");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(program.saveSources(nullptr, &files));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(countLines(out, "Not saving resources\\away\\x.frag: it leads to " + away), 1u)
+        << out;
+    EXPECT_FALSE(std::filesystem::exists(away + "/x.frag"));
+    std::filesystem::remove(secret);
+    std::filesystem::remove_all(away);
 }
 
 TEST(ShaderProgramFiles, SaveWritesBothSourcesOnlyAsShaderFilesInsideResources) {
