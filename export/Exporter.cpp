@@ -17,6 +17,12 @@
 // them: the frames before A advance the frame counter, and those whose
 // effects carry state to later frames (feedback, cycles) are drawn again
 // without being read back; the music is decoded from the range's start.
+//
+// Before the first frame, every program the range plays must have built
+// (export/ProgramCheck.h), and before each step that has the graphics
+// driver allocate there must be room for it (export/DriverHeadroom.h): both
+// end the export in one line instead of frames of the placeholder colour or
+// a crash inside the driver.
 #include "export/Exporter.h"
 #include <GL/glew.h>
 #include <sys/stat.h>

@@ -3,7 +3,9 @@ million beats (memory must stay that of a short export, measured from the
 process's own peak resident size), a stop by SIGINT, SIGTERM or SIGHUP
 (nothing left under the output's names, and frames that were there before
 kept), a damaged content.dat (status 1, not the built-in production) and a
-picture size the encoders cannot open (refused before rendering)."""
+picture size the encoders cannot open (refused before rendering), and an
+address space limit (`ulimit -v`) at which allocations fail (a refusal in
+one line naming what, never a crash)."""
 import os
 import signal
 import subprocess
@@ -174,7 +176,27 @@ def test_refusals():
 CLICKS = click_track_mp3()
 
 
+def test_address_space_limits():
+    work = workdir(single_shader_document(constant_colour_shader(0.2, 0.4, 0.6)))
+    args = ("out.mp4", *SMALL, "--to", "4")
+    result = export(work, *args, limit_address_space=400000 * 1024)
+    lines = one_line(result.stderr)
+    check(result.returncode == 1 and len(lines) == 1 and
+          lines[0].startswith("tarvik: cannot allocate"), f"{result.returncode}: {lines}")
+    check(os.listdir(work) == ["content.dat"], f"left behind: {os.listdir(work)}")
+    # The driver's steps need different room: across limits every end is
+    # the export or a refusal.
+    for kb in range(420000, 800001, 20000):
+        result = export(work, *args, limit_address_space=kb * 1024)
+        lines = one_line(result.stderr)
+        check(result.returncode in (0, 1), f"{kb} KB: ended by signal {-result.returncode}")
+        check(result.returncode == 0 or (len(lines) == 1 and "cannot allocate" in lines[0]),
+              f"{kb} KB: {lines}")
+    check(result.returncode == 0, f"no export at {kb} KB: {lines}")
+
+
 def main():
+    test_address_space_limits()
     test_refusals()
     test_stopped_png_keeps_earlier_frames()
     test_long_ranges(short_export_peak_kb())
