@@ -150,8 +150,8 @@ TEST(FrameParts, ProgramsTheFramesOfARangeDraw) {
         std::vector<const ShaderProgram*> expected;
     } cases[] = {
         {0.0, 70, {pa, pb, pe, ph}},    // beats 0 to 15
-        {0.0, 9, {pa, pb}},             // beats 0 to 1.95
-        {0.0, 10, {pa, pb, pe}},        // frame 9 at beat 1.95, 10 at 2.17
+        {0.0, 10, {pa, pb}},            // beats 0 to 1.95
+        {0.0, 11, {pa, pb, pe}},        // frame 10 at beat 2.17
         {4.5, 20, {ph}},                // inside the event at 4 to 8, into the gap after it
         {10.0, 1, {pf}},                // a frame exactly on the short event's start
         {19.99, 1000000000, {pg}},      // a billion frames, one event after the range's start
