@@ -22,11 +22,19 @@ std::string shaderLog(GLuint shader) {
     return log.empty() ? "(the compiler gave no log)" : log;
 }
 
+// A source read from a file that is not there is empty: said so, as the
+// compiler's "unexpected end of file" would not.
+ProgramFailure sourceFailure(const std::string& path, const std::string& source, GLuint shader) {
+    const char* what = source.empty() ? " has no source (the file is missing or empty)"
+                                      : " does not compile";
+    return {path + what, shaderLog(shader)};
+}
+
 ProgramFailure failureOf(const ShaderProgram& shader, const ProgramGl& gl) {
     if (!compiled(gl.vertexShader))
-        return {shader.vertexPath + " does not compile", shaderLog(gl.vertexShader)};
+        return sourceFailure(shader.vertexPath, shader.vertexSource, gl.vertexShader);
     if (!compiled(gl.fragmentShader))
-        return {shader.fragmentPath + " does not compile", shaderLog(gl.fragmentShader)};
+        return sourceFailure(shader.fragmentPath, shader.fragmentSource, gl.fragmentShader);
     return {shader.vertexPath + " and " + shader.fragmentPath + " do not link", gl.compileLog};
 }
 }  // namespace

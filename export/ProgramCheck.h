@@ -13,7 +13,8 @@ struct ShaderProgram;
 // Why a program does not build: which source (or "A and B" when each
 // compiled and the link failed) and the compiler's or linker's whole log.
 struct ProgramFailure {
-    std::string what;  // "PATH does not compile", "A and B do not link"
+    // "PATH does not compile", "PATH has no source (…)", "A and B do not link"
+    std::string what;
     std::string log;
     // The first line of the log, which names the first error.
     std::string firstLine() const { return log.substr(0, log.find('\n')); }

@@ -7,6 +7,7 @@ picture size the encoders cannot open (refused before rendering), and an
 address space limit (`ulimit -v`) at which allocations fail (a refusal in
 one line naming what, never a crash)."""
 import os
+import shutil
 import signal
 import subprocess
 import threading
@@ -14,7 +15,7 @@ import threading
 from clicktrack import click_track_mp3
 from docfile import constant_colour_shader, single_shader_document
 from exports import export, export_env, workdir
-from harness import BIN, check, run
+from harness import BIN, SOURCE_DIR, check, run
 
 SMALL = ("--size", "64x36", "--fps", "1")
 LONG = SMALL + ("--to", "1000000")  # 128 hours, almost all of it past the track's end
@@ -161,8 +162,15 @@ def test_refusals():
           f"damaged content.dat: {result.returncode} {result.stderr!r}")
     check(os.listdir(work) == ["content.dat"], f"left {os.listdir(work)}")
 
-    # No content.dat at all: the built-in production, as the player plays it.
+    # No content.dat at all: the built-in production, as the player plays it,
+    # with its shaders from resources/; without them it has nothing to draw.
     work = workdir(None)
+    result = export(work, "builtin.mkv", "--size", "64x36", "--fps", "10", "--to", "0.5")
+    check(result.returncode == 1 and one_line(result.stderr)[-1] ==
+          "tarvik: resources\\default.vert has no source (the file is missing or empty): "
+          "0:1(1): error: syntax error, unexpected end of file",
+          f"without resources/: {result.stderr}")
+    shutil.copytree(os.path.join(SOURCE_DIR, "resources"), os.path.join(work, "resources"))
     result = export(work, "builtin.mkv", "--size", "64x36", "--fps", "10", "--to", "0.5")
     check(result.returncode == 0, f"without content.dat: {result.stderr}")
 
@@ -170,7 +178,7 @@ def test_refusals():
         result = export(work, "big.mkv", "--size", size, "--to", "1")
         check(result.returncode == 2 and limit in result.stderr and
               len(result.stderr.splitlines()) == 1, f"{size}: {result.returncode} {result.stderr}")
-    check(sorted(os.listdir(work)) == ["builtin.mkv"], f"left {os.listdir(work)}")
+    check(sorted(os.listdir(work)) == ["builtin.mkv", "resources"], f"left {os.listdir(work)}")
 
 
 CLICKS = click_track_mp3()
