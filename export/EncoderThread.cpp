@@ -3,6 +3,7 @@
 // called from the encoding thread until that thread has been joined.
 #include "export/EncoderThread.h"
 #include <new>
+#include <system_error>
 #include "export/FrameSink.h"
 
 EncoderThread::EncoderThread(FrameSink& sink, size_t frameBytes, int blocks) : sink(sink) {
@@ -13,7 +14,13 @@ EncoderThread::EncoderThread(FrameSink& sink, size_t frameBytes, int blocks) : s
         if (!outOfMemory) freeBlocks.push_back(storage.back().get());
     }
     failed = outOfMemory;
-    worker = std::thread([this] { run(); });
+    if (outOfMemory) return;
+    // The thread's stack is an allocation too; one that fails is reported as the pool is.
+    try {
+        worker = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+        outOfMemory = failed = noThread = true;
+    }
 }
 
 EncoderThread::~EncoderThread() {

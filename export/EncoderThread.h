@@ -17,8 +17,10 @@ class FrameSink;
 class EncoderThread {
 public:
     EncoderThread(FrameSink& sink, size_t frameBytes, int blocks = 3);
-    // False when the pool could not be allocated; acquire then gives null.
+    // False when the pool or the thread could not be allocated; acquire then gives null.
     bool ready() const { return !outOfMemory; }
+    // When not ready: true when the pool was allocated but the thread could not start.
+    bool threadMissing() const { return noThread; }
     ~EncoderThread();
     EncoderThread(const EncoderThread&) = delete;
     EncoderThread& operator=(const EncoderThread&) = delete;
@@ -45,6 +47,7 @@ private:
     std::condition_variable changed;
     bool failed = false;
     bool outOfMemory = false;
+    bool noThread = false;
     bool stopping = false;
     std::thread worker;
 };

@@ -17,6 +17,12 @@
 // them: the frames before A advance the frame counter, and those whose
 // effects carry state to later frames (feedback, cycles) are drawn again
 // without being read back; the music is decoded from the range's start.
+//
+// Before the first frame, every program the range plays must have built
+// (export/ProgramCheck.h), and before each step that has the graphics
+// driver allocate there must be room for it (export/DriverHeadroom.h): both
+// end the export in one line instead of frames of the placeholder colour or
+// a crash inside the driver.
 #include "export/Exporter.h"
 #include <GL/glew.h>
 #include <sys/stat.h>
@@ -25,6 +31,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include "app/Builtin.h"
 #include "app/Diagnostics.h"
 #include "app/BeatClock.h"
@@ -34,12 +41,14 @@
 #include "app/Track.h"
 #include "document/Demo.h"
 #include "document/DocumentFile.h"
+#include "export/DriverHeadroom.h"
 #include "export/EncoderThread.h"
 #include "export/ExportContext.h"
 #include "export/FrameParts.h"
 #include "export/FrameSink.h"
 #include "export/MusicPcm.h"
 #include "export/OffscreenTarget.h"
+#include "export/ProgramCheck.h"
 #include "export/Progress.h"
 #include "render/DocumentBuild.h"
 #include "render/FrameState.h"
@@ -89,8 +98,12 @@ LoadedDocument loadDocument(const std::string& named, std::string& error) {
         return builtin;
     }
     std::string reason;
-    if (LoadedDocument loaded = readDocumentFile(name, &reason, UnopenedFile::Silent))
-        return loaded;
+    try {
+        if (LoadedDocument loaded = readDocumentFile(name, &reason, UnopenedFile::Silent))
+            return loaded;
+    } catch (const std::bad_alloc&) {
+        reason = "cannot allocate the memory it needs";
+    }
     error = "Cannot read " + std::string(name) + ": " + reason;
     return LoadedDocument{};
 }
@@ -135,6 +148,27 @@ std::unique_ptr<FrameSink> openSink(const ExportOptions& options, const FrameClo
 int fail(const std::string& reason) {
     std::fprintf(stderr, "tarvik: %s\n", reason.c_str());
     return 1;
+}
+
+// A program the range plays that does not build fails the export before its
+// first frame: its whole log, then one line with its path and first error
+// (the line a farm or the editor shows).
+bool refuseUnbuiltPrograms(const ExportScene& scene, const std::vector<const Effect*>& played) {
+    ProgramFailure failure;
+    if (!findProgramFailure(scene.gl, programsOf(played), failure)) return false;
+    std::fprintf(stderr, "%s\n", failure.log.c_str());
+    fail(failure.what + ": " + failure.firstLine());
+    return true;
+}
+
+// What the driver allocates while the frames run: each played effect's
+// output at the frame size (made at its first draw) and the code for the
+// frame's state, beside the frames the encoder holds.
+std::string frameHeadroomRefusal(const ExportOptions& options, size_t playedEffects) {
+    const size_t frameBytes = size_t(options.width) * size_t(options.height) * 4;
+    return headroomRefusal(stepHeadroom + (playedEffects + 3) * frameBytes,
+                           "the frames of " + std::to_string(options.width) + "x" +
+                               std::to_string(options.height));
 }
 
 int levelAt(const MusicPcm* music, const FrameClock& clock, int64_t n) {
@@ -198,6 +232,14 @@ int exportScene(const ExportScene& scene, FrameState& frame, const ExportOptions
     const FrameClock clock{options.from, options.fps, scene.beatsPerMinute, scene.beatOffset,
                            musicSampleRate};
     const int64_t total = frameCount(clock, options.to);
+    if (options.kind != OutputKind::SoundFile) {
+        // Every part of a range checks the whole range, so all parts agree.
+        const std::vector<const Effect*> played = playedEffects(scene.demo, clock, total);
+        if (refuseUnbuiltPrograms(scene, played)) return 1;
+        if (const std::string refusal = frameHeadroomRefusal(options, played.size());
+            !refusal.empty())
+            return fail(refusal);
+    }
     // A PNG sequence has no sound, but its frames still follow the music's level.
     const std::unique_ptr<MusicPcm> music = decodeTrack(scene.demo, clock, total);
     if (options.kind == OutputKind::SoundFile)
@@ -245,8 +287,10 @@ bool exportFrames(const ExportScene& scene, FrameState& frame, const OffscreenTa
     frame.inputs.frameSeconds = 1.0f / float(clock.fps);
     EncoderThread encoder(sink, size_t(target.width) * size_t(target.height) * 4);
     if (!encoder.ready()) {
-        error = "not enough memory for frames of " + std::to_string(target.width) + "x" +
-                std::to_string(target.height);
+        error = encoder.threadMissing() ? "cannot allocate the encoding thread's stack"
+                                        : "cannot allocate memory for frames of " +
+                                              std::to_string(target.width) + "x" +
+                                              std::to_string(target.height);
         return false;
     }
     if (renderFrames(scene, frame, target, clock, range, music, encoder, progress, error))
@@ -256,8 +300,15 @@ bool exportFrames(const ExportScene& scene, FrameState& frame, const OffscreenTa
 }
 
 int runCommandLine(const CommandLine& command) {
-    if (command.kind == CommandKind::Export) return runExport(command.options, command.document);
-    return answerCommandLine(command);
+    if (command.kind != CommandKind::Export) return answerCommandLine(command);
+    // Allocations of the steps below report themselves; this names the rest.
+    try {
+        return runExport(command.options, command.document);
+    } catch (const std::bad_alloc&) {
+        return fail("cannot allocate memory for the export at " +
+                    std::to_string(command.options.width) + "x" +
+                    std::to_string(command.options.height));
+    }
 }
 
 int runExport(const ExportOptions& options, const std::string& document) {
@@ -265,9 +316,15 @@ int runExport(const ExportOptions& options, const std::string& document) {
     // A file size limit then fails the write (and the export, cleanly)
     // instead of killing the process with its temporary file left behind.
     std::signal(SIGXFSZ, SIG_IGN);
-    std::string error;
-    if (!openExportContext(error)) return fail(error);
+    std::string error = headroomRefusal(contextHeadroom, "the graphics driver");
+    if (!error.empty() || !openExportContext(error)) return fail(error);
     stopOnHangUp();
+    const size_t targetBytes = size_t(options.width) * size_t(options.height) * 4;
+    error = headroomRefusal(stepHeadroom + targetBytes, "the document's programs");
+    if (!error.empty()) {
+        closeExportContext();
+        return fail(error);
+    }
     OffscreenTarget target;
     if (!createOffscreenTarget(target, options.width, options.height)) {
         closeExportContext();
@@ -284,7 +341,9 @@ int runExport(const ExportOptions& options, const std::string& document) {
     const ExportScene scene{*loaded.demo, *loaded.gl, beatsPerMinute, defaultBeatOffset,
                             playerClearColour, options.date};
     int status = 0;
-    {
+    if (error = headroomRefusal(stepHeadroom, "warming the document's programs"); !error.empty()) {
+        status = fail(error);
+    } else {
         // The music texture waits for the whole track, so every frame reads it.
         MusicTexture music(MusicTexture::Decode::Wait);
         const Track track = documentTrack(loaded.demo.get());

@@ -7,6 +7,8 @@
 // unless it draws an effect that keeps state (one that reads its own output,
 // or sits on a cycle of effect inputs and so reads its last output); the
 // rest only advance ShaderToy's frame counter, which needs no drawing.
+// Which programs an export draws: those its frames' events reach, so one that
+// does not build can fail the export before its first frame.
 #pragma once
 #include <cstdint>
 #include <unordered_set>
@@ -15,6 +17,8 @@
 struct Demo;
 struct Effect;
 struct Event;
+struct FrameClock;
+struct ShaderProgram;
 
 // Frames [first, end) of an export.
 struct FrameRange {
@@ -40,3 +44,14 @@ std::unordered_set<const Effect*> statefulEffects(const Demo& demo);
 // True when drawing event's effect can reach an effect of stateful, so a
 // part starting later must draw that frame too before its own first frame.
 bool eventKeepsState(const Event* event, const std::unordered_set<const Effect*>& stateful);
+
+// The effects that frames [0, frames) of clock draw: the effect of the event
+// at each frame's beat and the effects it reads through its inputs (as the
+// frame walk descends: only below an effect that has a program), each once,
+// in the order first drawn. An effect no frame's event reaches is not among
+// them.
+std::vector<const Effect*> playedEffects(const Demo& demo, const FrameClock& clock,
+                                         int64_t frames);
+
+// The programs of effects, each once, in their order.
+std::vector<const ShaderProgram*> programsOf(const std::vector<const Effect*>& effects);

@@ -71,7 +71,7 @@ bool PngSequence::open() {
     codec = avcodec_alloc_context3(png);
     picture = av_frame_alloc();
     packet = av_packet_alloc();
-    if (!codec || !picture || !packet) return error = "Out of memory", false;
+    if (!codec || !picture || !packet) return error = "Cannot allocate memory for the PNG encoder", false;
     codec->width = options.width;
     codec->height = options.height;
     codec->pix_fmt = AV_PIX_FMT_RGB24;

@@ -65,6 +65,9 @@ private:
     bool openAudio();
     bool openFile();
     bool fail(const std::string& what, int code);
+    std::string sizeText() const {
+        return std::to_string(options.width) + "x" + std::to_string(options.height);
+    }
     bool send(AVCodecContext* codec, AVStream* stream, const AVFrame* frame);
     bool encodeAudioUntil(int64_t end, bool final);
     int audioFrameSize() const { return audio->frame_size > 0 ? audio->frame_size : 1024; }
@@ -123,7 +126,8 @@ bool VideoFile::openVideo() {
     video = avcodec_alloc_context3(codec);
     videoStream = avformat_new_stream(format, nullptr);
     picture = av_frame_alloc();
-    if (!video || !videoStream || !picture) return fail("Out of memory", 0);
+    if (!video || !videoStream || !picture)
+        return fail("Cannot allocate memory for the H.264 encoder", 0);
     video->width = options.width;
     video->height = options.height;
     video->pix_fmt = AV_PIX_FMT_YUV420P;
@@ -146,7 +150,8 @@ bool VideoFile::openVideo() {
     picture->format = video->pix_fmt;
     picture->width = video->width;
     picture->height = video->height;
-    if (int code = av_frame_get_buffer(picture, 0); code < 0) return fail("Out of memory", code);
+    if (int code = av_frame_get_buffer(picture, 0); code < 0)
+        return fail("Cannot allocate memory for a picture of " + sizeText(), code);
     converter = sws_getContext(options.width, options.height, AV_PIX_FMT_RGBA, options.width,
                                options.height, AV_PIX_FMT_YUV420P, SWS_BILINEAR | SWS_ACCURATE_RND,
                                nullptr, nullptr, nullptr);
@@ -162,7 +167,8 @@ bool VideoFile::openAudio() {
     audio = avcodec_alloc_context3(codec);
     audioStream = avformat_new_stream(format, nullptr);
     sound = av_frame_alloc();
-    if (!audio || !audioStream || !sound) return fail("Out of memory", 0);
+    if (!audio || !audioStream || !sound)
+        return fail("Cannot allocate memory for the AAC encoder", 0);
     audio->sample_fmt = AV_SAMPLE_FMT_FLTP;
     audio->sample_rate = musicSampleRate;
     audio->ch_layout = AV_CHANNEL_LAYOUT_STEREO;
@@ -263,7 +269,8 @@ bool VideoFile::encodeAudioUntil(int64_t end, bool final) {
         sound->sample_rate = audio->sample_rate;
         sound->nb_samples = int(left < chunk ? left : chunk);
         av_channel_layout_copy(&sound->ch_layout, &audio->ch_layout);
-        if (int code = av_frame_get_buffer(sound, 0); code < 0) return fail("Out of memory", code);
+        if (int code = av_frame_get_buffer(sound, 0); code < 0)
+            return fail("Cannot allocate memory for a frame of sound", code);
         float* leftChannel = reinterpret_cast<float*>(sound->data[0]);
         float* rightChannel = reinterpret_cast<float*>(sound->data[1]);
         for (int i = 0; i < sound->nb_samples; ++i) {
@@ -280,7 +287,8 @@ bool VideoFile::encodeAudioUntil(int64_t end, bool final) {
 
 bool VideoFile::writeFrame(const uint8_t* rgba) {
     if (!error.empty()) return false;
-    if (int code = av_frame_make_writable(picture); code < 0) return fail("Out of memory", code);
+    if (int code = av_frame_make_writable(picture); code < 0)
+        return fail("Cannot allocate memory for a picture of " + sizeText(), code);
     const int stride = options.width * 4;
     const uint8_t* top[1] = {rgba + size_t(options.height - 1) * size_t(stride)};
     const int flipped[1] = {-stride};

@@ -28,12 +28,15 @@ def export_env():
     return env
 
 
-def export(work, *args, limit_file_size=None):
+def export(work, *args, limit_file_size=None, limit_address_space=None):
     def limits():
         # A file size limit fails writes as a full disk does (the program
         # keeps SIGXFSZ from killing it).
         if limit_file_size is not None:
             resource.setrlimit(resource.RLIMIT_FSIZE, (limit_file_size, limit_file_size))
+        # What `ulimit -v` sets: allocations past it fail.
+        if limit_address_space is not None:
+            resource.setrlimit(resource.RLIMIT_AS, (limit_address_space, limit_address_space))
 
     return subprocess.run([os.path.abspath(BIN), "--export", *args], cwd=work, env=export_env(),
                           capture_output=True, text=True, timeout=240, preexec_fn=limits)

@@ -6,14 +6,18 @@ encoder's noise, a keyframe where each part starts, sound sample for
 sample);
 --audio-only against the sound of a whole export; a part that fails twice (a
 killed part, a host that does not exist) leaving nothing under OUT and a work
-directory a second run reuses; and --frames refusals."""
+directory a second run reuses; a PNG farm onto a full disk (old frames kept
+whole) or into a directory where a frame cannot take its name (what is
+where, said); Ctrl+C; and --frames refusals."""
 import os
 import re
 import shutil
+import signal
 import subprocess
 import tempfile
+import time
 
-from docfile import single_shader_document
+from docfile import constant_colour_shader, single_shader_document
 from exports import export, export_env, exported
 from harness import BIN, SOURCE_DIR, check, run
 
@@ -198,8 +202,116 @@ def test_frames_refusals():
     check(os.listdir(work) == [], f"refusals left files: {os.listdir(work)}")
 
 
+def constant_work():
+    work = tempfile.mkdtemp(prefix="tarvik-farm-")
+    with open(f"{work}/flat.demo", "wb") as f:
+        f.write(single_shader_document(constant_colour_shader(0.2, 0.4, 0.6)))
+    return work
+
+
+FLAT = ["--size", "8x8", "--fps", "10", "--to", "13", "--jobs", "2", "--parts", "3", "flat.demo"]
+
+
+def mounted_tmpfs(size):
+    """A small file system of its own, or None where mounting is not allowed."""
+    disk = tempfile.mkdtemp(prefix="tarvik-disk-")
+    result = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}", "tarvik-e2e", disk],
+                            capture_output=True, text=True)
+    if result.returncode != 0:
+        print(f"skipped: the full-disk case needs to mount a tmpfs ({result.stderr.strip()})")
+        os.rmdir(disk)
+        return None
+    return disk
+
+
+def fill(directory):
+    fd = os.open(f"{directory}/filler", os.O_WRONLY | os.O_CREAT)
+    try:
+        while os.write(fd, b"\0" * 4096):
+            pass
+    except OSError:
+        pass
+    finally:
+        os.close(fd)
+
+
+def test_full_disk_keeps_old_frames():
+    work = constant_work()
+    disk = mounted_tmpfs("1m")
+    if disk is None:
+        return
+    try:
+        os.mkdir(f"{disk}/small")
+        old = {f"{n:04d}.png": f"frame {n} of the last export".encode() * 50 for n in range(20)}
+        for name, data in old.items():
+            with open(f"{disk}/small/{name}", "wb") as f:
+                f.write(data)
+        fill(disk)
+        parts = f"{work}/parts"  # on another file system than OUT
+        result = farm(work, f"{disk}/small/%04d.png", *FLAT, "--work", parts)
+        message = result.stderr.strip().splitlines()[-1]
+        check(result.returncode == 1 and "do not fit" in message and "nothing was written" in message,
+              f"{result.returncode}: {result.stderr}")
+        check(sorted(os.listdir(disk)) == ["filler", "small"], f"left beside OUT: {os.listdir(disk)}")
+        for name, data in old.items():
+            with open(f"{disk}/small/{name}", "rb") as f:
+                check(f.read() == data, f"the old {name} was touched")
+        check(sorted(os.listdir(f"{disk}/small")) == sorted(old), "new frames were written")
+
+        os.remove(f"{disk}/filler")
+        again = farm(work, f"{disk}/small/%04d.png", *FLAT, "--work", parts)
+        check(again.returncode == 0 and "3 parts of 60 frames, 3 already done" in again.stderr,
+              again.stderr)
+        frames = sorted(os.listdir(f"{disk}/small"))
+        check(frames == [f"{n:04d}.png" for n in range(60)], f"frames {frames}")
+        with open(f"{disk}/small/0000.png", "rb") as f:
+            check(f.read(8) == b"\x89PNG\r\n\x1a\n", "frame 0 is not the new PNG")
+        check(not os.path.exists(parts), "the work directory stayed")
+    finally:
+        subprocess.run(["umount", disk], check=True)
+        os.rmdir(disk)
+
+
+def test_move_failing_half_way():
+    work = constant_work()
+    os.makedirs(f"{work}/out/0005.png/kept")  # a directory no frame can replace
+    result = farm(work, "out/%04d.png", *FLAT)
+    message = result.stderr.strip().splitlines()[-1]
+    check(result.returncode == 1, f"{result.returncode}: {result.stderr}")
+    check("cannot move 0005.png" in message and "59 of 60 frames are in place" in message and
+          f"the other 1 are kept in {work}/out/_04d.png.farm" in message, message)
+    placed = sorted(os.listdir(f"{work}/out"))
+    check(placed == [f"{n:04d}.png" for n in range(60)] + ["_04d.png.farm"], f"in place: {placed}")
+    check(os.path.isdir(f"{work}/out/0005.png/kept"), "the directory was touched")
+    kept = [os.path.join(d, n) for d, _, names in os.walk(f"{work}/out/_04d.png.farm")
+            for n in names if n.endswith(".png")]
+    check([os.path.basename(k) for k in kept] == ["0005.png"], f"kept {kept}")
+
+
+def test_interrupt_says_so():
+    work = builtin_work()
+    env = export_env()
+    env["TARVIK"] = os.path.abspath(BIN)
+    # Ctrl+C reaches the whole foreground process group: the farm, GNU
+    # parallel and the parts; early (while the range is planned) and while parts run.
+    for delay in (0.3, 3.0):
+        proc = subprocess.Popen([FARM, "out.mp4", "--size", "320x180", "--fps", "30", "--from",
+                                 "100", "--to", "160", "--jobs", "2"], cwd=work, env=env,
+                                stderr=subprocess.PIPE, text=True, start_new_session=True)
+        time.sleep(delay)
+        os.killpg(proc.pid, signal.SIGINT)
+        stderr = proc.communicate(timeout=120)[1]
+        message = (stderr.strip().splitlines() or [""])[-1]
+        check(proc.returncode == 130 and "interrupted by SIGINT" in message and
+              "nothing was written to out.mp4" in message, f"{proc.returncode}: {stderr}")
+        check(not os.path.exists(f"{work}/out.mp4"), "something was written to OUT")
+
+
 def main():
     test_frames_refusals()
+    test_interrupt_says_so()
+    test_move_failing_half_way()
+    test_full_disk_keeps_old_frames()
     test_pictures_byte_identical()
     test_video_matches()
     test_sound_alone_is_the_exports()

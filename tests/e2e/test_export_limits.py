@@ -3,8 +3,11 @@ million beats (memory must stay that of a short export, measured from the
 process's own peak resident size), a stop by SIGINT, SIGTERM or SIGHUP
 (nothing left under the output's names, and frames that were there before
 kept), a damaged content.dat (status 1, not the built-in production) and a
-picture size the encoders cannot open (refused before rendering)."""
+picture size the encoders cannot open (refused before rendering), and an
+address space limit (`ulimit -v`) at which allocations fail (a refusal in
+one line naming what, never a crash)."""
 import os
+import shutil
 import signal
 import subprocess
 import threading
@@ -12,7 +15,7 @@ import threading
 from clicktrack import click_track_mp3
 from docfile import constant_colour_shader, single_shader_document
 from exports import export, export_env, workdir
-from harness import BIN, check, run
+from harness import BIN, SOURCE_DIR, check, run
 
 SMALL = ("--size", "64x36", "--fps", "1")
 LONG = SMALL + ("--to", "1000000")  # 128 hours, almost all of it past the track's end
@@ -159,8 +162,15 @@ def test_refusals():
           f"damaged content.dat: {result.returncode} {result.stderr!r}")
     check(os.listdir(work) == ["content.dat"], f"left {os.listdir(work)}")
 
-    # No content.dat at all: the built-in production, as the player plays it.
+    # No content.dat at all: the built-in production, as the player plays it,
+    # with its shaders from resources/; without them it has nothing to draw.
     work = workdir(None)
+    result = export(work, "builtin.mkv", "--size", "64x36", "--fps", "10", "--to", "0.5")
+    check(result.returncode == 1 and one_line(result.stderr)[-1] ==
+          "tarvik: resources\\default.vert has no source (the file is missing or empty): "
+          "0:1(1): error: syntax error, unexpected end of file",
+          f"without resources/: {result.stderr}")
+    shutil.copytree(os.path.join(SOURCE_DIR, "resources"), os.path.join(work, "resources"))
     result = export(work, "builtin.mkv", "--size", "64x36", "--fps", "10", "--to", "0.5")
     check(result.returncode == 0, f"without content.dat: {result.stderr}")
 
@@ -168,13 +178,33 @@ def test_refusals():
         result = export(work, "big.mkv", "--size", size, "--to", "1")
         check(result.returncode == 2 and limit in result.stderr and
               len(result.stderr.splitlines()) == 1, f"{size}: {result.returncode} {result.stderr}")
-    check(sorted(os.listdir(work)) == ["builtin.mkv"], f"left {os.listdir(work)}")
+    check(sorted(os.listdir(work)) == ["builtin.mkv", "resources"], f"left {os.listdir(work)}")
 
 
 CLICKS = click_track_mp3()
 
 
+def test_address_space_limits():
+    work = workdir(single_shader_document(constant_colour_shader(0.2, 0.4, 0.6)))
+    args = ("out.mp4", *SMALL, "--to", "4")
+    result = export(work, *args, limit_address_space=400000 * 1024)
+    lines = one_line(result.stderr)
+    check(result.returncode == 1 and len(lines) == 1 and
+          lines[0].startswith("tarvik: cannot allocate"), f"{result.returncode}: {lines}")
+    check(os.listdir(work) == ["content.dat"], f"left behind: {os.listdir(work)}")
+    # The driver's steps need different room: across limits every end is
+    # the export or a refusal.
+    for kb in range(420000, 800001, 20000):
+        result = export(work, *args, limit_address_space=kb * 1024)
+        lines = one_line(result.stderr)
+        check(result.returncode in (0, 1), f"{kb} KB: ended by signal {-result.returncode}")
+        check(result.returncode == 0 or (len(lines) == 1 and "cannot allocate" in lines[0]),
+              f"{kb} KB: {lines}")
+    check(result.returncode == 0, f"no export at {kb} KB: {lines}")
+
+
 def main():
+    test_address_space_limits()
     test_refusals()
     test_stopped_png_keeps_earlier_frames()
     test_long_ranges(short_export_peak_kb())

@@ -1,14 +1,17 @@
 // Parts of an export: how a range splits (contiguous, covering, each at
 // least a keyframe interval unless the range is shorter) and which events
-// leave state behind that a later part must draw again.
+// leave state behind that a later part must draw again, and which programs
+// the frames of a range draw.
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 #include "document/Demo.h"
 #include "document/Effect.h"
 #include "document/Event.h"
+#include "document/ShaderProgram.h"
 #include "export/ExportOptions.h"
 #include "export/FrameParts.h"
+#include "export/FrameTiming.h"
 
 namespace {
 CommandLine parse(std::vector<const char*> args) {
@@ -108,4 +111,60 @@ TEST(FrameParts, EventsThatCarryStateToLaterFrames) {
             << (c.played ? c.played->name : "none");
     }
     EXPECT_FALSE(eventKeepsState(nullptr, stateful));
+}
+
+// 10 fps at 130 bpm: frame n at beat 0.21667 n, so no frame lands in
+// [10, 10.1) (frames 46 and 47 are at 9.967 and 10.183).
+TEST(FrameParts, ProgramsTheFramesOfARangeDraw) {
+    Demo demo;
+    auto program = [&](const char* name) {
+        return demo.shaders.push_back(new ShaderProgram("v", "", name, ""));
+    };
+    auto effect = [&](const char* name, ShaderProgram* shader) {
+        return demo.effects.push_back(new Effect(name, shader, nullptr, nullptr, false));
+    };
+    auto event = [&](Effect* effect, float start, float end) {
+        demo.events.push_back(new Event("e", effect, start, end));
+    };
+    ShaderProgram *pa = program("a"), *pb = program("b"), *pd = program("d"), *pe = program("e"),
+                  *pf = program("f"), *pg = program("g"), *ph = program("h"),
+                  *pi = program("i");
+    Effect* a = effect("a", pa);
+    Effect* b = effect("b", pb);
+    Effect* unshaded = effect("c", nullptr);
+    Effect* d = effect("d", pd);
+    Effect* shared = effect("shared", pb);
+    a->effectInputs = {nullptr, b, unshaded, shared, a};
+    unshaded->effectInputs = {d};  // not drawn: an effect without a program reads nothing
+    event(effect("h", ph), 4.0f, 8.0f);
+    event(a, 0.0f, 2.0f);
+    event(effect("e", pe), 2.0f, 4.0f);
+    event(effect("i", pi), 5.0f, 6.0f);    // under the earlier event at beats 4 to 8
+    event(effect("f", pf), 10.0f, 10.1f);  // between two frames
+    event(effect("g", pg), 20.0f, 30.0f);  // past the range
+    event(nullptr, 12.0f, 14.0f);
+
+    const struct {
+        double from;
+        int64_t frames;
+        std::vector<const ShaderProgram*> expected;
+    } cases[] = {
+        {0.0, 70, {pa, pb, pe, ph}},    // beats 0 to 15
+        {0.0, 10, {pa, pb}},            // beats 0 to 1.95
+        {0.0, 11, {pa, pb, pe}},        // frame 10 at beat 2.17
+        {4.5, 20, {ph}},                // inside the event at 4 to 8, into the gap after it
+        {10.0, 1, {pf}},                // a frame exactly on the short event's start
+        {19.99, 1000000000, {pg}},      // a billion frames, one event after the range's start
+        {-5.0, 20, {}},                 // before every event
+        {0.0, 0, {}},
+    };
+    // The effects as drawn: an event's effect, then its inputs.
+    const FrameClock firstBeats{0.0, 10, 130.0, 0.0, 44100};
+    EXPECT_EQ(playedEffects(demo, firstBeats, 9),
+              (std::vector<const Effect*>{a, b, unshaded, shared}));
+    for (const auto& c : cases) {
+        const FrameClock clock{c.from, 10, 130.0, 0.0, 44100};
+        EXPECT_EQ(programsOf(playedEffects(demo, clock, c.frames)), c.expected)
+            << "from " << c.from << ", " << c.frames << " frames";
+    }
 }
