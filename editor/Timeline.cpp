@@ -64,7 +64,8 @@ struct RowGeometry {
     bool marked;
 };
 
-ImU32 rowColour(const RowGeometry& row, bool hot) {
+// The bar's colour; the handles keep the button colours of every row.
+ImU32 barColour(const RowGeometry& row, bool hot) {
     if (row.marked) return timelineMarkedColour();
     return styleColour(hot ? ImGuiCol_ButtonHovered : ImGuiCol_Button);
 }
@@ -123,8 +124,9 @@ void handle(TimelineState& state, const RowGeometry& row, float* values, int i, 
     if (followDrag(state, row, grip, values)) flags.changed = true;
     ImGui::PopID();
     const bool hot = ImGui::IsItemActive() || ImGui::IsItemHovered();
-    row.window->DrawList->AddCircleFilled(centre, handleRadius, rowColour(row, hot),
-                                          circleSegments);
+    row.window->DrawList->AddCircleFilled(
+        centre, handleRadius, styleColour(hot ? ImGuiCol_ButtonHovered : ImGuiCol_Button),
+        circleSegments);
 }
 
 // Dear ImGui 1.86 refuses an invisible button of zero size and turns a
@@ -150,7 +152,7 @@ void bar(TimelineState& state, const RowGeometry& row, float* values, RowFlags& 
     if (hot) flags.hovered = true;
     ImGui::PopID();
     ImGui::SetCursorScreenPos(row.origin + ImVec2(0.0f, ImGui::GetTextLineHeightWithSpacing()));
-    row.window->DrawList->AddRectFilled(barMin, barMax, rowColour(row, hot), 0.0f,
+    row.window->DrawList->AddRectFilled(barMin, barMax, barColour(row, hot), 0.0f,
                                         ImDrawFlags_RoundCornersAll);
 }
 

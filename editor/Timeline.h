@@ -33,7 +33,7 @@ bool timelineBegin(TimelineState& state, const char* id, float maxValue, int vis
 // on whole numbers of the scale, worked out from where it began
 // (editor/TimelineRange.h). True when a drag changed the values this frame.
 // Each row is its own widget whatever its label: a drag moves that row only.
-// A marked row has its name and bar drawn in the marked colour.
+// A marked row has its name and bar (not its handles) in the marked colour.
 bool timelineRow(TimelineState& state, const char* label, float* values, bool keepRange,
                  bool marked = false);
 
