@@ -2,10 +2,11 @@
 //
 // Rows, top to bottom: the file name with Save, Load and music import (and a
 // mark while the document has unsaved changes, the progress of a running
-// export, and the status of the last file action); the frame rate with the
-// switches of the other windows; the transport (a beat slider that seeks,
+// export, and the status of the last file action); the switches of the other
+// windows with the frame rate; the transport (a beat slider that seeks,
 // play/pause); the timeline panel. The windows the switches open are begun
-// and ended here, their bodies live in their own files. The main menu bar's
+// and ended here, each placed on first use by editor/WindowLayout.h; their
+// bodies live in their own files. The main menu bar's
 // File menu runs New, Load, Save and Export Demo; its View menu repeats the
 // switches and shows a "Timeline" item that does nothing, then the "Sync
 // Tracks" switch, which has no twin among the switches. Ctrl+Z, Ctrl+Y and
@@ -35,6 +36,7 @@
 #include "editor/TextureManager.h"
 #include "editor/TimelinePanel.h"
 #include "editor/ViewportMouse.h"
+#include "editor/WindowLayout.h"
 #include "render/DocumentGl.h"
 #include "render/FrameState.h"
 
@@ -79,10 +81,10 @@ void drawFileRow(Session& session, Playback& playback, Editor& editor) {
     drawStatus(editor.status);
 }
 
+// The switches first, so they keep their places whatever the frame rate
+// reads, and the row stays narrow enough for the main window's first-use
+// width.
 void drawFrameRateAndSwitches(Editor& editor) {
-    const float framerate = ImGui::GetIO().Framerate;
-    ImGui::Text("Application average %.3f ms/frame (%.1f FPS)", 1000.0f / framerate, framerate);
-    ImGui::SameLine();
     ImGui::Checkbox("Shader Editor", &editor.showShaderEditor);
     ImGui::SameLine();
     ImGui::Checkbox("Viewport", &editor.showViewport);
@@ -92,14 +94,19 @@ void drawFrameRateAndSwitches(Editor& editor) {
     ImGui::Checkbox("Texture Manager", &editor.showTextureManager);
     ImGui::SameLine();
     ImGui::Checkbox("Demo Window", &editor.showGuiDemoWindow);
+    ImGui::SameLine();
+    const float framerate = ImGui::GetIO().Framerate;
+    ImGui::TextDisabled("%.0f FPS", framerate);
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%.3f ms/frame", 1000.0f / framerate);
 }
 
 // The close box clears the switch. The body runs even while the window is
 // collapsed (its widgets then draw nothing), so the viewport keeps rendering
 // its effect into its output and a feedback effect keeps evolving.
-void drawWindow(const char* title, bool* open, ImGuiWindowFlags flags,
+void drawWindow(const char* title, EditorWindow place, bool* open, ImGuiWindowFlags flags,
                 const std::function<void()>& body) {
     if (!*open) return;
+    placeOnFirstUse(place);
     ImGui::Begin(title, open, flags);
     body();
     ImGui::End();
@@ -107,19 +114,15 @@ void drawWindow(const char* title, bool* open, ImGuiWindowFlags flags,
 
 void drawEditorWindows(Session& session, Playback& playback, Editor& editor,
                        FrameState& frame) {
-    drawWindow("Shader Editor", &editor.showShaderEditor, 0,
+    drawWindow("Shader Editor", EditorWindow::ShaderEditor, &editor.showShaderEditor, 0,
                [&] { drawShaderEditor(session, editor); });
-    drawWindow("Texture Manager", &editor.showTextureManager, 0,
+    drawWindow("Texture Manager", EditorWindow::TextureManager, &editor.showTextureManager, 0,
                [&] { drawTextureManager(session, editor); });
-    drawWindow("Viewport", &editor.showViewport, ImGuiWindowFlags_NoScrollbar,
-               [&] { drawViewportWindow(session, editor, frame); });
-    drawWindow("Effect Manager", &editor.showEffectManager, 0,
+    drawWindow("Viewport", EditorWindow::Viewport, &editor.showViewport,
+               ImGuiWindowFlags_NoScrollbar, [&] { drawViewportWindow(session, editor, frame); });
+    drawWindow("Effect Manager", EditorWindow::EffectManager, &editor.showEffectManager, 0,
                [&] { drawEffectManager(session, editor); });
-    // Wide enough on first use for the beat axis to be of use; the user's
-    // size is kept afterwards.
-    if (editor.showSyncTracks)
-        ImGui::SetNextWindowSize(ImVec2(900, 300), ImGuiCond_FirstUseEver);
-    drawWindow("Sync Tracks", &editor.showSyncTracks, 0,
+    drawWindow("Sync Tracks", EditorWindow::SyncTracks, &editor.showSyncTracks, 0,
                [&] { drawSyncTracks(session, playback, editor); });
 }
 
@@ -191,6 +194,7 @@ void Editor::documentReplaced() {
 }
 
 void drawEditor(Session& session, Playback& playback, Editor& editor, FrameState& frame) {
+    placeOnFirstUse(EditorWindow::Main);
     ImGui::Begin(editorTitle);
     drawFileRow(session, playback, editor);
     drawFrameRateAndSwitches(editor);

@@ -1,6 +1,7 @@
-// New events and membership by identity.
+// New events, the rule for an event's range, and membership by identity.
 #include "editor/EventActions.h"
 #include <algorithm>
+#include <cstdio>
 #include "document/Demo.h"
 #include "document/Event.h"
 #include "editor/TimelineRange.h"
@@ -23,6 +24,27 @@ Event* addNewEvent(Demo& demo, float beat) {
     Event* event = new Event(newEventName, nullptr, range[0], range[1]);
     demo.events.push_back(event);
     return event;
+}
+
+namespace {
+std::string beatText(float beat) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", beat);
+    return text;
+}
+}  // namespace
+
+// Written so that NaN fails every test that lets a value through.
+std::string eventRangeProblem(float start, float end) {
+    const std::string last = beatText(timelineLastBeat);
+    if (!(start >= 0.0f && start <= timelineLastBeat))
+        return "the start must lie between beat 0 and beat " + last;
+    if (!(end >= 0.0f && end <= timelineLastBeat))
+        return "the end must lie between beat 0 and beat " + last;
+    if (!(end > start))
+        return "the end (beat " + beatText(end) + ") must come after the start (beat " +
+               beatText(start) + ")";
+    return std::string();
 }
 
 bool containsEvent(const Demo& demo, const Event* event) {

@@ -1,11 +1,13 @@
-// Creating timeline events and finding them by identity, kept free of the
-// GUI so the placement rule can be checked without a context.
+// Creating timeline events, checking a range typed for one, and finding them
+// by identity, kept free of the GUI so the rules can be checked without a
+// context.
 //
 // A new event is "untitled event", plays no effect and is 16 beats long. It
 // starts on the whole beat at or before the current beat (never before 0)
 // and, where that would run past the end of the timeline's scale, is shifted
 // left to end there, keeping its length, as a dragged event would be.
 #pragma once
+#include <string>
 #include "document/RunTiming.h"
 
 struct Demo;
@@ -19,6 +21,11 @@ void newEventRange(float beat, float range[2]);
 
 // Appends a new event made at beat to demo's events and returns it.
 Event* addNewEvent(Demo& demo, float beat);
+
+// Why an event cannot be given this start and end (empty when it can): both
+// must be numbers on the timeline's scale, from 0 to timelineLastBeat, and
+// the end must come after the start.
+std::string eventRangeProblem(float start, float end);
 
 // Whether event is one of demo's events (compared by identity).
 bool containsEvent(const Demo& demo, const Event* event);

@@ -4,13 +4,14 @@
 // timelineBegin opens a child region with two columns, names and ranges.
 // Each row is a text in the name column and, in the range column, two
 // invisible 12 x 12 buttons centred on the handles plus one invisible button
-// over the bar between them; a drag moves the values by the mouse's movement
-// scaled to the column. A row's handles and bar take their IDs from the row's
-// position, never from its label: labels come from documents and may repeat,
-// and a drag must move one row only. When the row count is given, rows
-// outside the scroll range return at once and the layout cursor jumps over
-// them in two steps, one above and one below, so the scroll height still
-// covers every row.
+// over the bar between them. Pressing one of them notes the drag (what was
+// grabbed, the row's values and the mouse's x); while it is held, the values
+// are worked out afresh each frame from that note and the mouse's x now. A
+// row's handles and bar take their IDs from the row's position, never from
+// its label: labels come from documents and may repeat, and a drag must move
+// one row only. When the row count is given, rows outside the scroll range
+// return at once and the layout cursor jumps over them in two steps, one
+// above and one below, so the scroll height still covers every row.
 //
 // Labels may also be empty or very long. Only their first 255 bytes are shown
 // (more would never fit the name column), which keeps a huge name from
@@ -60,12 +61,40 @@ struct RowGeometry {
     ImVec2 origin;
     float columnWidth;
     bool dragging;
+    bool marked;
 };
+
+// The bar's colour; the handles keep the button colours of every row.
+ImU32 barColour(const RowGeometry& row, bool hot) {
+    if (row.marked) return timelineMarkedColour();
+    return styleColour(hot ? ImGuiCol_ButtonHovered : ImGuiCol_Button);
+}
+
+// Notes the drag when the item just drawn was pressed; while it is held (and
+// the mouse has moved past Dear ImGui's drag threshold), puts the values where
+// the drag takes them. True when that changed them.
+bool followDrag(TimelineState& state, const RowGeometry& row, RangeGrip grip, float* values) {
+    const ImGuiIO& io = ImGui::GetIO();
+    if (ImGui::IsItemActivated()) {
+        state.drag = RangeDrag();
+        state.drag.grip = grip;
+        state.drag.from[0] = values[0];
+        state.drag.from[1] = values[1];
+        state.drag.mouseX = io.MouseClickedPos[0].x;
+    }
+    if (!ImGui::IsItemActive() || !row.dragging) return false;
+    float dragged[2];
+    draggedRange(state.drag, io.MousePos.x, row.columnWidth / row.maxValue, row.maxValue,
+                 dragged);
+    const bool changed = dragged[0] != values[0] || dragged[1] != values[1];
+    values[0] = dragged[0];
+    values[1] = dragged[1];
+    return changed;
+}
 
 struct RowFlags {
     bool changed = false;
     bool hovered = false;
-    bool moveBoth = false;
 };
 
 void drawGuideLine(const RowGeometry& row, float x) {
@@ -76,7 +105,8 @@ void drawGuideLine(const RowGeometry& row, float x) {
                               styleColour(ImGuiCol_SeparatorActive), lineThickness);
 }
 
-void handle(const RowGeometry& row, float* values, int i, bool keepRange, RowFlags& flags) {
+void handle(TimelineState& state, const RowGeometry& row, float* values, int i, bool keepRange,
+            RowFlags& flags) {
     const ImVec2 centre(row.origin.x + valueOffset(values[i], row.columnWidth, row.maxValue) +
                             handleRadius,
                         row.origin.y + handleRadius);
@@ -89,26 +119,21 @@ void handle(const RowGeometry& row, float* values, int i, bool keepRange, RowFla
         if (!keepRange) drawGuideLine(row, centre.x);
         flags.hovered = true;
     }
-    if (active && row.dragging) {
-        if (keepRange)
-            flags.moveBoth = true;
-        else
-            values[i] += ImGui::GetIO().MouseDelta.x / row.columnWidth * row.maxValue;
-        flags.hovered = true;
-        flags.changed = true;
-    }
+    const RangeGrip grip =
+        keepRange ? RangeGrip::Whole : (i == 0 ? RangeGrip::Start : RangeGrip::End);
+    if (followDrag(state, row, grip, values)) flags.changed = true;
     ImGui::PopID();
     const bool hot = ImGui::IsItemActive() || ImGui::IsItemHovered();
-    row.window->DrawList->AddCircleFilled(centre, handleRadius,
-                                          styleColour(hot ? ImGuiCol_ButtonHovered : ImGuiCol_Button),
-                                          circleSegments);
+    row.window->DrawList->AddCircleFilled(
+        centre, handleRadius, styleColour(hot ? ImGuiCol_ButtonHovered : ImGuiCol_Button),
+        circleSegments);
 }
 
 // Dear ImGui 1.86 refuses an invisible button of zero size and turns a
 // negative one into a button reaching to the column's edge; a bar shorter
 // than the two handles is therefore given no button at all (it cannot be
 // grabbed, as a zero-width one could not be).
-void bar(const RowGeometry& row, float* values, RowFlags& flags) {
+void bar(TimelineState& state, const RowGeometry& row, float* values, RowFlags& flags) {
     const ImVec2 barMin(
         row.origin.x + valueOffset(values[0], row.columnWidth, row.maxValue) + barInset,
         row.origin.y + barOffsetY);
@@ -122,21 +147,13 @@ void bar(const RowGeometry& row, float* values, RowFlags& flags) {
         ImGui::InvisibleButton("##bar", barMax - barMin);
         active = ImGui::IsItemActive();
         hot = active || ImGui::IsItemHovered();
+        if (followDrag(state, row, RangeGrip::Whole, values)) flags.changed = true;
     }
-    if ((active && row.dragging) || flags.moveBoth) {
-        const float delta = ImGui::GetIO().MouseDelta.x / row.columnWidth * row.maxValue;
-        values[0] += delta;
-        values[1] += delta;
-        flags.hovered = true;
-        flags.changed = true;
-    } else if (hot) {
-        flags.hovered = true;
-    }
+    if (hot) flags.hovered = true;
     ImGui::PopID();
     ImGui::SetCursorScreenPos(row.origin + ImVec2(0.0f, ImGui::GetTextLineHeightWithSpacing()));
-    row.window->DrawList->AddRectFilled(barMin, barMax,
-                                        styleColour(hot ? ImGuiCol_ButtonHovered : ImGuiCol_Button),
-                                        0.0f, ImDrawFlags_RoundCornersAll);
+    row.window->DrawList->AddRectFilled(barMin, barMax, barColour(row, hot), 0.0f,
+                                        ImDrawFlags_RoundCornersAll);
 }
 
 // The label cell runs from the row's start to the column separator, one text
@@ -150,9 +167,14 @@ void noteLabelHover(TimelineState& state, ImVec2 labelMin) {
 
 }  // namespace
 
+// The green of the scale's played part, lighter: the row that plays.
+ImU32 timelineMarkedColour() { return IM_COL32(90, 210, 120, 255); }
+
 bool timelineBegin(TimelineState& state, const char* id, float maxValue, int visibleRows,
                    int rowCount) {
+    const RangeDrag drag = state.drag;
     state = TimelineState();
+    state.drag = drag;
     if (visibleRows <= 0) visibleRows = defaultVisibleRows;
     const float rowHeight = ImGui::GetTextLineHeightWithSpacing();
     const bool result = ImGui::BeginChild(id, ImVec2(0.0f, visibleRows * rowHeight), false, 0);
@@ -174,7 +196,8 @@ bool timelineBegin(TimelineState& state, const char* id, float maxValue, int vis
     return result;
 }
 
-bool timelineRow(TimelineState& state, const char* label, float* values, bool keepRange) {
+bool timelineRow(TimelineState& state, const char* label, float* values, bool keepRange,
+                 bool marked) {
     state.currentRow += 1;
     state.labelHovered = false;
     if (state.rowCount > 0 &&
@@ -184,7 +207,9 @@ bool timelineRow(TimelineState& state, const char* label, float* values, bool ke
     char shown[labelBufferSize];
     boundedLabel(label, shown);
     const ImVec2 labelMin = ImGui::GetCursorScreenPos();
+    if (marked) ImGui::PushStyleColor(ImGuiCol_Text, timelineMarkedColour());
     ImGui::TextUnformatted(shown);
+    if (marked) ImGui::PopStyleColor();
     noteLabelHover(state, labelMin);
     ImGui::NextColumn();
 
@@ -196,14 +221,14 @@ bool timelineRow(TimelineState& state, const char* label, float* values, bool ke
                             ImGui::GetColumnOffset(1) - handleRadius,
                         row.window->DC.CursorPos.y);
     row.dragging = ImGui::IsMouseDragging(0, -1.0f);
+    row.marked = marked;
 
     RowFlags flags;
     ImGui::PushID(state.currentRow);
-    handle(row, values, 0, keepRange, flags);
-    handle(row, values, 1, keepRange, flags);
-    bar(row, values, flags);
+    handle(state, row, values, 0, keepRange, flags);
+    handle(state, row, values, 1, keepRange, flags);
+    bar(state, row, values, flags);
     ImGui::PopID();
-    normaliseRange(values, state.maxValue);
     if (flags.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeAll);
     ImGui::NextColumn();
     return flags.changed;

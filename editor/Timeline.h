@@ -8,9 +8,12 @@
 // is given the same state, which its owner keeps.
 #pragma once
 #include <imgui.h>
+#include "editor/TimelineRange.h"
 
-// The timeline under construction, from timelineBegin to timelineEnd.
+// The timeline under construction, from timelineBegin to timelineEnd, and the
+// drag under way, which lasts across frames.
 struct TimelineState {
+    RangeDrag drag;
     float maxValue = 0.0f;
     int rowCount = 0;
     int firstVisibleRow = 0;
@@ -26,10 +29,16 @@ bool timelineBegin(TimelineState& state, const char* id, float maxValue, int vis
                    int rowCount);
 
 // One row. values holds start then end and may be changed by a drag; with
-// keepRange set, a handle drag moves the whole range. True when a drag changed
-// the values this frame. Each row is its own widget whatever its label: a drag
-// moves that row only.
-bool timelineRow(TimelineState& state, const char* label, float* values, bool keepRange);
+// keepRange set, a handle drag moves the whole range. A drag puts the values
+// on whole numbers of the scale, worked out from where it began
+// (editor/TimelineRange.h). True when a drag changed the values this frame.
+// Each row is its own widget whatever its label: a drag moves that row only.
+// A marked row has its name and bar (not its handles) in the marked colour.
+bool timelineRow(TimelineState& state, const char* label, float* values, bool keepRange,
+                 bool marked = false);
+
+// The colour of a marked row.
+ImU32 timelineMarkedColour();
 
 // Whether the label cell of the row last given to timelineRow (the whole name
 // column on that line, so an empty label can be reached too) was clicked with

@@ -6,9 +6,8 @@ Xvfb (relative moves for drags, keys held for a tenth of a second).
 
 Layout of the default font and style: 7 pixels per character, frames 19
 high, items 8 apart across and 4 down, window padding 8, title bar 19.
-The frame-rate text is always 46 characters wide below 1000 frames per
-second ("%.3f ms" and "%.1f FPS" trade digits), so the switches after it
-stay put."""
+The switches open the row; the frame rate follows them, so they stay put
+whatever it reads."""
 import time
 
 from harness import check
@@ -56,10 +55,16 @@ def switch_box(index):
     """Centre of the checkbox square of switch 0 "Shader Editor", 1 "Viewport",
     2 "Effect Manager", 3 "Texture Manager", 4 "Demo Window"."""
     labels = ["Shader Editor", "Viewport", "Effect Manager", "Texture Manager"]
-    x = MAIN_X + 8 + 46 * 7 + 8
+    x = MAIN_X + 8
     for label in labels[:index]:
         x += 19 + 4 + len(label) * 7 + 8
     return x + 9, SWITCH_ROW_Y
+
+
+def frame_rate_text():
+    """A point on the frame rate, plain text after the five switches: a click
+    there edits nothing."""
+    return MAIN_X + 8 + 582 + 10, SWITCH_ROW_Y
 
 
 def slider_x(beat):

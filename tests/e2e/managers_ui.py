@@ -76,7 +76,7 @@ class Editor:
 
     def switch(self, index):
         """Ticks switch 2 "Effect Manager" or 3 "Texture Manager"."""
-        x = 8 + 46 * 7 + 8
+        x = 8
         for label in ["Shader Editor", "Viewport", "Effect Manager"][:index]:
             x += 19 + 4 + len(label) * 7 + 8
         self.click(x + 9, self.SWITCH_ROW_Y)

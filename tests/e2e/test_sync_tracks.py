@@ -10,7 +10,7 @@ import os
 import time
 
 from docfile import single_shader_document
-from editor_ui import (FILE_ROW_Y, MAIN_X, SLIDER_LEFT, SLIDER_WIDTH, SWITCH_ROW_Y, TRANSPORT_Y,
+from editor_ui import (FILE_ROW_Y, frame_rate_text, MAIN_X, SLIDER_LEFT, SLIDER_WIDTH, SWITCH_ROW_Y, TRANSPORT_Y,
                        button_after_field, click, hold_key, imgui_ini, menu_bar_entry,
                        viewport_image_centre)
 from harness import Session, check, run
@@ -38,7 +38,7 @@ ROWS_TOP = SYNC_Y + 19 + 8 + 23 * 3 + 8
 ROW_HEIGHT = 34
 FIRST_NAME_CELL = (LEFT + 8 + 30, ROWS_TOP + ROW_HEIGHT // 2)
 MARKER_COLOURS = [(230, 179, 0), (255, 153, 0)]  # the style's histogram colours
-FRAME_RATE_TEXT = (MAIN_X + 60, SWITCH_ROW_Y)    # plain text: a click there edits nothing
+FRAME_RATE_TEXT = frame_rate_text()    # plain text: a click there edits nothing
 PAUSE = (SLIDER_LEFT + SLIDER_WIDTH + 8 + 10, TRANSPORT_Y)
 
 

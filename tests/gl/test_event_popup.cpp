@@ -1,8 +1,10 @@
 // The timeline panel's event tools driven like a person would, through a
 // Dear ImGui context with no back-end: "New event" at the current beat, the
-// popup a right click on a row's name opens (effect, name, "Delete event"),
-// that it acts on the row clicked even when rows share a name or the rows
-// are scrolled, that it closes when its event leaves the document, and that
+// popup a right click on a row's name opens (name, effect, start and end,
+// "Delete event"), that it acts on the row clicked even when rows share a
+// name or the rows are scrolled, that a double click in the effect list never
+// deletes, that a start and end that make no range are refused with the
+// reason shown, that it closes when its event leaves the document, and that
 // a new event survives the document file.
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -78,7 +80,7 @@ protected:
     }
     // Where a click lands on nothing when no popup is open.
     static ImVec2 nowhere() { return ImVec2(-100, -100); }
-    // Line k of the event popup: 0 name, 1 effect, 2 "Delete event".
+    // Line k of the event popup: 0 name, 1 effect, 2 start, 3 end.
     static ImVec2 popupLine(int k) {
         ImGuiWindow* popup = topPopup();
         if (!popup) return nowhere();
@@ -87,6 +89,15 @@ protected:
         return ImVec2(popup->Pos.x + style.WindowPadding.x + 20,
                       popup->Pos.y + style.WindowPadding.y + k * (frame + style.ItemSpacing.y) +
                           frame / 2);
+    }
+    // "Delete event", the popup's last line.
+    static ImVec2 deleteButton() {
+        ImGuiWindow* popup = topPopup();
+        if (!popup) return nowhere();
+        const ImGuiStyle& style = ImGui::GetStyle();
+        return ImVec2(popup->Pos.x + style.WindowPadding.x + 20,
+                      popup->Pos.y + popup->Size.y - style.WindowPadding.y -
+                          ImGui::GetFrameHeight() / 2);
     }
     // Entry j of the open effect list: 0 "<none>", then the document's effects.
     static ImVec2 listEntry(int j) {
@@ -116,6 +127,48 @@ protected:
         clickPopupLine(1);
         gui.click(listEntry(j), panelWindow);
         frames();
+    }
+    // Frames past a double click's time, so the next click is a click of its own.
+    void waitPastDoubleClick() {
+        frames(int(ImGui::GetIO().MouseDoubleClickTime / ImGui::GetIO().DeltaTime) + 1);
+    }
+    // Waits out the double-click time after the effect list, then deletes.
+    void clickDelete() {
+        waitPastDoubleClick();
+        gui.click(deleteButton(), panelWindow);
+        frames();
+    }
+    // Double-click on a beat field (which turns it into a text field),
+    // replace its text and press Enter.
+    void typeBeat(int k, const std::string& text) {
+        waitPastDoubleClick();
+        gui.click(popupLine(k), panelWindow);
+        gui.click(popupLine(k), panelWindow);
+        gui.pressKey(ImGuiKey_A, panelWindow, true);
+        gui.type(text, panelWindow);
+        gui.pressKey(ImGuiKey_Enter, panelWindow);
+        frames();
+    }
+    // The text the panel and its popup draw in one frame.
+    std::string shownText() {
+        std::string captured;
+        ImGuiIO& io = ImGui::GetIO();
+        io.ClipboardUserData = &captured;
+        io.SetClipboardTextFn = [](void* user, const char* text) {
+            *static_cast<std::string*>(user) += text;
+        };
+        // Logging ends with the first window that is not a child: the popup.
+        gui.frame([this] {
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::SetNextWindowSize(ImVec2(1000, 400));
+            ImGui::Begin("Panel");
+            ImGui::LogToClipboard();
+            drawTimelinePanel(testSession(), editor, currentBeat);
+            ImGui::LogFinish();
+            ImGui::End();
+        });
+        io.SetClipboardTextFn = nullptr;
+        return captured;
     }
 };
 
@@ -156,12 +209,88 @@ TEST_F(EventTools, AssigningAnEffectMakesItPlay) {
     EXPECT_EQ(demo.effectAt(8.0f), nullptr);
 }
 
+// The effect list opens over the popup's lower lines. The second click of a
+// double click on any of its entries lands after the list closed, wherever
+// that is: it must never delete the event.
+TEST_F(EventTools, ADoubleClickInTheEffectListNeverDeletes) {
+    for (int i = 0; i < 8; ++i) addEffect("effect " + std::to_string(i));
+    Event* event = addEvent("kept", 0.0f, 16.0f);
+    for (int j = 0; j <= 8; ++j) {
+        rightClickRow(0);
+        clickPopupLine(1);
+        const ImVec2 entry = listEntry(j);
+        gui.click(entry, panelWindow);
+        gui.click(entry, panelWindow);
+        frames();
+        ASSERT_EQ(demo.events.pointers(), std::vector<Event*>{event}) << "entry " << j;
+        dismissPopup();
+    }
+}
+
+// Start and end typed or dragged: each field's edit is one undo step however
+// many frames it takes, and a range that is none (end at or before the start,
+// a beat off the scale) is refused, the event unchanged and the reason shown.
+TEST_F(EventTools, StartAndEndAreTypedOrDraggedAndNonsenseIsRefused) {
+    Playback playback;
+    UndoHistory& history = editor.forDocument().edits.history;
+    Event* event = addEvent("placed", 4.0f, 20.0f);
+    // Sealed as the editor seals: at the end of a frame where nothing is active.
+    const std::function<void()> sealing = [&] {
+        panelWindow();
+        if (!ImGui::IsAnyItemActive()) history.seal();
+    };
+    rightClickRow(0);
+    typeBeat(2, "0");
+    typeBeat(3, "32");
+    EXPECT_EQ(event->start, 0.0f);
+    EXPECT_EQ(event->end, 32.0f);
+    // Dragged right by 40 pixels, a frame at a time, at a quarter beat each.
+    waitPastDoubleClick();
+    gui.drag(popupLine(3), ImVec2(popupLine(3).x + 40, popupLine(3).y), 8, sealing);
+    gui.frames(2, sealing);
+    EXPECT_GT(event->end, 32.0f);
+    EXPECT_LE(event->end, 42.0f);
+    EXPECT_EQ(history.undoCount(), 3u);
+
+    const struct {
+        int field;
+        const char* text;
+        const char* reason;
+    } refused[] = {
+        {3, "0", "must come after the start"},
+        {2, "50", "must come after the start"},
+        {2, "-1", "between beat 0 and beat 528"},
+        {3, "600", "between beat 0 and beat 528"},
+    };
+    const float dragged = event->end;
+    for (const auto& r : refused) {
+        typeBeat(r.field, r.text);
+        EXPECT_EQ(event->start, 0.0f) << r.text;
+        EXPECT_EQ(event->end, dragged) << r.text;
+        EXPECT_NE(shownText().find(r.reason), std::string::npos) << r.text;
+        ASSERT_NE(topPopup(), nullptr);
+    }
+    EXPECT_EQ(history.undoCount(), 3u);
+    typeBeat(3, "48");
+    EXPECT_EQ(event->end, 48.0f);
+    EXPECT_EQ(shownText().find("Not changed"), std::string::npos) << "the reason stayed";
+
+    EXPECT_EQ(history.undoCount(), 4u);
+    const float undone[][2] = {{0, dragged}, {0, 32}, {0, 20}, {4, 20}};
+    for (const auto& range : undone) {
+        undoEdit(editor, testSession(), playback);
+        frames();
+        EXPECT_EQ(event->start, range[0]);
+        EXPECT_EQ(event->end, range[1]);
+    }
+}
+
 TEST_F(EventTools, DeleteRemovesTheClickedEventAmongEqualNames) {
     for (int victim = 0; victim < 2; ++victim) {
         Event* twins[] = {addEvent("twin", 0.0f, 16.0f), addEvent("twin", 32.0f, 48.0f)};
         Event* other = addEvent("other", 64.0f, 80.0f);
         rightClickRow(victim);
-        clickPopupLine(2);
+        clickDelete();
         const std::vector<Event*> left = {twins[1 - victim], other};
         EXPECT_EQ(demo.events.pointers(), left) << "victim " << victim;
         EXPECT_EQ(topPopup(), nullptr) << "the popup stayed open after Delete";
@@ -182,7 +311,7 @@ TEST_F(EventTools, TheRightClickFindsTheRowUnderItInAScrolledTimeline) {
         ASSERT_NEAR(timelineChild()->Scroll.y, 5.5f * rowHeight, 1.0f);  // scrolls whole pixels
         Event* clicked = demo.events[row];
         rightClickRow(row);
-        clickPopupLine(2);
+        clickDelete();
         EXPECT_EQ(std::count(demo.events.begin(), demo.events.end(), clicked), 0)
             << "row " << row << " was not the one deleted";
         demo.events.insert(demo.events.begin() + row, new Event("row", nullptr, 0.0f, 1.0f));
@@ -287,7 +416,7 @@ TEST_F(EventTools, EachChangeIsOneUndoStepAndDeleteComesBackAsTheSameEvent) {
     chooseEffect(1);
     ASSERT_EQ(event->effect, effect);
     if (!topPopup()) rightClickRow(0);
-    clickPopupLine(2);
+    clickDelete();
     ASSERT_EQ(demo.events.pointers(), std::vector<Event*>{other});
     EXPECT_EQ(history.undoCount(), 3u);
 

@@ -1,6 +1,6 @@
 // New events and membership by identity, without a GUI: where an event made
 // at a beat lands, and that one of two look-alike events is told from the
-// other.
+// other; and the rule for a range the event popup is given.
 #include <gtest/gtest.h>
 #include <cmath>
 #include <limits>
@@ -58,4 +58,29 @@ TEST(ContainsEvent, GoesByIdentityNotByEqualFields) {
     EXPECT_TRUE(containsEvent(current, twins[1]));
     EXPECT_FALSE(containsEvent(current, stale));
     EXPECT_FALSE(containsEvent(current, nullptr));
+}
+
+// What the event popup accepts for a start and end, and the reason it gives
+// for the rest (it is shown as the user typed it).
+TEST(EventRange, ARangeOnTheScaleWithTheEndAfterTheStart) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float start, end;
+        const char* reason;  // nullptr: accepted
+    } cases[] = {
+        {0, 32, nullptr},
+        {0.5f, 0.75f, nullptr},
+        {0, 528, nullptr},
+        {16, 16, "the end (beat 16) must come after the start (beat 16)"},
+        {32, 8, "the end (beat 8) must come after the start (beat 32)"},
+        {-1, 8, "the start must lie between beat 0 and beat 528"},
+        {0, 528.5f, "the end must lie between beat 0 and beat 528"},
+        {nan, 8, "the start must lie between beat 0 and beat 528"},
+        {0, nan, "the end must lie between beat 0 and beat 528"},
+        {0, inf, "the end must lie between beat 0 and beat 528"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(eventRangeProblem(c.start, c.end), c.reason ? c.reason : "")
+            << c.start << " to " << c.end;
 }

@@ -1,13 +1,16 @@
 // The timeline: its range arithmetic as a table, and the widget and panel
-// driven in a Dear ImGui context with no back-end (no GL): drags in whole
-// beats, the start handle past the end, clipping of rows outside the scroll
-// range, rows that share a label, names no GUI should choke on, and the
+// driven in a Dear ImGui context with no back-end (no GL): drags that keep
+// the handle under the mouse along any path of frames, ends that do not push
+// each other, clipping of rows outside the scroll range, rows that share a
+// label, the row that plays marked, names no GUI should choke on, and the
 // spacing of the scale's labels.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <limits>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 #include "tests/SessionDocument.h"
@@ -57,6 +60,42 @@ TEST(TimelineRange, TruncationTowardZero) {
     EXPECT_TRUE(std::isinf(truncateToWholeBeat(std::numeric_limits<float>::infinity())));
 }
 
+// One drag at a time from where it began, 2 pixels a beat on a 528-beat
+// scale: what is grabbed, the range at the press, and the mouse's movement.
+TEST(TimelineRange, DragFromWhereItBegan) {
+    const struct {
+        RangeGrip grip;
+        float start, end, pixels, wantStart, wantEnd;
+        const char* what;
+    } cases[] = {
+        {RangeGrip::Start, 16, 32, 9, 21, 32, "start: 20.5 rounds up"},
+        {RangeGrip::Start, 16, 32, 8.8f, 20, 32, "start: 20.4 rounds down"},
+        {RangeGrip::End, 16, 32, -5, 16, 30, "end: 29.5 rounds up"},
+        {RangeGrip::Start, 16, 32, -100, 0, 32, "start below 0 stops there; the end stays"},
+        {RangeGrip::Start, 16, 32, 100, 31, 32, "start past the end stops a beat short"},
+        {RangeGrip::End, 16, 32, -100, 16, 17, "end before the start stops a beat after"},
+        {RangeGrip::End, 500, 520, 100, 500, 528, "end past the scale stops there; the start stays"},
+        {RangeGrip::Whole, 16, 32, 41, 37, 53, "whole: 20.5 beats round to 21"},
+        {RangeGrip::Whole, 500, 520, 100, 508, 528, "whole past the scale: shifted back, length kept"},
+        {RangeGrip::Whole, 8, 24, -100, 0, 16, "whole before 0: shifted back, length kept"},
+        {RangeGrip::Whole, 12.25f, 40.25f, 20, 22, 50, "whole: a fractional start lands on a beat"},
+        {RangeGrip::Start, 40, 40, 20, 40, 40, "an empty range's start does not move right"},
+        {RangeGrip::Start, 40, 40, -20, 30, 40, "nor its end left, but the start moves left"},
+        {RangeGrip::Start, 40, 20, 4, 22, 40, "a reversed range is put in order first"},
+    };
+    for (const auto& c : cases) {
+        RangeDrag drag;
+        drag.grip = c.grip;
+        drag.from[0] = c.start;
+        drag.from[1] = c.end;
+        drag.mouseX = 300;
+        float out[2];
+        draggedRange(drag, 300 + c.pixels, 2.0f, 528.0f, out);
+        EXPECT_EQ(out[0], c.wantStart) << c.what;
+        EXPECT_EQ(out[1], c.wantEnd) << c.what;
+    }
+}
+
 // 33 labels, the widest "512.00" (42 pixels in the default font), 8 apart.
 TEST(TimelineLabels, StrideKeepsShownLabelsApartAtAnyWidth) {
     const struct {
@@ -93,20 +132,21 @@ protected:
     }
 
     // Dear ImGui floors the mouse position, so drags move by whole pixels:
-    // press at from, then steps frames of dx pixels each, then release.
-    void drag(ImVec2 from, float dx, int steps) {
+    // press at from, then one frame per move of the mouse, then release.
+    void drag(ImVec2 from, const std::vector<float>& moves) {
         from = ImVec2(std::round(from.x), std::round(from.y));
         auto body = [&] { panel(); };
         gui.moveMouse(from, body);
         ImGui::GetIO().MouseDown[0] = true;
         gui.frame(body);
-        for (int i = 1; i <= steps; ++i) {
-            ImGui::GetIO().MousePos = ImVec2(from.x + dx * i, from.y);
+        for (float move : moves) {
+            ImGui::GetIO().MousePos.x += move;
             gui.frame(body);
         }
         ImGui::GetIO().MouseDown[0] = false;
         gui.frame(body);
     }
+    void drag(ImVec2 from, float dx) { drag(from, std::vector<float>{dx}); }
 
     static void host(const std::function<void()>& contents) {
         ImGui::SetNextWindowPos(ImVec2(0, 0));
@@ -170,54 +210,40 @@ protected:
 
 }  // namespace
 
-// Each frame of a drag adds the mouse's movement in beats and then cuts both
-// ends to whole beats: rightward steps of about 10.5 beats move by 10,
-// leftward ones by 11.
-TEST_F(TimelinePanel, DragsMoveEventsByWholeBeats) {
+// Mouse paths as a person makes them, one frame per move: the grabbed handle
+// (or bar) ends where the mouse's whole movement takes it, rounded once, however
+// the movement was split into frames. A drag that only moves the start never
+// moves the end, and the other way round.
+TEST_F(TimelinePanel, DragsKeepTheHandleUnderTheMouse) {
+    const std::vector<float> slow(20, 1.0f), small(4, 3.0f), fast = {264.0f},
+                             backAndForth = {40, -90, 25, 60, -3, -3, 11},
+                             leftPastZero = {-20, -60, -80, -100};
     const struct {
-        float start, end;
-        int handle;  // 0 start, 1 end, 2 bar
-        float beatsPerStep;
-        int steps;
-        float wantStart, wantEnd;
+        int grip;  // 0 start, 1 end, 2 bar
+        const std::vector<float>& moves;
         const char* what;
     } cases[] = {
-        {16, 32, 2, 10.5f, 3, 46, 62, "bar right, three frames"},
-        {16, 32, 2, -10.5f, 1, 5, 21, "bar left, one frame"},
-        {12.25f, 40.25f, 2, 10.25f, 1, 22, 50, "fractional ends cut on the first frame"},
-        {16, 32, 1, 20.5f, 1, 16, 52, "end handle right"},
-        {16, 32, 0, 40.5f, 1, 32, 56, "start handle past the end: swapped"},
-        {500, 520, 2, 30.5f, 1, 508, 528, "bar past 528: shifted left"},
-        {8, 24, 2, -30.5f, 1, 0, 16, "bar past 0: shifted right"},
-        {-10, 600, 2, 10.5f, 1, 0, 610, "longer than the scale: 0 to its length"},
+        {0, slow, "20 moves of 1 pixel"},      {1, slow, "20 moves of 1 pixel"},
+        {2, slow, "20 moves of 1 pixel"},      {0, small, "4 moves of 3 pixels"},
+        {1, fast, "a 264-pixel move"},         {2, fast, "a 264-pixel move"},
+        {0, backAndForth, "back and forth"},   {2, backAndForth, "back and forth"},
+        {0, leftPastZero, "start past 0"},
     };
     for (const auto& c : cases) {
-        Event* event = add("moved", c.start, c.end);
+        Event* event = add("moved", 100, 140);
         const Geometry g = geometry();
-        const float grabBeat = c.handle == 2 ? (event->start + event->end) / 2
-                                             : (c.handle == 0 ? event->start : event->end);
-        drag(ImVec2(g.beatX(grabBeat), g.rowY(0)), g.pixels(c.beatsPerStep), c.steps);
-        EXPECT_EQ(event->start, c.wantStart) << c.what;
-        EXPECT_EQ(event->end, c.wantEnd) << c.what;
+        const float pixelsPerBeat = g.columnWidth / maxBeat;
+        const float grabBeat = c.grip == 2 ? 120 : (c.grip == 0 ? 100 : 140);
+        float total = 0;
+        for (float move : c.moves) total += move;
+        drag(ImVec2(g.beatX(grabBeat), g.rowY(0)), c.moves);
+        const float moved = std::round(grabBeat + total / pixelsPerBeat) - grabBeat;
+        const float wantStart = c.grip == 1 ? 100 : std::max(0.0f, 100 + moved);
+        const float wantEnd = c.grip == 0 ? 140 : (c.grip == 1 ? 140 + moved : wantStart + 40);
+        EXPECT_EQ(event->start, wantStart) << c.what << ", grip " << c.grip;
+        EXPECT_EQ(event->end, wantEnd) << c.what << ", grip " << c.grip;
         demo.events.clear();
     }
-}
-
-// Less than one beat's worth of pixels per frame to the right does not move
-// the event; to the left it moves by at least one beat per frame.
-TEST_F(TimelinePanel, SlowDragsFollowTheTruncation) {
-    Event* event = add("slow", 100, 116);
-    const Geometry g = geometry();
-    const int steps = 24;
-    ASSERT_LT(maxBeat / g.columnWidth, 1.0f) << "one pixel must be less than a beat";
-    drag(ImVec2(g.beatX(108), g.rowY(0)), 1.0f, steps);
-    EXPECT_EQ(event->start, 100.0f);
-    EXPECT_EQ(event->end, 116.0f);
-    // The first frames stay under Dear ImGui's drag threshold of 6 pixels;
-    // every later one moves the event by a whole beat.
-    drag(ImVec2(g.beatX(108), g.rowY(0)), -1.0f, steps);
-    EXPECT_EQ(event->start, 100.0f - (steps - 5));
-    EXPECT_EQ(event->end - event->start, 16.0f);
 }
 
 // Twins laid out so that the start handle of one and the bar of the other
@@ -227,10 +253,10 @@ TEST_F(TimelinePanel, RowsWithTheSameLabelMoveApart) {
     Event* second = add("twin", 16, 32);
     Event* third = add("twin", 64, 96);
     const Geometry g = geometry();
-    drag(ImVec2(g.beatX(24), g.rowY(1)), g.pixels(20.5f), 1);
+    drag(ImVec2(g.beatX(24), g.rowY(1)), g.pixels(20));
     EXPECT_EQ(second->start, 36.0f);
     EXPECT_EQ(second->end, 52.0f);
-    drag(ImVec2(g.beatX(16), g.rowY(0)), g.pixels(4.5f), 1);
+    drag(ImVec2(g.beatX(16), g.rowY(0)), g.pixels(4));
     EXPECT_EQ(first->start, 20.0f);
     EXPECT_EQ(first->end, 32.0f);
     EXPECT_EQ(second->start, 36.0f);
@@ -287,7 +313,7 @@ TEST_F(TimelinePanel, HiddenRowsDoNotRespondAndScrolledRowsDo) {
     });
     gui.frames(2, [&] { panel(); });
     // Row 20 now sits where row 0 was drawn.
-    drag(ImVec2(top.beatX(24), top.rowY(0)), top.pixels(20.5f), 1);
+    drag(ImVec2(top.beatX(24), top.rowY(0)), top.pixels(20));
     EXPECT_EQ(demo.events[20]->start, 36.0f);
     EXPECT_EQ(demo.events[0]->start, 16.0f);
 }
@@ -307,15 +333,53 @@ TEST_F(TimelinePanel, AwkwardDocumentsDrawWithoutAborting) {
     const Geometry g = geometry();
     for (int row = 0; row < 7; ++row) {
         const float beat = row == 1 ? 40 : 300;
-        drag(ImVec2(g.beatX(beat), g.rowY(row)), g.pixels(10.5f), 1);
+        drag(ImVec2(g.beatX(beat), g.rowY(row)), g.pixels(-10));
     }
-    // The zero-length row was grabbed by its start handle, moved past its
-    // end and swapped; the other empty name is a row of its own.
+    // The zero-length row was grabbed by its start handle and moved left,
+    // its end staying; the other empty name is a row of its own.
     EXPECT_EQ(demo.events[0]->start, 16.0f);
     EXPECT_EQ(demo.events[0]->end, 32.0f);
-    EXPECT_EQ(demo.events[1]->start, 40.0f);
-    EXPECT_EQ(demo.events[1]->end, 50.0f);
+    EXPECT_EQ(demo.events[1]->start, 30.0f);
+    EXPECT_EQ(demo.events[1]->end, 40.0f);
     EXPECT_EQ(demo.events[2]->name.size(), size_t(1) << 20);
+}
+
+// Where events overlap, the first in the document's order plays: its row is
+// drawn in the marked colour (and no other is), and the line under the scale
+// names it by row, the way the rows are numbered on screen.
+TEST_F(TimelinePanel, TheRowThatPlaysIsMarked) {
+    add("a", 0, 32);
+    add("b", 16, 48);
+    add("c", 40, 64);
+    const struct {
+        float beat;
+        int row;  // -1: nothing plays
+        const char* line;
+    } cases[] = {
+        {20, 0, "Now: row 1 \"a\""},
+        {40, 1, "Now: row 2 \"b\""},
+        {50, 2, "Now: row 3 \"c\""},
+        {64, -1, "Now: nothing"},
+    };
+    const Geometry g = geometry();
+    for (const auto& c : cases) {
+        currentBeat = c.beat;
+        std::string text;
+        gui.frames(2, [&] {
+            host([&] {
+                ImGui::LogToBuffer();
+                drawTimelinePanel(testSession(), editor, currentBeat);
+                text = GImGui->LogBuffer.c_str();
+                ImGui::LogFinish();
+            });
+        });
+        std::set<int> marked;
+        for (const ImDrawVert& vertex : timelineChild()->DrawList->VtxBuffer)
+            if (vertex.col == timelineMarkedColour())
+                marked.insert(int(std::floor((vertex.pos.y - g.firstRowTop) / g.rowHeight)));
+        EXPECT_EQ(marked, c.row < 0 ? std::set<int>() : std::set<int>{c.row}) << c.beat;
+        EXPECT_NE(text.find(c.line), std::string::npos) << c.beat << ": " << text;
+    }
 }
 
 TEST_F(TimelinePanel, EmptyDocumentStillDrawsGridAndRibbon) {
