@@ -14,17 +14,15 @@
 #include <cstring>
 #include <new>
 #include "document/Demo.h"
+#include "document/Sections.h"
 
 namespace {
 struct Hasher {
-    DocumentFingerprint print{0, 14695981039346656037ull};
+    DocumentFingerprint print{0, hashStart};
 };
 
 void hashInto(DocumentFingerprint& print, const char* bytes, size_t size) {
-    for (size_t i = 0; i < size; ++i) {
-        print.hash ^= static_cast<unsigned char>(bytes[i]);
-        print.hash *= 1099511628211ull;
-    }
+    print.hash = hashBytes(print.hash, bytes, size);
     print.size += size;
 }
 
@@ -285,7 +283,7 @@ std::string userRecoveryDirectory(const char* xdgStateHome, const char* home) {
 }
 
 std::string userRecoveryStem(const std::string& absoluteDocumentPath) {
-    DocumentFingerprint print{0, 14695981039346656037ull};
+    DocumentFingerprint print{0, hashStart};
     hashInto(print, absoluteDocumentPath.data(), absoluteDocumentPath.size());
     char hash[24];
     std::snprintf(hash, sizeof hash, "-%016llx", static_cast<unsigned long long>(print.hash));

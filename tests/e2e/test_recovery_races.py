@@ -3,11 +3,12 @@
 With content.dat.recovery a symlink to a file of the user's (older than the
 document, so its name would be free for a copy), an edit and Esc leave that
 file and the link as they were and keep the work in content.dat.recovery-2,
-named in the one line; the next start offers only that copy.
+named in the one line. The next start names only that copy, not a symlink
+at the first name (here to a file newer than the document).
 
 Two runs on one document, each with its own edit, sent SIGTERM at the same
 moment: each names its own copy, and both copies are there, each holding
-its run's work. A later start names only the copies, not the symlink."""
+its run's work."""
 import os
 import shutil
 import signal
