@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <unistd.h>
 #include "app/BeatClock.h"
@@ -240,6 +241,19 @@ void runFrame(Player& player, KeyHold& keyHold) {
     SDL_Delay(2);
 }
 
+// False when memory ran out where nothing could be refused (reading a
+// document or an image refuses it on its own): the run then ends as a quit
+// does, the unsaved work kept first.
+bool runFrames(Player& player, KeyHold& keyHold) {
+    try {
+        while (!quitRequested) runFrame(player, keyHold);
+        return true;
+    } catch (const std::bad_alloc&) {
+        std::printf("Not enough memory to go on: the program ends, unsaved changes first\n");
+        return false;
+    }
+}
+
 void shutdown(Player& player) {
     SDL_DelEventWatch(onAppEvent, nullptr);
     // The document's GL objects go while their context is still there.
@@ -289,13 +303,13 @@ int main(int argc, char** argv) {
     SDL_ShowCursor(0);
 
     KeyHold keyHold;
-    while (!quitRequested) runFrame(player, keyHold);
-    // Esc, the close box, SIGTERM, SIGINT, SIGHUP and the end of the run all
-    // come here: a running export is stopped, and work not yet saved is kept
-    // in a recovery copy before anything goes.
+    const bool ranOut = !runFrames(player, keyHold);
+    // Esc, the close box, SIGTERM, SIGINT, SIGHUP, the end of the run and
+    // memory running out all come here: a running export is stopped, and
+    // work not yet saved is kept in a recovery copy before anything goes.
     stopExportDemo(player.editor);
-    // Status 1 only when unsaved work could be kept nowhere.
+    // Status 1 when memory ran out or unsaved work could be kept nowhere.
     const bool kept = keepUnsavedWork(player.session);
     shutdown(player);
-    std::exit(kept ? 0 : 1);
+    std::exit(kept && !ranOut ? 0 : 1);
 }

@@ -8,6 +8,7 @@
 #include "document/Effect.h"
 #include "document/Event.h"
 #include "document/OwningList.h"
+#include "document/Sections.h"
 #include "document/ShaderProgram.h"
 #include "document/SyncTrack.h"
 #include "document/Texture.h"
@@ -23,6 +24,10 @@ struct Demo : IWritable {
     // Shared with the playback, which reads the bytes while they play, so a
     // replaced track or document never frees music that is still mixed.
     std::shared_ptr<ByteBuffer> music;
+    // The sections of the file it was read from, with what this version does
+    // not read of them, which Save writes back while they are not stale
+    // (document/Sections.h).
+    KeptSections kept;
 
     Demo() = default;
     Demo(const Demo&) = delete;
@@ -38,5 +43,6 @@ struct Demo : IWritable {
     void write(FILE* file) override;
 
 private:
-    void writeSections(FILE* file) const;
+    void writeRecord(FILE* file);
+    void writeSections(FILE* file);
 };

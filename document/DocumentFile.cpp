@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include "document/ByteBuffer.h"
 #include "document/Demo.h"
 #include "document/Files.h"
@@ -42,7 +43,12 @@ void report(const char* action, const char* fileName, const std::string& why, st
 
 // Reads and parses what the stream holds; false with the reason.
 bool parseStream(FILE* file, ParsedDocument& out, std::string& why) {
-    const std::vector<unsigned char> bytes = readStream(file);
+    std::vector<unsigned char> bytes;
+    try {
+        bytes = readStream(file);
+    } catch (const std::bad_alloc&) {
+        return why = "not enough memory for the file's bytes", false;
+    }
     if (std::ferror(file)) return why = "the file could not be read to its end", false;
     return parseDocument(bytes.data(), bytes.size(), out, why);
 }
@@ -135,6 +141,7 @@ std::unique_ptr<Demo> buildDocument(const ParsedDocument& parsed) {
     for (const StoredTrack& record : parsed.tracks)
         demo->tracks.insert(demo->tracks.size(), std::make_unique<SyncTrack>(record.name))
             ->setKeys(record.keys);
+    demo->kept = parsed.kept;
 
     auto effectAt = [&](size_t index) {
         return index == ParsedDocument::noObject ? nullptr : demo->effects[index];

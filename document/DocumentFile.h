@@ -86,6 +86,9 @@ struct ParsedDocument {
     std::vector<StoredTrack> tracks;
     // The texture inputs that take the music, by effect record and position.
     std::vector<MusicInputEntry> musicInputs;
+    // Every section read, with what this version does not read of them, to
+    // be written back (document/Sections.h).
+    KeptSections kept;
     // Where what was read ends: the record, and the sections when the bytes
     // after it start with their signature; other trailing bytes are ignored.
     size_t documentSize = 0;

@@ -3,8 +3,10 @@
 // allocation for a count or length that the rest of the bytes cannot fill, so
 // the fuzz target links just this file and the encodings. Also the parsed
 // image's own encoding, its exact inverse.
-#include <map>
 #include <algorithm>
+#include <cstdint>
+#include <map>
+#include <new>
 #include "document/DocumentFile.h"
 #include "document/Encoding.h"
 #include "document/RecordLayout.h"
@@ -117,52 +119,94 @@ void resolveReferences(ParsedDocument& parsed) {
     }
 }
 
+// The part of a known section this version read, for the hash of what it
+// understood.
+struct ReadPart {
+    SectionTag tag;
+    const unsigned char* bytes;
+    size_t size;
+};
+
+// Kept to be written back: an unknown section whole, a known one's tail.
+void keepSection(const Section& section, size_t read, ParsedDocument& out,
+                 std::vector<ReadPart>& parts) {
+    KeptSection kept;
+    kept.tag = section.tag;
+    kept.version = section.version;
+    kept.known = read != SIZE_MAX;
+    const size_t from = kept.known ? read : 0;
+    kept.bytes.assign(section.body + from, section.body + section.length);
+    // Only a later version's tail is ever judged by it.
+    if (kept.known && section.version != 1) kept.readPart = hashBytes(hashStart, section.body, read);
+    if (kept.known) parts.push_back(ReadPart{section.tag, section.body, read});
+    out.kept.sections.push_back(std::move(kept));
+}
+
 // A "SYNC" or "MUSC" section into out, each read once; a section of a tag
-// this reader does not know is a later writer's and is passed over. A
+// this reader does not know is a later writer's, passed over and kept. A
 // failure's reason names its own context, so the context is cleared.
-bool readSectionBody(const Section& section, ParsedDocument& out, std::vector<SectionTag>& seen,
+bool readSectionBody(const Section& section, ParsedDocument& out, std::vector<ReadPart>& parts,
                      Reader& in, std::string& context) {
     const bool tracks = section.tag == syncTracksTag;
     const bool music = section.tag == musicInputsTag;
-    if (!tracks && !music) return true;
+    if (!tracks && !music) return keepSection(section, SIZE_MAX, out, parts), true;
     std::string reason = std::string(tracks ? "sync tracks" : "music inputs") +
                          ": a second section of them";
-    const bool again = std::find(seen.begin(), seen.end(), section.tag) != seen.end();
-    seen.push_back(section.tag);
-    if (!again && tracks && readSyncTracksSection(section, out.tracks, reason)) return true;
+    const bool again = std::any_of(parts.begin(), parts.end(),
+                                   [&](const ReadPart& part) { return part.tag == section.tag; });
+    size_t read = 0;
+    bool ok = false;
+    if (!again && tracks) ok = readSyncTracksSection(section, out.tracks, reason, &read);
     if (!again && music) {
         StoredTextureInputs effects;
         for (const ParsedDocument::Effect& effect : out.effects)
             effects.push_back(effect.textureInputs);
-        if (readMusicInputsSection(section, effects, out.musicInputs, reason)) return true;
+        ok = readMusicInputsSection(section, effects, out.musicInputs, reason, &read);
     }
+    if (ok) return keepSection(section, read, out, parts), true;
     context.clear();
     in.fail(reason);
     return false;
 }
 
+// What an unknown section that is not safe to copy is judged by: the
+// record's bytes (the first recordSize of data) and the known parts read.
+void hashUnderstood(const unsigned char* data, size_t recordSize,
+                    const std::vector<ReadPart>& parts, KeptSections& kept) {
+    const bool needed = std::any_of(kept.sections.begin(), kept.sections.end(),
+                                    [](const KeptSection& section) {
+                                        return !section.known && !safeToCopy(section.tag);
+                                    });
+    if (!needed) return;
+    uint64_t hash = hashBytes(hashStart, data, recordSize);
+    for (const ReadPart& part : parts) hash = hashKnownPart(hash, part.tag, part.bytes, part.size);
+    kept.understood = hash;
+}
+
 // The sections, when the bytes after the record start with their signature;
 // they then run to the end of the file.
-bool readSections(Reader& in, ParsedDocument& out, std::string& context) {
+bool readSections(Reader& in, const unsigned char* data, ParsedDocument& out,
+                  std::string& context) {
     context = "sections";
+    const size_t recordSize = in.position();
     if (!startSections(in)) return true;
     if (in.remaining() == 0) in.fail("the signature is followed by no section");
-    std::vector<SectionTag> seen;
+    std::vector<ReadPart> parts;
     while (!in.failed() && in.remaining() > 0) {
         Section section;
         context = "sections";
-        if (!readSection(in, section) || !readSectionBody(section, out, seen, in, context))
+        if (!readSection(in, section) || !readSectionBody(section, out, parts, in, context))
             break;
     }
-    return !in.failed();
+    if (in.failed()) return false;
+    hashUnderstood(data, recordSize, parts, out.kept);
+    return true;
 }
 
 }  // namespace
 
-bool parseDocument(const void* data, size_t size, ParsedDocument& out, std::string& reason) {
-    out = ParsedDocument();
-    Reader in(data, size);
-    std::string context;
+namespace {
+bool readDocument(Reader& in, const void* data, ParsedDocument& out, std::string& context) {
     bool ok = readKeyedRecords(in, out.events, eventMinBytes, "event", "events", readEventRecord,
                                context) &&
               readKeyedRecords(in, out.effects, effectMinBytes, "effect", "effects",
@@ -179,9 +223,26 @@ bool parseDocument(const void* data, size_t size, ParsedDocument& out, std::stri
             ok = readTextureRecord(in, out.textures.back());
         }
     }
-    if (ok) {
-        context = "music";
-        ok = readBytes(in, out.music) && readSections(in, out, context);
+    if (!ok) return false;
+    context = "music";
+    return readBytes(in, out.music) &&
+           readSections(in, static_cast<const unsigned char*>(data), out, context);
+}
+}  // namespace
+
+bool parseDocument(const void* data, size_t size, ParsedDocument& out, std::string& reason) {
+    out = ParsedDocument();
+    Reader in(data, size);
+    std::string context;
+    bool ok = false;
+    // What the bytes may hold can still be more than the process may have:
+    // a refused file, like a damaged one, once what was read is let go.
+    try {
+        ok = readDocument(in, data, out, context);
+    } catch (const std::bad_alloc&) {
+        out = ParsedDocument();
+        reason = "not enough memory for " + (context.empty() ? std::string("the events") : context);
+        return false;
     }
     if (!ok) {
         const std::string error = in.error().empty() ? "unreadable" : in.error();
@@ -218,9 +279,9 @@ std::vector<unsigned char> encodeDocument(const ParsedDocument& parsed) {
     for (const ParsedDocument::Texture& texture : parsed.textures)
         putTextureRecord(out, texture.name, texture.image.data(), uint32_t(texture.image.size()));
     out.block(parsed.music.data(), uint32_t(parsed.music.size()));
-    std::vector<SectionOut> sections;
-    if (!parsed.tracks.empty()) sections.push_back(syncTracksSection(parsed.tracks));
-    if (!parsed.musicInputs.empty()) sections.push_back(musicInputsSection(parsed.musicInputs));
-    appendSections(bytes, sections);
+    std::vector<SectionOut> sections = {syncTracksSection(parsed.tracks),
+                                        musicInputsSection(parsed.musicInputs)};
+    const auto recordHash = [&bytes] { return hashBytes(hashStart, bytes.data(), bytes.size()); };
+    appendSections(bytes, withKeptSections(std::move(sections), parsed.kept, recordHash));
     return bytes;
 }

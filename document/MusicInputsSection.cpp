@@ -29,6 +29,7 @@ SectionOut musicInputsSection(const std::vector<MusicInputEntry>& entries) {
     SectionOut section;
     section.tag = musicInputsTag;
     section.version = musicInputsVersion;
+    section.empty = entries.empty();
     appendU32(section.body, uint32_t(entries.size()));
     for (const MusicInputEntry& entry : entries) {
         appendU32(section.body, entry.effect);
@@ -38,7 +39,8 @@ SectionOut musicInputsSection(const std::vector<MusicInputEntry>& entries) {
 }
 
 bool readMusicInputsSection(const Section& section, const StoredTextureInputs& effects,
-                            std::vector<MusicInputEntry>& out, std::string& reason) {
+                            std::vector<MusicInputEntry>& out, std::string& reason,
+                            size_t* read) {
     out.clear();
     Reader in(section.body, section.length, "the section");
     uint32_t count = 0;
@@ -51,6 +53,7 @@ bool readMusicInputsSection(const Section& section, const StoredTextureInputs& e
         if (!in.failed() && section.version == musicInputsVersion && in.remaining() > 0)
             in.fail(std::to_string(in.remaining()) + " bytes left over after the last entry");
     }
+    if (read) *read = in.position();
     if (!in.failed()) return true;
     reason = "music inputs: " + in.error();
     out.clear();

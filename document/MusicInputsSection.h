@@ -32,6 +32,8 @@ using StoredTextureInputs = std::vector<std::vector<uint32_t>>;
 
 SectionOut musicInputsSection(const std::vector<MusicInputEntry>& entries);
 
-// Reads a "MUSC" section. False with the reason when it breaks a rule.
+// Reads a "MUSC" section, and sets read to the bytes of its body this
+// version reads. False with the reason when it breaks a rule.
 bool readMusicInputsSection(const Section& section, const StoredTextureInputs& effects,
-                            std::vector<MusicInputEntry>& out, std::string& reason);
+                            std::vector<MusicInputEntry>& out, std::string& reason,
+                            size_t* read = nullptr);

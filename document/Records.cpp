@@ -24,6 +24,11 @@
 #include "document/Texture.h"
 
 void Demo::write(FILE* file) {
+    writeRecord(file);
+    writeSections(file);
+}
+
+void Demo::writeRecord(FILE* file) {
     const DocumentKeys keys(*this);
 
     writeU32(uint32_t(events.size()), file);
@@ -47,14 +52,19 @@ void Demo::write(FILE* file) {
         music->write(file);
     else
         writeBlock(nullptr, 0, file);
-    writeSections(file);
 }
 
-// Nothing at all for a document without tracks or music inputs: its bytes
-// stay what every reader of the plain record expects.
-void Demo::writeSections(FILE* file) const {
-    std::vector<SectionOut> sections;
-    if (!tracks.empty()) sections.push_back(syncTracksSection(tracks));
+namespace {
+ssize_t hashWritten(void* hash, const char* bytes, size_t size) {
+    *static_cast<uint64_t*>(hash) = hashBytes(*static_cast<uint64_t*>(hash), bytes, size);
+    return static_cast<ssize_t>(size);
+}
+}  // namespace
+
+// Nothing at all for a document without tracks or music inputs, unless its
+// file had sections: its bytes stay what every reader of the plain record
+// expects.
+void Demo::writeSections(FILE* file) {
     std::vector<MusicInputEntry> music;
     for (size_t e = 0; e < effects.size(); ++e) {
         uint32_t i = 0;
@@ -63,7 +73,20 @@ void Demo::writeSections(FILE* file) const {
             ++i;
         }
     }
-    if (!music.empty()) sections.push_back(musicInputsSection(music));
+    // Written a second time, into the hash, only when a kept section
+    // depends on the record.
+    const auto recordHash = [this] {
+        uint64_t hash = hashStart;
+        cookie_io_functions_t functions{};
+        functions.write = hashWritten;
+        if (FILE* stream = fopencookie(&hash, "w", functions)) {
+            writeRecord(stream);
+            std::fclose(stream);
+        }
+        return hash;
+    };
+    const std::vector<SectionOut> sections = withKeptSections(
+        {syncTracksSection(tracks), musicInputsSection(music)}, kept, recordHash);
     if (sections.empty()) return;
     std::vector<unsigned char> bytes;
     appendSections(bytes, sections);

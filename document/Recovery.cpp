@@ -3,6 +3,7 @@
 // names are plain string work, the rest a few system calls.
 #include "document/Recovery.h"
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -11,19 +12,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include "document/Demo.h"
-#include "document/SafeWrite.h"
+#include "document/Sections.h"
 
 namespace {
 struct Hasher {
-    DocumentFingerprint print{0, 14695981039346656037ull};
+    DocumentFingerprint print{0, hashStart};
 };
 
 void hashInto(DocumentFingerprint& print, const char* bytes, size_t size) {
-    for (size_t i = 0; i < size; ++i) {
-        print.hash ^= static_cast<unsigned char>(bytes[i]);
-        print.hash *= 1099511628211ull;
-    }
+    print.hash = hashBytes(print.hash, bytes, size);
     print.size += size;
 }
 
@@ -38,6 +37,21 @@ bool modifiedTime(const std::string& path, timespec& time) {
     time = info.st_mtim;
     return true;
 }
+
+// A copy is a regular file under its own name, never what a symlink points to.
+bool copyModifiedTime(const std::string& path, timespec& time) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    time = info.st_mtim;
+    return true;
+}
+
+void syncDirectory(const std::string& directory) {
+    const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
 }  // namespace
 
 DocumentFingerprint fingerprintDocument(Demo& demo) {
@@ -48,7 +62,11 @@ DocumentFingerprint fingerprintDocument(Demo& demo) {
     if (!stream) return DocumentFingerprint{};
     // Large blocks keep the per-call overhead out of a large document's hash.
     std::setvbuf(stream, nullptr, _IOFBF, 1 << 16);
-    demo.write(stream);
+    try {
+        demo.write(stream);
+    } catch (const std::bad_alloc&) {
+        hasher.print.size = DocumentFingerprint::unknownSize;
+    }
     std::fclose(stream);
     return hasher.print;
 }
@@ -146,30 +164,90 @@ bool makeDirectories(const std::string& directory, std::string& reason) {
     return true;
 }
 
-// The first usable name of place (see writeRecoveryCopy); empty when every
-// number holds a copy newer than the document.
-std::string freeName(const RecoveryPlace& place, const std::string& documentName,
-                     const std::string& reusable) {
-    for (int number = 1; number <= maxRecoveryCopies; ++number) {
-        const std::string path = joinPath(place.directory, recoveryName(place.stem, number));
-        struct stat info;
-        if (lstat(path.c_str(), &info) != 0 || path == reusable ||
-            !copyIsNewer(path, documentName))
-            return path;
+// The document, whole, flushed and synced, in a new file of directory that
+// nobody else can have opened: mkstemp creates it exclusively (never through
+// a symlink), private to the user.
+bool writeTemporaryCopy(Demo& demo, const std::string& directory, std::string& temporary,
+                        std::string& reason) {
+    temporary = joinPath(directory, ".tarvik-save-XXXXXX");
+    const int fd = mkstemp(&temporary[0]);
+    if (fd < 0) return reason = std::strerror(errno), false;
+    FILE* file = fdopen(fd, "wb");
+    int error = file ? 0 : errno;
+    if (file) {
+        // The copy is often written because memory ran out: that is one more
+        // reason it could not be, not the end of the program.
+        try {
+            demo.write(file);
+        } catch (const std::bad_alloc&) {
+            error = ENOMEM;
+        }
+        if (!error && std::ferror(file)) error = errno ? errno : EIO;
+        if (!error && std::fflush(file) != 0) error = errno;
+        if (!error && fsync(fd) != 0) error = errno;
+        if (std::fclose(file) != 0 && !error) error = errno;
+    } else {
+        close(fd);
     }
-    return std::string();
+    if (!error) return true;
+    reason = std::strerror(error);
+    unlink(temporary.c_str());
+    return false;
+}
+
+// A name that holds a regular file which may give way: an older copy (its
+// work is in the saved document) or the copy the document was restored from.
+bool replaceable(const std::string& path, const std::string& documentName,
+                 const std::string& reusable, struct stat& found) {
+    if (lstat(path.c_str(), &found) != 0 || !S_ISREG(found.st_mode)) return false;
+    return path == reusable || !copyIsNewer(path, documentName);
+}
+
+// Swaps the temporary file with the replaceable file at path, atomically,
+// then removes what came out if it is the file judged replaceable. When
+// another run has put its own copy there meanwhile, that copy goes back in
+// place and the name counts as taken.
+bool replaceAtomically(const std::string& temporary, const std::string& path,
+                       const struct stat& judged) {
+    if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) != 0)
+        return false;
+    struct stat out;
+    if (lstat(temporary.c_str(), &out) == 0 && out.st_dev == judged.st_dev &&
+        out.st_ino == judged.st_ino)
+        return unlink(temporary.c_str()), true;
+    renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE);
+    return false;
+}
+
+// Gives the temporary file the first name of place that is free (a hard
+// link, which never replaces anything, so two runs never take one name) or
+// replaceable. Never writes into an existing file, nor follows a symlink.
+bool linkIntoPlace(const std::string& temporary, const RecoveryPlace& place,
+                   const std::string& documentName, const std::string& reusable,
+                   std::string& path, std::string& reason) {
+    for (int number = 1; number <= maxRecoveryCopies; ++number) {
+        path = joinPath(place.directory, recoveryName(place.stem, number));
+        if (link(temporary.c_str(), path.c_str()) == 0) return unlink(temporary.c_str()), true;
+        if (errno != EEXIST) return reason = std::strerror(errno), false;
+        struct stat found;
+        if (replaceable(path, documentName, reusable, found) &&
+            replaceAtomically(temporary, path, found))
+            return true;
+    }
+    reason = std::to_string(maxRecoveryCopies) + " unread copies are there already";
+    return false;
 }
 
 bool writeInPlace(Demo& demo, const RecoveryPlace& place, const std::string& documentName,
                   const std::string& reusable, std::string& path, std::string& reason) {
-    path = freeName(place, documentName, reusable);
-    if (path.empty())
-        return reason = std::to_string(maxRecoveryCopies) + " unread copies are there already",
-               false;
-    return writeFileSafely(path, [&demo](FILE* file) {
-        demo.write(file);
-        return true;
-    }, reason);
+    std::string temporary;
+    if (!writeTemporaryCopy(demo, place.directory, temporary, reason)) return false;
+    if (!linkIntoPlace(temporary, place, documentName, reusable, path, reason)) {
+        unlink(temporary.c_str());
+        return false;
+    }
+    syncDirectory(place.directory);
+    return true;
 }
 }  // namespace
 
@@ -205,7 +283,7 @@ std::string userRecoveryDirectory(const char* xdgStateHome, const char* home) {
 }
 
 std::string userRecoveryStem(const std::string& absoluteDocumentPath) {
-    DocumentFingerprint print{0, 14695981039346656037ull};
+    DocumentFingerprint print{0, hashStart};
     hashInto(print, absoluteDocumentPath.data(), absoluteDocumentPath.size());
     char hash[24];
     std::snprintf(hash, sizeof hash, "-%016llx", static_cast<unsigned long long>(print.hash));
@@ -229,7 +307,7 @@ RecoveryPlace userPlace(const std::string& documentName) {
 
 bool copyIsNewer(const std::string& path, const std::string& documentName) {
     timespec copy{}, document{};
-    if (!modifiedTime(path, copy)) return false;
+    if (!copyModifiedTime(path, copy)) return false;
     if (!modifiedTime(documentName, document)) return true;
     if (copy.tv_sec != document.tv_sec) return copy.tv_sec > document.tv_sec;
     return copy.tv_nsec > document.tv_nsec;

@@ -15,6 +15,13 @@
 // its absolute path, so it still says which document it recovers and two
 // documents of one name never share copies. A copy is offered back while it
 // is newer than its document; only files with these names are ever removed.
+//
+// A copy is written whole into a new private file (created exclusively) and
+// then given its name by a hard link, which fails rather than replace
+// anything: two runs quitting at once take two names, and a symlink or any
+// file this program did not just write is never written through. Only an
+// older copy, or the one the document was restored from, is replaced, by an
+// atomic exchange that puts back what another run put there meanwhile.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -23,15 +30,21 @@
 struct Demo;
 
 struct DocumentFingerprint {
+    // The size of a fingerprint that could not be taken (memory ran out):
+    // it equals no fingerprint, so the document reads as changed and a quit
+    // keeps it.
+    static constexpr uint64_t unknownSize = UINT64_MAX;
+
     uint64_t size = 0;
     uint64_t hash = 0;
     bool operator==(const DocumentFingerprint& other) const {
-        return size == other.size && hash == other.hash;
+        return size == other.size && hash == other.hash && size != unknownSize;
     }
     bool operator!=(const DocumentFingerprint& other) const { return !(*this == other); }
 };
 
-// The fingerprint of the bytes writeDocument would write for demo.
+// The fingerprint of the bytes writeDocument would write for demo; an
+// unknown one when there is no memory to take it.
 DocumentFingerprint fingerprintDocument(Demo& demo);
 
 // "Changed since the last load or save". check() hashes the whole document;
@@ -103,8 +116,8 @@ std::string userRecoveryStem(const std::string& absoluteDocumentPath);
 // The per-user place of documentName, from the environment and the
 // document's absolute path.
 RecoveryPlace userPlace(const std::string& documentName);
-// Whether the file at path was modified after documentName (or the document
-// does not exist): its work is in no saved document.
+// Whether path is a regular file (not a symlink) modified after documentName
+// (or the document does not exist): its work is in no saved document.
 bool copyIsNewer(const std::string& path, const std::string& documentName);
 // Every copy of documentName newer than the document, beside it first, then
 // in the per-user place, each by number: the copies to offer.
@@ -113,9 +126,9 @@ std::vector<std::string> recoveryCopiesToOffer(const std::string& documentName);
 // those are ever removed.
 bool isRecoveryCopyOf(const std::string& path, const std::string& documentName);
 
-// Writes demo as Save would (atomic write) to the first name of a place that
-// is free, holds an older copy, or is reusable (the copy whose work the
-// document already holds, as after a restore); beside the document first,
+// Writes demo as Save would to the first name of a place that is free, holds
+// an older copy, or is reusable (the copy whose work the document already
+// holds, as after a restore), as described above; beside the document first,
 // else in the per-user place. Prints one line naming the copy, and why it
 // is not beside the document when it is not; or one line saying why no copy
 // could be written, and then returns false.

@@ -1,5 +1,6 @@
 // Writing and strictly reading the sync tracks section.
 #include "document/SyncTracksSection.h"
+#include <new>
 #include <unordered_set>
 #include "document/Encoding.h"
 
@@ -26,6 +27,7 @@ SectionOut emptySection(size_t trackCount, size_t bodyBytes) {
     section.version = syncTracksVersion;
     section.body.reserve(bodyBytes);
     appendU32(section.body, uint32_t(trackCount));
+    section.empty = trackCount == 0;
     return section;
 }
 
@@ -96,15 +98,23 @@ SectionOut syncTracksSection(const std::vector<StoredTrack>& tracks) {
 }
 
 bool readSyncTracksSection(const Section& section, std::vector<StoredTrack>& out,
-                           std::string& reason) {
+                           std::string& reason, size_t* read) {
     out.clear();
     Reader in(section.body, section.length, "the section");
     std::string context = "sync tracks";
-    if (section.version == 0)
-        in.fail("version 0 is unknown");
-    else if (readTracks(in, out, context) && section.version == syncTracksVersion &&
-             in.remaining() > 0)
-        in.fail(std::to_string(in.remaining()) + " bytes left over after the last track");
+    try {
+        if (section.version == 0)
+            in.fail("version 0 is unknown");
+        else if (readTracks(in, out, context) && section.version == syncTracksVersion &&
+                 in.remaining() > 0)
+            in.fail(std::to_string(in.remaining()) + " bytes left over after the last track");
+    } catch (const std::bad_alloc&) {
+        // The track at fault is named once the tracks read so far are let go.
+        std::vector<StoredTrack>().swap(out);
+        reason = "not enough memory for " + context;
+        return false;
+    }
+    if (read) *read = in.position();
     if (!in.failed()) return true;
     reason = context + ": " + in.error();
     out.clear();

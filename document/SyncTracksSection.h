@@ -29,11 +29,12 @@ struct StoredTrack {
 constexpr SectionTag syncTracksTag = {'S', 'Y', 'N', 'C'};
 constexpr uint32_t syncTracksVersion = 1;
 
-// The section of a document's tracks, or of a parse's.
+// The section of a document's tracks, or of a parse's (empty without any).
 SectionOut syncTracksSection(const SyncTracks& tracks);
 SectionOut syncTracksSection(const std::vector<StoredTrack>& tracks);
 
-// Reads a "SYNC" section into out. False with the reason, which names the
-// track at fault, when the section breaks a rule.
+// Reads a "SYNC" section into out, and sets read to the bytes of its body
+// this version reads (a later version's tail follows them). False with the
+// reason, which names the track at fault, when the section breaks a rule.
 bool readSyncTracksSection(const Section& section, std::vector<StoredTrack>& out,
-                           std::string& reason);
+                           std::string& reason, size_t* read = nullptr);

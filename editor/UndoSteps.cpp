@@ -52,40 +52,26 @@ void MusicChange::redo(Demo& demo, UndoObserver& observer) {
 
 SourceChange::SourceChange(ShaderProgram& program, std::string beforeVertex,
                            std::string beforeFragment)
-    : program_(&program),
-      before_{std::move(beforeVertex), std::move(beforeFragment)},
-      after_{program.vertexSource, program.fragmentSource} {}
+    : program_(&program), other_{std::move(beforeVertex), std::move(beforeFragment)} {}
 
-void SourceChange::undo(Demo&, UndoObserver& observer) {
-    program_->vertexSource = before_[0];
-    program_->fragmentSource = before_[1];
-    applied_ = false;
-    observer.sourcesChanged(*program_);
-}
-
-void SourceChange::redo(Demo&, UndoObserver& observer) {
-    program_->vertexSource = after_[0];
-    program_->fragmentSource = after_[1];
-    applied_ = true;
+void SourceChange::exchange(UndoObserver& observer) {
+    std::swap(program_->vertexSource, other_[0]);
+    std::swap(program_->fragmentSource, other_[1]);
     observer.sourcesChanged(*program_);
 }
 
 bool SourceChange::absorb(UndoStep& later) {
     auto* same = dynamic_cast<SourceChange*>(&later);
-    if (!same || same->program_ != program_) return false;
-    after_[0] = std::move(same->after_[0]);
-    after_[1] = std::move(same->after_[1]);
-    return true;
+    return same && same->program_ == program_;
 }
 
+// Only asked of the open step, which is applied: the program holds the new
+// sources.
 bool SourceChange::changesNothing() const {
-    return before_[0] == after_[0] && before_[1] == after_[1];
+    return other_[0] == program_->vertexSource && other_[1] == program_->fragmentSource;
 }
 
-size_t SourceChange::heldBytes() const {
-    const std::string* held = applied_ ? before_ : after_;
-    return held[0].capacity() + held[1].capacity();
-}
+size_t SourceChange::heldBytes() const { return other_[0].capacity() + other_[1].capacity(); }
 
 void EffectRemoval::redo(Demo& demo, UndoObserver& observer) {
     Effect* removed = effect_.object();

@@ -47,35 +47,30 @@ size_t heldBytesOf(const Effect& effect);
 size_t heldBytesOf(const ShaderProgram& program);
 size_t heldBytesOf(const Texture& texture);
 
+// Holds the one value the field does not (its old value while the step is
+// applied, the new one once undone); undo and redo exchange the two, so the
+// step never keeps a second copy of what the document holds.
 template <typename T>
 class FieldChange : public UndoStep {
 public:
     // The field already holds its new value.
-    FieldChange(T& field, T before) : field_(&field), before_(std::move(before)), after_(field) {}
+    FieldChange(T& field, T before) : field_(&field), other_(std::move(before)) {}
 
-    void undo(Demo&, UndoObserver&) override {
-        *field_ = before_;
-        applied_ = false;
-    }
-    void redo(Demo&, UndoObserver&) override {
-        *field_ = after_;
-        applied_ = true;
-    }
+    void undo(Demo&, UndoObserver&) override { std::swap(*field_, other_); }
+    void redo(Demo&, UndoObserver&) override { std::swap(*field_, other_); }
+    // The later step's old value is this one's new one: this step's old
+    // value is all there is to keep.
     bool absorb(UndoStep& later) override {
         auto* same = dynamic_cast<FieldChange*>(&later);
-        if (!same || same->field_ != field_) return false;
-        after_ = std::move(same->after_);
-        return true;
+        return same && same->field_ == field_;
     }
-    bool changesNothing() const override { return before_ == after_; }
-    // The document holds the other value, or shares it.
-    size_t heldBytes() const override { return heldBytesOf(applied_ ? before_ : after_); }
+    // Only asked of an applied step.
+    bool changesNothing() const override { return other_ == *field_; }
+    size_t heldBytes() const override { return heldBytesOf(other_); }
 
 private:
     T* field_;
-    T before_;
-    T after_;
-    bool applied_ = true;
+    T other_;
 };
 
 template <typename T>
@@ -109,22 +104,28 @@ public:
     void redo(Demo& demo, UndoObserver& observer) override;
 };
 
+// Holds one pair of sources, the pair the program does not hold (its old
+// sources while the step is applied, the new ones once it is undone): undo
+// and redo exchange them with the program's, so a reload of a large source
+// keeps one copy in the step, and the budget counts exactly that copy.
 class SourceChange : public UndoStep {
 public:
     // The program already holds its new sources.
     SourceChange(ShaderProgram& program, std::string beforeVertex, std::string beforeFragment);
 
-    void undo(Demo&, UndoObserver& observer) override;
-    void redo(Demo&, UndoObserver& observer) override;
+    void undo(Demo&, UndoObserver& observer) override { exchange(observer); }
+    void redo(Demo&, UndoObserver& observer) override { exchange(observer); }
+    // The later step's old sources are this one's new ones: only this step's
+    // old sources are kept.
     bool absorb(UndoStep& later) override;
     bool changesNothing() const override;
     size_t heldBytes() const override;
 
 private:
+    void exchange(UndoObserver& observer);
+
     ShaderProgram* program_;
-    std::string before_[2];
-    std::string after_[2];
-    bool applied_ = true;
+    std::string other_[2];  // vertex, fragment
 };
 
 // One object's membership of a document list, at a fixed position.

@@ -1,18 +1,21 @@
 // Fuzz target of the document reader's parsing step: any bytes either parse
 // into a document or are rejected with a reason. A parse must also be exact:
 // its record encodes back to the bytes it consumed up to flag bytes (any
-// non-zero flag reads as true and is written as 1), a sections area holding
-// just one tracks section of version 1 encodes back byte for byte, and
-// parsing the encoding gives it back unchanged; every track keeps the
-// model's rules; every music input names an input stored as none, once; every resolved reference agrees with a plain scan of the
-// keys (the later record with a key wins; a key of another kind is none),
-// and the same bytes cut short are rejected.
+// non-zero flag reads as true and is written as 1); when the record encodes
+// back byte for byte, so does the whole document, its sections included
+// (those this version reads, the tails of later versions and unknown
+// sections, in the file's order); and parsing the encoding gives it back
+// unchanged. Every track keeps the model's rules; every music input names an
+// input stored as none, once; every resolved reference agrees with a plain
+// scan of the keys (the later record with a key wins; a key of another kind
+// is none), and the same bytes cut short are rejected.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unordered_set>
+#include <vector>
 #include "document/DocumentFile.h"
 #include "document/Sections.h"
 
@@ -48,6 +51,7 @@ size_t recordSize(const ParsedDocument& d) {
     ParsedDocument bare = d;
     bare.tracks.clear();
     bare.musicInputs.clear();
+    bare.kept = KeptSections();
     return encodeDocument(bare).size();
 }
 
@@ -73,29 +77,18 @@ void checkMusicInputs(const ParsedDocument& d) {
     }
 }
 
-// Whether the bytes after the record are the signature and one tracks
-// section of version 1, which is what the writer makes of tracks.
-bool writerShapedSections(const uint8_t* data, size_t record, size_t end) {
-    const size_t header = sectionsSignature.size() + sectionHeaderBytes;
-    if (end < record + header) return false;
-    const uint8_t* at = data + record + sectionsSignature.size();
-    const uint8_t want[8] = {'S', 'Y', 'N', 'C', 1, 0, 0, 0};
-    const size_t length = size_t(at[8]) | size_t(at[9]) << 8 | size_t(at[10]) << 16 |
-                          size_t(at[11]) << 24;
-    return std::memcmp(at, want, 8) == 0 && length == end - record - header;
-}
-
 void checkEncoding(const uint8_t* data, const ParsedDocument& d) {
     const std::vector<unsigned char> encoded = encodeDocument(d);
     const size_t record = recordSize(d);
     require(record <= d.documentSize && record <= encoded.size());
-    for (size_t i = 0; i < record; ++i)
+    bool exactRecord = true;
+    for (size_t i = 0; i < record; ++i) {
         require(encoded[i] == data[i] || (encoded[i] == 1 && data[i] > 1));
-    require((d.tracks.empty() && d.musicInputs.empty()) == (encoded.size() == record));
-    if (!d.tracks.empty() && d.musicInputs.empty() &&
-        writerShapedSections(data, record, d.documentSize))
+        exactRecord = exactRecord && encoded[i] == data[i];
+    }
+    if (exactRecord)
         require(encoded.size() == d.documentSize &&
-                std::memcmp(encoded.data() + record, data + record, encoded.size() - record) == 0);
+                std::memcmp(encoded.data(), data, encoded.size()) == 0);
     ParsedDocument again;
     std::string reason;
     require(parseDocument(encoded.data(), encoded.size(), again, reason));

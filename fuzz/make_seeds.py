@@ -34,6 +34,8 @@ plain_record = document(events=[(1, 2, 0.0, 16.0, "intro")], effects=[(2, [], []
                         shaders=[(3, "v", VERT, "f", FRAG)])
 later_tracks = tracks_section(TRACKS[:1])
 later_tracks = later_tracks[:4] + u32(2) + u32(len(later_tracks) - 12 + 3) + later_tracks[12:] + b"new"
+later_music = music_inputs_section([(0, 0)])
+later_music = later_music[:4] + u32(3) + u32(len(later_music) - 12 + 4) + later_music[12:] + b"tail"
 
 seeds = {
     "new-document": document(),
@@ -62,6 +64,16 @@ seeds = {
                              tracks=TRACKS[:1], music_inputs=[(0, 0), (0, 2), (1, 0)]),
     "music-inputs-on-a-texture": plain_record[:-4] + bytes(4) + SECTIONS_SIGNATURE
     + music_inputs_section([(0, 0)]),
+    # What Save keeps: a later MUSC with a tail before a later SYNC, sections
+    # safe to copy (tag ending in a lowercase letter) and not, empty sections.
+    "kept-sections": document(events=[(1, 2, 0.0, 16.0, "bars")],
+                              effects=[(2, [0, 3], [], 0, "bars", 0)])
+    + SECTIONS_SIGNATURE + later_music + section(b"tmpo", b"\x00\x00\x03\x43", version=3)
+    + later_tracks + section(b"EFXO", b"\x01\x00\x00\x00\x02", version=1),
+    "empty-known-sections": plain_record + SECTIONS_SIGNATURE + section(b"SYNC", u32(0))
+    + section(b"MUSC", u32(0), version=4),
+    "flags-and-unknown": document(effects=[(1, [], [], 0, "e", 0)])[:-13] + b"\x07" + bytes(12)
+    + SECTIONS_SIGNATURE + section(b"REFS", b"\x01", version=2) + section(b"note", b"x"),
 }
 
 os.makedirs(os.path.join(HERE, "corpus"), exist_ok=True)

@@ -2,6 +2,8 @@
 // first, then its DocumentGl; texture inputs then refer to the textures they
 // name.
 #include "render/DocumentBuild.h"
+#include <cstdio>
+#include <new>
 #include "document/StoredTextureIds.h"
 
 LoadedDocument loadDocument(const ParsedDocument& parsed) {
@@ -12,15 +14,33 @@ LoadedDocument loadDocument(const ParsedDocument& parsed) {
     return loaded;
 }
 
+namespace {
+// A parse whose document, images or GL side do not fit in memory is refused
+// like a damaged file: one line, and whatever was made of it let go.
+LoadedDocument loadOrRefuse(ParsedDocument& parsed, const char* fileName, std::string* reason,
+                            UnopenedFile unopened) {
+    try {
+        return loadDocument(parsed);
+    } catch (const std::bad_alloc&) {
+        parsed = ParsedDocument();
+        const std::string why = "not enough memory for its objects, images and sync tracks";
+        if (unopened != UnopenedFile::Silent)
+            std::printf("Cannot read %s: %s\n", fileName, why.c_str());
+        if (reason) *reason = why;
+        return LoadedDocument{};
+    }
+}
+}  // namespace
+
 LoadedDocument readDocument(FILE* file, const char* fileName, std::string* reason) {
     ParsedDocument parsed;
     if (!readParsedDocument(file, fileName, parsed, reason)) return LoadedDocument{};
-    return loadDocument(parsed);
+    return loadOrRefuse(parsed, fileName, reason, UnopenedFile::Report);
 }
 
 LoadedDocument readDocumentFile(const char* fileName, std::string* reason,
                                 UnopenedFile unopened) {
     ParsedDocument parsed;
     if (!readParsedDocumentFile(fileName, parsed, reason, unopened)) return LoadedDocument{};
-    return loadDocument(parsed);
+    return loadOrRefuse(parsed, fileName, reason, unopened);
 }

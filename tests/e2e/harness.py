@@ -87,7 +87,7 @@ def start_xvfb(width, height, reset=False):
 
 class Session:
     def __init__(self, width=1280, height=720, resources=True, content=None, env=None,
-                 files=None, args=()):
+                 files=None, args=(), preexec=None):
         self.width, self.height = width, height
         self.workdir = tempfile.mkdtemp(prefix="tarvik-e2e-")
         if resources:
@@ -101,6 +101,8 @@ class Session:
                 f.write(data)
         self.extra_env = env or {}
         self.args = list(args)
+        # Runs in the child before the program starts (resource limits).
+        self.preexec = preexec
         self.lines = []
         self.stderr_lines = []
         self.lock = threading.Lock()
@@ -115,7 +117,8 @@ class Session:
         env.update({"DISPLAY": self.display, "SDL_AUDIODRIVER": "dummy"})
         env.update(self.extra_env)
         self.proc = subprocess.Popen([os.path.abspath(BIN), *self.args], cwd=self.workdir,
-                                     env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                                     env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                     preexec_fn=self.preexec)
         threading.Thread(target=self._collect, args=(self.proc.stdout, True),
                          daemon=True).start()
         threading.Thread(target=self._collect, args=(self.proc.stderr, False),

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -235,6 +238,104 @@ TEST_F(RecoveryFiles, AnUnreadCopyIsNeverOverwrittenButAnOldOrRestoredOneIs) {
     ASSERT_TRUE(writeRecoveryCopy(doc.demo, document));
     EXPECT_EQ(fingerprintFile(first), fingerprintDocument(doc.demo));
     EXPECT_EQ(recoveryCopiesToOffer(document), std::vector<std::string>{first});
+}
+
+// What stands at a copy's name and was not written there by this program is
+// never written through nor replaced, and never offered: the copy takes the
+// next name.
+TEST_F(RecoveryFiles, NothingAtACopysNameIsWrittenThroughOrReplaced) {
+    const std::string document = path("work.demo");
+    const std::string victim = path("victim.txt");
+    const std::string first = path("work.demo.recovery");
+    const std::string second = path("work.demo.recovery-2");
+    const struct {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"a symlink to an older file", [&] { ASSERT_EQ(symlink(victim.c_str(), first.c_str()), 0); }},
+        {"a symlink to a newer file",
+         [&] {
+             touch(victim, 2000);
+             ASSERT_EQ(symlink(victim.c_str(), first.c_str()), 0);
+         }},
+        {"a dangling symlink", [&] { ASSERT_EQ(symlink(path("nowhere").c_str(), first.c_str()), 0); }},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(first.c_str(), 0600), 0); }},
+        {"a directory", [&] { ASSERT_EQ(mkdir(first.c_str(), 0700), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir);
+        ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+        std::ofstream(victim) << "the user's own file";
+        touch(victim, 500);
+        touch(document, 1000);
+        c.make();
+        struct stat before;
+        ASSERT_EQ(lstat(first.c_str(), &before), 0);
+        EXPECT_TRUE(recoveryCopiesToOffer(document).empty()) << "not a copy of this program's";
+
+        SmallDocument doc;
+        ASSERT_TRUE(writeRecoveryCopy(doc.demo, document));
+        EXPECT_EQ(contents(victim), "the user's own file");
+        struct stat after;
+        ASSERT_EQ(lstat(first.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "what stood there was replaced";
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(fingerprintFile(second), fingerprintDocument(doc.demo));
+        EXPECT_EQ(recoveryCopiesToOffer(document), std::vector<std::string>{second});
+    }
+}
+
+// Runs that quit together each keep their own copy, whether the names are
+// free or an older copy stands at the first one; every copy is whole.
+TEST_F(RecoveryFiles, RunsQuittingAtOnceKeepACopyEach) {
+    const std::string document = path("work.demo");
+    const int runs = 8;
+    for (const bool olderCopy : {false, true}) {
+        SCOPED_TRACE(olderCopy ? "an older copy at the first name" : "free names");
+        std::filesystem::remove_all(dir);
+        ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+        touch(document, 1000);
+        if (olderCopy) touch(path("work.demo.recovery"), 900);
+        int go[2];
+        ASSERT_EQ(pipe(go), 0);
+        std::vector<pid_t> children;
+        for (int run = 0; run < runs; ++run) {
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                close(go[1]);
+                char byte;
+                (void)!read(go[0], &byte, 1);  // all start at once, when the pipe closes
+                SmallDocument doc;
+                doc.event->name = "run " + std::to_string(run);
+                std::freopen("/dev/null", "w", stdout);
+                _exit(writeRecoveryCopy(doc.demo, document) ? 0 : 1);
+            }
+            children.push_back(child);
+        }
+        close(go[0]);
+        close(go[1]);
+        for (pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        std::vector<std::string> names;
+        for (const std::string& copy : recoveryCopiesToOffer(document)) {
+            ParsedDocument parsed;
+            ASSERT_TRUE(readParsedDocumentFile(copy.c_str(), parsed)) << copy;
+            ASSERT_EQ(parsed.events.size(), 1u);
+            names.push_back(parsed.events[0].name);
+        }
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> expected;
+        for (int run = 0; run < runs; ++run) expected.push_back("run " + std::to_string(run));
+        EXPECT_EQ(names, expected);
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            EXPECT_NE(entry.path().filename().string().rfind(".tarvik-save", 0), 0u)
+                << "a temporary file was left";
+    }
 }
 
 TEST_F(RecoveryFiles, OnlyTheDocumentsOwnCopiesCountAsCopies) {

@@ -162,6 +162,64 @@ TEST(SyncTracksFile, UnknownSectionsAndLaterVersionsAreReadPast) {
     EXPECT_TRUE(parsed(fileWith({section("SYNC", 1, noTracks)})).tracks.empty());
 }
 
+// Tag, version and the bytes this version does not read, of each section of
+// a file as this version reads it.
+std::vector<std::string> sectionsOf(const Bytes& file) {
+    std::vector<std::string> out;
+    for (const KeptSection& kept : parsed(file).kept.sections)
+        out.push_back(std::string(kept.tag.begin(), kept.tag.end()) + " " +
+                      std::to_string(kept.version) + " " +
+                      std::string(kept.bytes.begin(), kept.bytes.end()));
+    return out;
+}
+
+// Save writes back what a later version wrote: unknown sections and the tail
+// of a later SYNC, byte for byte, until the edit makes them stale.
+TEST(SyncTracksFile, SaveKeepsWhatALaterVersionWroteUntilItIsStale) {
+    Bytes later = oneTrack("fade", {{1.0f, 2.0f}});
+    const std::string tail = "v2 tail";
+    later.insert(later.end(), tail.begin(), tail.end());
+    const Bytes file = fileWith({section("MUSI", 1, Bytes{'r', 'e', 'f'}), section("SYNC", 2, later),
+                                 section("tmpo", 3, Bytes{'s', 'a', 'f', 'e'}),
+                                 section("ZZZZ", 7, {})});
+    const std::string music = "MUSI 1 ref", sync = "SYNC 2 v2 tail", tempo = "tmpo 3 safe",
+                      zzzz = "ZZZZ 7 ";
+    const struct {
+        const char* what;
+        void (*edit)(Demo&);
+        std::vector<std::string> sections;
+    } cases[] = {
+        {"no edit", [](Demo&) {}, {music, sync, tempo, zzzz}},
+        {"an edit undone",
+         [](Demo& d) {
+             d.events.push_back(new Event("gone", nullptr, 0.0f, 1.0f));
+             d.events.release(d.events.begin());
+         },
+         {music, sync, tempo, zzzz}},
+        // The record changed: what may refer to it goes; the track is as read.
+        {"an event added",
+         [](Demo& d) { d.events.push_back(new Event("new", nullptr, 0.0f, 1.0f)); },
+         {sync, tempo}},
+        {"a key moved", [](Demo& d) { d.tracks[0]->setKeyBeat(0, 3.0f); },
+         {"SYNC 1 ", tempo}},
+        {"the track removed", [](Demo& d) { d.tracks.release(0); }, {"SYNC 1 ", tempo}},
+        {"a track added",
+         [](Demo& d) { d.tracks.insert(1, std::make_unique<SyncTrack>("more")); },
+         {"SYNC 1 ", tempo}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::unique_ptr<Demo> demo = buildDocument(parsed(file));
+        c.edit(*demo);
+        const Bytes saved = written(*demo);
+        EXPECT_EQ(sectionsOf(saved), c.sections);
+        if (c.sections.size() == 4) {
+            EXPECT_EQ(saved, file) << "byte for byte";
+        }
+    }
+    EXPECT_EQ(encodeDocument(parsed(file)), file) << "the parse encodes back whole";
+}
+
 TEST(SyncTracksFile, DamagedSectionsAreRefusedWithTheirReason) {
     const float notANumber = std::numeric_limits<float>::quiet_NaN();
     const float infinity = std::numeric_limits<float>::infinity();

@@ -683,6 +683,54 @@ TEST(UndoHistoryBudget, TheBudgetComesBackWhenStepsAreDroppedOrCleared) {
     EXPECT_EQ(budget.used(), 0u);
 }
 
+size_t heapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// What the heap grows by is what the budget counts: repeated reloads of a
+// large source (and renames, the other kind of replaced value) keep one copy
+// of each old value, never a second copy of what the document holds.
+TEST(UndoHistoryBudget, ReplacedValuesHoldWhatTheyCount) {
+    const size_t source = 1 << 20;
+    const struct {
+        const char* what;
+        std::function<void(Fixture&, UndoHistory&, int)> edit;
+    } cases[] = {
+        {"shader file reloaded",
+         [source](Fixture& f, UndoHistory& h, int i) {
+             std::string vertex = f.program->vertexSource;
+             std::string fragment = std::move(f.program->fragmentSource);
+             f.program->fragmentSource = std::string(source, char('a' + i));
+             h.record(std::make_unique<SourceChange>(*f.program, std::move(vertex),
+                                                     std::move(fragment)));
+         }},
+        {"effect renamed",
+         [source](Fixture& f, UndoHistory& h, int i) {
+             std::string before = std::move(f.plasma->name);
+             f.plasma->name = std::string(source, char('a' + i));
+             h.record(fieldChange(f.plasma->name, std::move(before)));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        MemoryBudget budget(size_t(1) << 30);
+        UndoHistory history(budget);
+        c.edit(f, history, 0);
+        const size_t start = heapInUse(), heldAtStart = history.heldBytes();
+        for (int i = 1; i <= 10; ++i) c.edit(f, history, i);
+        const double grown = double(heapInUse() - start);
+        const double counted = double(history.heldBytes() - heldAtStart);
+        EXPECT_GT(counted, 9.0 * source);
+        EXPECT_LT(grown, counted * 1.05) << "the heap grew by " << grown << ", counted " << counted;
+        Observer observer;
+        while (history.undo(f.demo, observer)) {
+        }
+        EXPECT_EQ(budget.used(), history.heldBytes());
+    }
+}
+
 TEST(UndoHistoryBudget, TheHistoryGivesWayToTheDocument) {
     Fixture f;
     MemoryBudget budget(1000 + 64 * 3);
