@@ -87,11 +87,6 @@ ShaderProgram::ShaderProgram(const std::string& vertexFile, const std::string& f
     fragmentSource = loadSource(fragmentPath);
 }
 
-ShaderProgram::ShaderProgram(const std::string& vertexFile)
-    : vertexPath(vertexFile), fragmentPath("resources\\untitled.frag") {
-    vertexSource = loadSource(vertexPath);
-}
-
 ShaderProgram::ShaderProgram(std::string vertexFile, std::string vertexText,
                              std::string fragmentFile, std::string fragmentText)
     : vertexSource(std::move(vertexText)),
