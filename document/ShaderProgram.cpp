@@ -3,6 +3,7 @@
 //
 // Saving writes only shader files inside resources\ (document/WritablePath.h):
 // a document from elsewhere must not make the editor overwrite other files.
+// A missing resources\ is made; a missing directory inside it is not.
 // Each file is replaced whole or not at all (document/SafeWrite.h).
 #include "document/ShaderProgram.h"
 #include <sys/stat.h>
@@ -124,6 +125,10 @@ bool ShaderProgram::saveSources(std::string* problem) {
         refused = true;
     }
     if (refused) return false;
+    // A program made where the built-in shaders came from the program's own
+    // copies: resources\ itself may not exist yet (only it is made; the paths
+    // were checked to lie inside it).
+    mkdir("resources", 0755);
     const bool vertexSaved = writeSource(vertexPath, vertexSource, problem);
     const bool fragmentSaved = writeSource(fragmentPath, fragmentSource, problem);
     return vertexSaved && fragmentSaved;
