@@ -1,9 +1,11 @@
 // The built-in production: two cards stored in the program, eight shader
-// programs from resources, nine effects and seven events. The cards are the
+// programs from resources (or the program's own copies when resources/ does
+// not hold them), nine effects and seven events. The cards are the
 // document's first textures, so its GL side gives them the first texture
 // names of the context, as it would after a save and a restart. Start-up may
 // decode the cards ahead on worker threads (BuiltinCards).
 #include "app/Builtin.h"
+#include "app/BuiltinShaders.h"
 #include "app/EmbeddedAssets.h"
 #include "document/Demo.h"
 #include "document/RunTiming.h"
@@ -52,8 +54,15 @@ std::unique_ptr<Demo> buildBuiltinProduction() {
         "resources\\bol.frag",      "resources\\scroller.frag", "resources\\stars.frag",
         "resources\\fancy.frag",    "resources\\gol_back.frag", "resources\\gol_front.frag",
         "resources\\gol_post.frag", "resources\\texture.frag"};
-    for (const char* fragment : fragments)
-        demo->shaders.push_back(new ShaderProgram("resources\\default.vert", fragment));
+    const char* const vertex = "resources\\default.vert";
+    BuiltinShaderSources sources;
+    for (const char* fragment : fragments) {
+        // Read in this order, the vertex file first.
+        const std::string& vertexSource = sources.source(vertex);
+        const std::string& fragmentSource = sources.source(fragment);
+        demo->shaders.push_back(new ShaderProgram(vertex, vertexSource, fragment, fragmentSource));
+    }
+    sources.reportCopies();
 
     const EffectRow effects[] = {
         {"intro", 7, 0, -1, false},    {"bol", 0, -1, -1, false},

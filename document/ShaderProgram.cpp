@@ -5,6 +5,7 @@
 // a document from elsewhere must not make the editor overwrite other files.
 // Given the rule for a document's files, reading and saving also stay where
 // it lets them.
+// A missing resources\ is made; a missing directory inside it is not.
 // Each file is replaced whole or not at all (document/SafeWrite.h).
 #include "document/ShaderProgram.h"
 #include <sys/stat.h>
@@ -98,11 +99,6 @@ ShaderProgram::ShaderProgram(const std::string& vertexFile, const std::string& f
     fragmentSource = loadSource(fragmentPath);
 }
 
-ShaderProgram::ShaderProgram(const std::string& vertexFile)
-    : vertexPath(vertexFile), fragmentPath("resources\\untitled.frag") {
-    vertexSource = loadSource(vertexPath);
-}
-
 ShaderProgram::ShaderProgram(std::string vertexFile, std::string vertexText,
                              std::string fragmentFile, std::string fragmentText)
     : vertexSource(std::move(vertexText)),
@@ -143,6 +139,10 @@ bool ShaderProgram::saveSources(std::string* problem, const NamedFiles* files) {
         refused = true;
     }
     if (refused) return false;
+    // A program made where the built-in shaders came from the program's own
+    // copies: resources\ itself may not exist yet (only it is made; the paths
+    // were checked to lie inside it).
+    mkdir("resources", 0755);
     const bool vertexSaved = writeSource(vertexPath, vertexSource, problem);
     const bool fragmentSaved = writeSource(fragmentPath, fragmentSource, problem);
     return vertexSaved && fragmentSaved;

@@ -16,8 +16,6 @@ struct ShaderProgram : IWritable {
 
     // From two files.
     ShaderProgram(const std::string& vertexPath, const std::string& fragmentPath);
-    // From a vertex file and a new, empty "resources\untitled.frag".
-    explicit ShaderProgram(const std::string& vertexPath);
     // From stored text (a document record): nothing is read from the paths.
     ShaderProgram(std::string vertexPath, std::string vertexSource, std::string fragmentPath,
                   std::string fragmentSource);

@@ -1,9 +1,10 @@
 // The editor's main window "Quillenmark :: 0.001alpha1" and what hangs off it.
 //
-// Rows, top to bottom: the file name with Save, Load and music import (and a
-// mark while the document has unsaved changes, the progress of a running
-// export, and the status of the last file action); the switches of the other
-// windows with the frame rate; the transport (a beat slider that seeks,
+// Rows, top to bottom: the file name with Save, Load and music import (its
+// label says which track plays; then a mark while the document has unsaved
+// changes, the progress of a running export, and the status of the last file
+// action); the switches of the other windows with the frame rate; the
+// transport (a beat slider that seeks,
 // play/pause); the timeline panel. The windows the switches open are begun
 // and ended here, each placed on first use by editor/WindowLayout.h; their
 // bodies live in their own files. The main menu bar's
@@ -23,6 +24,7 @@
 #include "app/FileChanges.h"
 #include "app/Playback.h"
 #include "app/Session.h"
+#include "app/Track.h"
 #include "document/Demo.h"
 #include "document/Effect.h"
 #include "document/RunTiming.h"
@@ -64,6 +66,23 @@ void saveOrLoad(const char* action, Session& session, Editor& editor,
         refuseFileAction(editor.status, action, refusal);
 }
 
+// Says which track plays, by the rule the player and the export share: the
+// document's own music, else the built-in track. The ID stays the same
+// whichever label shows.
+void drawMusicButton(Session& session, Playback& playback, Editor& editor) {
+    const bool ownMusic = documentTrack(session.demo()).owner != nullptr;
+    const char* const label = ownMusic ? "Import music.mp3 (plays: document's music)###music"
+                                       : "Import music.mp3 (plays: built-in track)###music";
+    if (ImGui::Button(label)) importMusicFile(editor, playback, session);
+    if (ImGui::IsItemHovered())
+        ImGui::SetTooltip("%s", ownMusic ? "The document's own music plays, and Save keeps it.\n"
+                                     "The button replaces it with music.mp3 from the "
+                                     "working directory."
+                                   : "This document has no music: the built-in track plays, "
+                                     "here and in an export.\nThe button makes music.mp3 from "
+                                     "the working directory the document's own.");
+}
+
 void drawFileRow(Session& session, Playback& playback, Editor& editor) {
     drawFileNameField(session, editor.fileName);
     ImGui::SameLine();
@@ -71,7 +90,7 @@ void drawFileRow(Session& session, Playback& playback, Editor& editor) {
     ImGui::SameLine();
     if (ImGui::Button("Load")) saveOrLoad("Load", session, editor, loadCurrentDocument);
     ImGui::SameLine();
-    if (ImGui::Button("Import music.mp3")) importMusicFile(editor, playback, session);
+    drawMusicButton(session, playback, editor);
     // After the buttons, so they keep their places whether or not it shows.
     if (session.changes.shown()) {
         ImGui::SameLine();

@@ -1,9 +1,9 @@
 // The "Shader Editor" window's body: pick one of the current document's
 // shader programs, edit its fragment source in a multi-line field, rebuild it
 // (after every edit while "Auto recompile" is ticked, else on "Compile"),
-// reload or save its two files, rename its fragment file, make a new program
-// and prepend the ShaderToy header (once). The compile log is shown above
-// the text.
+// reload or save its two files (both paths shown), rename its fragment file,
+// make a new program from a template that draws and prepend the ShaderToy
+// header (once). The compile log is shown above the text.
 //
 // The text lives in a std::string that the field grows as it needs
 // (imgui_stdlib), so a source of any length is edited and saved whole. A
@@ -36,11 +36,14 @@
 #include "editor/ShaderEditor.h"
 #include <imgui.h>
 #include <imgui_stdlib.h>
+#include <sys/stat.h>
 #include <algorithm>
 #include <string>
+#include "app/BuiltinShaders.h"
 #include "app/FileWatcher.h"
 #include "app/Session.h"
 #include "document/Demo.h"
+#include "document/Files.h"
 #include "editor/Editor.h"
 #include "editor/EditorUndo.h"
 #include "editor/ShaderText.h"
@@ -89,11 +92,42 @@ void followSelection(Window& w) {
         fillText(w.state, program->fragmentSource);
 }
 
+// The first "resources\untitled.frag", "resources\untitled2.frag" ... that no
+// program of the document names and nothing on disk holds: a second new
+// program never saves over the first.
+std::string untitledFragmentPath(const Demo& demo) {
+    for (int n = 1;; ++n) {
+        const std::string path =
+            "resources\\untitled" + (n > 1 ? std::to_string(n) : std::string()) + ".frag";
+        const bool named = std::any_of(demo.shaders.begin(), demo.shaders.end(),
+                                       [&](const ShaderProgram* p) { return p->fragmentPath == path; });
+        struct stat info;
+        if (!named && stat(platformPath(path).c_str(), &info) != 0) return path;
+    }
+}
+
+// Starts from the built-in vertex shader (the program's own copy when
+// resources\ lacks it) and a template that draws, so the first thing seen is
+// a picture, not a compile error. Its text is on no disk yet: a file that
+// appears under its name is offered, never taken unasked.
 void addProgram(Window& w) {
-    ShaderProgram* program =
-        w.demo->shaders.push_back(new ShaderProgram("resources\\default.vert"));
+    const char* const vertexPath = "resources\\default.vert";
+    BuiltinShaderSources sources;
+    const std::string vertex = sources.source(vertexPath);
+    sources.reportCopies();
+    ShaderProgram* program = w.demo->shaders.push_back(new ShaderProgram(
+        vertexPath, vertex, untitledFragmentPath(*w.demo), newFragmentTemplate));
     recordEdit(w.editor, std::make_unique<Added<ShaderProgram>>(w.demo->shaders, program));
+    w.picks.typed.insert(program);
     selectProgram(w, int(w.demo->shaders.size()) - 1);
+}
+
+// Where "Save" writes and "Load" reads the selected program.
+void drawFilePaths(Window& w) {
+    const ShaderProgram* program = selectedProgram(w);
+    const std::string paths = "Files: " + program->vertexPath + " (vertex), " +
+                              program->fragmentPath + " (fragment)";
+    ImGui::TextUnformatted(paths.c_str());
 }
 
 void drawPicker(Window& w) {
@@ -272,6 +306,7 @@ void drawShaderEditor(Session& session, Editor& editor) {
     ImGui::SameLine();
     if (ImGui::Button("New")) addProgram(w);
     drawActions(w);
+    drawFilePaths(w);
     drawDiskChangeOffer(w);
     drawErrors(w);
     drawSource(w);

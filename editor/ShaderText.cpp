@@ -1,4 +1,5 @@
-// The ShaderToy header that the shader editor can put in front of a source.
+// The ShaderToy header that the shader editor can put in front of a source,
+// and the fragment shader a new program starts from.
 //
 // The header declares what ShaderToy declares instead of renaming it with
 // macros: a macro for mainImage would throw the parameter names away, and
@@ -92,3 +93,22 @@ std::string withShaderToyHeader(const std::string& source) {
     if (startsWithShaderToyHeader(text.c_str())) return text;
     return std::string(shaderToyHeader) + text;
 }
+
+const char newFragmentTemplate[] =
+    "#version 150\n"
+    "// A new effect: rings that pulse on every beat and brighten with the sound.\n"
+    "uniform float beat;\n"
+    "uniform int sound;\n"
+    "uniform vec2 resolution;\n"
+    "\n"
+    "out vec4 fragColor;\n"
+    "\n"
+    "void main()\n"
+    "{\n"
+    "    vec2 p = (2.0 * gl_FragCoord.xy - resolution) / resolution.y;\n"
+    "    float pulse = exp(-4.0 * fract(max(beat, 0.0)));\n"
+    "    float level = clamp(float(sound) / 16000.0, 0.0, 1.0);\n"
+    "    float rings = 0.5 + 0.5 * cos(12.0 * length(p) - 6.2831853 * beat);\n"
+    "    vec3 colour = 0.5 + 0.5 * cos(6.2831853 * (beat / 16.0 + vec3(0.0, 0.33, 0.67)));\n"
+    "    fragColor = vec4(colour * rings * (0.4 + 0.6 * pulse) + 0.25 * level, 1.0);\n"
+    "}\n";

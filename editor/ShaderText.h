@@ -1,5 +1,6 @@
 // Text handling of the shader editor that needs no GUI: the header that lets
-// ShaderToy image shaders run unchanged on this engine.
+// ShaderToy image shaders run unchanged on this engine, and the fragment
+// shader a new program starts from.
 #pragma once
 #include <string>
 
@@ -23,3 +24,8 @@ std::string withShaderToyHeader(const std::string& text);
 // header at its start: where a pasted file's mark lands, and where the
 // compiler would silently lose everything after it.
 std::string withoutByteOrderMark(std::string text);
+
+// What "New" gives a program's fragment shader: it compiles with the built-in
+// vertex shader and draws rings that move with "beat", brighten with "sound"
+// and fill "resolution", so a new program shows a picture before any typing.
+extern const char newFragmentTemplate[];

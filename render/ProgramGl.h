@@ -31,6 +31,12 @@ struct ProgramGl {
     TrackUniforms tracks;
     // Result of the last compile and link, as the shader editor shows it.
     std::string compileLog;
+    // What standard output last got of this program's compile and of its
+    // link. A log is printed only when it differs: with auto recompile every
+    // keystroke rebuilds, and one error would fill the terminal. A clean
+    // result empties them, so an error that comes back is printed again.
+    std::string printedCompileLog;
+    std::string printedLinkLog;
 
     bool linked() const { return program != 0; }
 };

@@ -9,7 +9,9 @@
 // link, so relinking in place would leave effects drawing with whatever
 // program happened to be current; live coding needs the last good shader to
 // keep running while the user types. New shader objects for each compile do
-// not disturb a program already linked from the old ones.
+// not disturb a program already linked from the old ones. A log reaches
+// standard output when it differs from the one printed before for the same
+// program; the shader editor shows every one.
 #include <GL/glew.h>
 #include <cstdio>
 #include "document/ShaderProgram.h"
@@ -47,17 +49,22 @@ GLuint linkNewProgram(GLuint vertexShader, GLuint fragmentShader, std::string* l
     return 0;
 }
 
-// The shader's compile log, printed, or the text of a clean compile.
-std::string compileReport(GLuint shader) {
+// The shader's compile log; empty for a clean compile.
+std::string shaderLog(GLuint shader) {
     char log[1024];
     GLsizei length = 0;
     log[0] = '\0';
     glGetShaderInfoLog(shader, sizeof log, &length, log);
     log[sizeof log - 1] = '\0';
-    if (log[0] == '\0') return successText;
-    // Driver text: printed as data, never as a format.
-    std::printf("%s\n", log);
     return log;
+}
+
+// Prints log when it is not what was printed last in its place.
+void printChanged(std::string& printed, const std::string& log) {
+    if (log == printed) return;
+    printed = log;
+    // Driver text: printed as data, never as a format.
+    if (!log.empty()) std::printf("%s\n", log.c_str());
 }
 
 void findLocations(ProgramGl& gl) {
@@ -97,12 +104,15 @@ void compileProgram(ProgramGl& gl, const ShaderProgram& shader) {
     if (gl.fragmentShader != 0) glDeleteShader(gl.fragmentShader);
     gl.vertexShader = glCreateShader(GL_VERTEX_SHADER);
     gl.fragmentShader = glCreateShader(GL_FRAGMENT_SHADER);
-    // The fragment shader is reported last, so compileLog describes it; the
-    // vertex shader's log reaches standard output only.
+    // compileLog describes the fragment shader; the vertex shader's log
+    // reaches standard output only, before the fragment shader's.
     compileShader(gl.vertexShader, shader.vertexSource);
-    gl.compileLog = compileReport(gl.vertexShader);
+    const std::string vertexLog = shaderLog(gl.vertexShader);
     compileShader(gl.fragmentShader, shader.fragmentSource);
-    gl.compileLog = compileReport(gl.fragmentShader);
+    const std::string fragmentLog = shaderLog(gl.fragmentShader);
+    gl.compileLog = fragmentLog.empty() ? successText : fragmentLog;
+    const char* const between = !vertexLog.empty() && !fragmentLog.empty() ? "\n" : "";
+    printChanged(gl.printedCompileLog, vertexLog + between + fragmentLog);
 }
 
 void linkProgram(ProgramGl& gl) {
@@ -111,10 +121,11 @@ void linkProgram(ProgramGl& gl) {
     if (candidate == 0) {
         // The compile may have passed while the link did not (no main, an
         // input the vertex shader lacks): the link log says why nothing changed.
-        std::printf("%s\n", log.c_str());
+        printChanged(gl.printedLinkLog, log);
         gl.compileLog = gl.compileLog == successText ? log : gl.compileLog + "\n" + log;
         return;
     }
+    gl.printedLinkLog.clear();
     if (gl.program != 0) glDeleteProgram(gl.program);
     gl.program = candidate;
     findLocations(gl);

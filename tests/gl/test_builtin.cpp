@@ -1,18 +1,43 @@
-// The built-in production against a real context: its programs build, its
+// The built-in production against a real context: its programs build (from
+// resources/ when it holds them, else from the copies inside the program), its
 // cards are the first textures, and its game-of-life chain evolves.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include "app/Builtin.h"
 #include "document/Demo.h"
 #include "document/MemoryBudget.h"
+#include "tests/TextLines.h"
 #include "tests/gl/RenderTest.h"
+#include "tests/gl/WorkingDirectory.h"
 
 namespace {
 bool linked(const ShaderProgram* program) {
     GLint status = GL_FALSE;
     glGetProgramiv((*builtinGl).program(*program).program, GL_LINK_STATUS, &status);
     return status == GL_TRUE;
+}
+
+std::string sourceTreeFile(const std::string& name) {
+    std::ifstream in(std::string(TARVIK_SOURCE_DIR) + "/resources/" + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string fileName(const std::string& storedPath) {
+    return storedPath.substr(storedPath.rfind('\\') + 1);
+}
+
+// The production built in the working directory, with what it printed.
+std::unique_ptr<Demo> buildPrinting(std::string* out) {
+    testing::internal::CaptureStdout();
+    std::unique_ptr<Demo> demo = buildBuiltinProduction();
+    *out = testing::internal::GetCapturedStdout();
+    return demo;
 }
 
 GLint levelSize(uint32_t texture, GLenum which) {
@@ -134,4 +159,39 @@ TEST(Builtin, GameOfLifeChainEvolves) {
         }
         EXPECT_GT(colours.size(), 1u) << "frame " << i << " is uniform";
     }
+}
+
+// Started where resources/ is missing or lacks some files, the production
+// takes those sources from the program (as the source tree held them) and
+// says so on one line; the files that are there win.
+TEST(Builtin, ShadersMissingFromResourcesComeFromTheProgram) {
+    TemporaryWorkingDirectory directory;
+    std::filesystem::remove("resources");
+    std::string out;
+    std::unique_ptr<Demo> demo = buildPrinting(&out);
+    EXPECT_EQ(out,
+              "resources\\ does not hold the built-in production's shaders: using the copies "
+              "inside the program\n");
+    DocumentGl gl;
+    for (const ShaderProgram* program : demo->shaders) {
+        EXPECT_EQ(program->vertexSource, sourceTreeFile("default.vert"));
+        EXPECT_EQ(program->fragmentSource, sourceTreeFile(fileName(program->fragmentPath)))
+            << program->fragmentPath;
+        EXPECT_TRUE(gl.program(*program).linked()) << gl.program(*program).compileLog;
+    }
+
+    // An edited bol.frag is used; a missing stars.frag comes from the program.
+    std::filesystem::copy(std::string(TARVIK_SOURCE_DIR) + "/resources", "resources");
+    std::filesystem::remove("resources/stars.frag");
+    const std::string edited = sourceTreeFile("bol.frag") + "// edited\n";
+    std::ofstream("resources/bol.frag", std::ios::binary) << edited;
+    demo = buildPrinting(&out);
+    EXPECT_EQ(countLines(out, "resources\\"), 1u) << out;
+    EXPECT_NE(out.find("resources\\ does not hold stars.frag: using the copy inside the program\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(countLines(out, "Cannot read"), 0u) << out;
+    EXPECT_EQ(demo->shaders[0]->fragmentPath, "resources\\bol.frag");
+    EXPECT_EQ(demo->shaders[0]->fragmentSource, edited);
+    EXPECT_EQ(demo->shaders[2]->fragmentSource, sourceTreeFile("stars.frag"));
 }

@@ -2,7 +2,7 @@
 // real GL context (the viewport renders and Load builds GL objects): which
 // windows show, switches and close boxes, the viewport's picture, Save and
 // Load with their status line, Space and the play/pause button, the beat
-// slider's seeks and file names too long to save.
+// slider's seeks, file names too long to save and the music button's label.
 //
 // Widgets are found by the layout of the main window, placed at a fixed spot:
 // the default font is 7 pixels per character, a frame is 19 high, items are
@@ -86,6 +86,24 @@ protected:
     static float sliderWidth() { return std::floor(mainSize.x * 0.65f); }
     static float transportY() { return firstRowY + 2 * rowStep + 9; }
     static ImVec2 emptyPartOfMainWindow() { return ImVec2(mainPos.x + 600, mainPos.y + 480); }
+
+    // The text of the file row's widgets in one frame, from Dear ImGui's
+    // log (which ends with the first window that is not a child).
+    std::string fileRowText() {
+        std::string text;
+        ImGuiIO& io = ImGui::GetIO();
+        io.ClipboardUserData = &text;
+        io.SetClipboardTextFn = [](void* to, const char* logged) {
+            *static_cast<std::string*>(to) += logged;
+        };
+        gui.frame([this] {
+            ImGui::LogToClipboard();
+            body();
+            ImGui::LogFinish();
+        });
+        io.SetClipboardTextFn = nullptr;
+        return text;
+    }
 
     void useFile(const std::string& name) {
         std::snprintf(session.fileName, sizeof session.fileName, "%s", (dir + "/" + name).c_str());
@@ -410,4 +428,22 @@ TEST_F(MainWindow, AFileNameThatDoesNotFitIsRefusedNotCut) {
     EXPECT_FALSE(status.failed) << status.text;
     EXPECT_TRUE(std::filesystem::exists(fits));
     typeName("after.demo");
+}
+
+// The music button says which track plays: the built-in one while the
+// document has no music (or an empty one), else the document's own.
+TEST_F(MainWindow, TheMusicButtonSaysWhichTrackPlays) {
+    frames(2);
+    const std::string builtIn = "Import music.mp3 (plays: built-in track)";
+    const std::string own = "Import music.mp3 (plays: document's music)";
+    EXPECT_NE(fileRowText().find(builtIn), std::string::npos) << fileRowText();
+
+    const unsigned char bytes[] = {0xff, 0xfb, 0x90, 0x00};
+    demo->music = std::make_shared<ByteBuffer>(bytes, uint32_t(sizeof bytes));
+    std::string shown = fileRowText();
+    EXPECT_NE(shown.find(own), std::string::npos) << shown;
+    EXPECT_EQ(shown.find(builtIn), std::string::npos) << shown;
+
+    demo->music = std::make_shared<ByteBuffer>(bytes, 0u);
+    EXPECT_NE(fileRowText().find(builtIn), std::string::npos) << fileRowText();
 }

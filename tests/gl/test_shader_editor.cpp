@@ -224,7 +224,10 @@ TEST_F(ShaderEditorTest, TypoShowsTheLogAndKeepsTheLastGoodPictureUntilTheNextGo
     EXPECT_TRUE(near(drawnBy(*edited), bluePixel)) << describe(readPixel(160, 90));
 }
 
-TEST_F(ShaderEditorTest, NewAppendsAnUntitledProgramAndSelectsIt) {
+// "New" starts from the built-in vertex shader and a template that links and
+// draws a picture moving with the beat, saved under the paths the window
+// shows; a second one gets a name of its own.
+TEST_F(ShaderEditorTest, NewAppendsAProgramThatDrawsFromTheTemplateAndSelectsIt) {
     Demo* demo = documentOf({red});
     frame();
     pick(0);
@@ -233,15 +236,45 @@ TEST_F(ShaderEditorTest, NewAppendsAnUntitledProgramAndSelectsIt) {
     ShaderProgram* added = demo->shaders[1];
     EXPECT_EQ(added->fragmentPath, "resources\\untitled.frag");
     EXPECT_EQ(added->vertexPath, "resources\\default.vert");
-    EXPECT_FALSE((*testSession().gl()).program(*added).linked());
-    EXPECT_NE(shownText().find("resources\\untitled.frag"), std::string::npos);
+    EXPECT_EQ(added->vertexSource, readFile("resources/default.vert"));
+    EXPECT_EQ(added->fragmentSource, newFragmentTemplate);
+    EXPECT_EQ(testSession().gl()->program(*added).compileLog, "Compilation successful.");
+    EXPECT_TRUE(testSession().gl()->program(*added).linked());
+    const std::string shown = shownText();
+    EXPECT_NE(shown.find("resources\\default.vert (vertex), resources\\untitled.frag (fragment)"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("uniform float beat;"), std::string::npos) << "the field shows the template";
 
-    // The field was emptied: typing gives the new program exactly the text.
-    focusSource();
-    gui.type(green, window);
-    EXPECT_EQ(added->fragmentSource, green);
-    EXPECT_TRUE((*testSession().gl()).program(*added).linked());
+    auto effect = makeEffect(added);
+    const Rgba onTheBeat = drawnBy(*effect, 4.0f), halfWay = drawnBy(*effect, 4.5f);
+    EXPECT_GT(std::abs(onTheBeat.r - halfWay.r) + std::abs(onTheBeat.g - halfWay.g) +
+                  std::abs(onTheBeat.b - halfWay.b),
+              60)
+        << describe(onTheBeat) << " " << describe(halfWay);
     EXPECT_EQ(demo->shaders[0]->fragmentSource, red);
+
+    press("New");
+    ASSERT_EQ(demo->shaders.size(), 3u);
+    EXPECT_EQ(demo->shaders[2]->fragmentPath, "resources\\untitled2.frag");
+}
+
+// Without resources/ the program's own copy of the vertex shader is used,
+// and one line says so.
+TEST_F(ShaderEditorTest, NewWithoutResourcesUsesTheProgramsVertexShader) {
+    const std::string vertex = readFile("resources/default.vert");
+    TemporaryWorkingDirectory directory;
+    std::filesystem::remove("resources");
+    Demo* demo = documentOf({red});
+    frame();
+    pick(0);
+    testing::internal::CaptureStdout();
+    press("New");
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "resources\\ does not hold default.vert: using the copy inside the program\n");
+    ASSERT_EQ(demo->shaders.size(), 2u);
+    EXPECT_EQ(demo->shaders[1]->vertexSource, vertex);
+    EXPECT_TRUE(testSession().gl()->program(*demo->shaders[1]).linked());
 }
 
 TEST_F(ShaderEditorTest, RenameThenSaveWritesTheFragmentSourceUnderTheNewName) {

@@ -1,7 +1,8 @@
 // Building and rebuilding shader programs: compile and link logs (warnings
-// count, the fragment shader's outcome is kept), the untitled program, and
-// rebuilds that reach every effect only through recompile and never replace
-// a program that linked with one that did not. What the program's files hold
+// count, the fragment shader's outcome is kept, each log printed once), a
+// program without a fragment source, and rebuilds that reach every effect
+// only through recompile and never replace a program that linked with one
+// that did not. What the program's files hold
 // is tested without GL (tests/unit/test_shader_sources.cpp).
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -76,20 +77,6 @@ TEST(ShaderCompile, VertexErrorWithCleanFragmentShowsTheLinkLogAndDoesNotLink) {
     EXPECT_EQ(testGl().program(program).resolutionLocation, -1);
 }
 
-TEST(ShaderProgramFiles, UntitledProgramReadsOnlyItsVertexFile) {
-    const std::string vertexPath = writeTempShader("default.vert", passThroughVertex);
-    testing::internal::CaptureStdout();
-    ShaderProgram program(vertexPath);
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(countLines(out, "Loading file"), 1u) << out;
-    EXPECT_EQ(out.find("Loading file " + vertexPath + "\n"), 0u) << out;
-    EXPECT_EQ(program.vertexSource, passThroughVertex);
-    EXPECT_EQ(program.fragmentPath, "resources\\untitled.frag");
-    EXPECT_EQ(program.fragmentSource, "");
-    EXPECT_FALSE(testGl().program(program).compileLog.empty());
-    EXPECT_FALSE(isLinked(program));
-}
-
 TEST(ShaderProgramFiles, RebuildsReachEveryEffectOnlyThroughRecompile) {
     const std::string vertexPath = writeTempShader("rebuild.vert", passThroughVertex);
     const std::string fragmentPath = writeTempShader("rebuild.frag", redFragment);
@@ -128,9 +115,8 @@ TEST(ShaderProgramFiles, RebuildsReachEveryEffectOnlyThroughRecompile) {
     EXPECT_FALSE(glIsProgram(replaced));
 }
 
-TEST(ShaderProgramFiles, EffectGivenAnUntitledProgramDrawsOnceItIsWrittenAndRebuilt) {
-    const std::string vertexPath = writeTempShader("default.vert", passThroughVertex);
-    ShaderProgram program(vertexPath);
+TEST(ShaderRebuild, EffectGivenAProgramWithoutAFragmentSourceDrawsOnceItIsWrittenAndRebuilt) {
+    ShaderProgram program("resources\\default.vert", passThroughVertex, "resources\\empty.frag", "");
     ASSERT_EQ(testGl().program(program).vpLocation, -1);
     Effect effect("untitled effect", nullptr, nullptr, nullptr, false);
     effect.shader = &program;
@@ -176,6 +162,46 @@ TEST(ShaderRebuild, FailedRebuildKeepsDrawingTheLastProgramThatLinked) {
     EXPECT_TRUE(near(opaque(readPixel(160, 90)), Rgba{0, 0, 255, 255}))
         << describe(readPixel(160, 90));
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// Auto recompile rebuilds on every keystroke: standard output gets a log
+// when it differs from the one printed last for that program, and a clean
+// build in between lets the same error be printed again. The editor's log
+// (compileLog) follows every rebuild.
+TEST(ShaderRebuild, AProgramsLogIsPrintedOnlyWhenItDiffersFromTheLastPrinted) {
+    auto typed = makeProgram(redFragment);
+    auto other = makeProgram(redFragment);
+    const std::string missingSemicolon = fragment("void main() { colour = vec4(1.0) }\n");
+    const std::string unknownName = fragment("void main() { colour = nothing; }\n");
+    const auto rebuildWith = [](ShaderProgram& program, const std::string& source) {
+        program.fragmentSource = source;
+        testing::internal::CaptureStdout();
+        testGl().rebuild(program);
+        return testing::internal::GetCapturedStdout();
+    };
+
+    const std::string first = rebuildWith(*typed, missingSemicolon);
+    const std::string error = testGl().program(*typed).compileLog;
+    ASSERT_NE(error.find("error"), std::string::npos) << error;
+    EXPECT_NE(first.find(error), std::string::npos) << first;
+    for (int keystroke = 0; keystroke < 3; ++keystroke) {
+        EXPECT_EQ(rebuildWith(*typed, missingSemicolon), "") << "the same log again";
+        EXPECT_EQ(testGl().program(*typed).compileLog, error);
+    }
+    // Another program's log is its own.
+    EXPECT_EQ(rebuildWith(*other, missingSemicolon), first);
+
+    // The compile log changed; the link log (no link with a shader that did
+    // not compile) did not, and is not printed again.
+    const std::string changed = rebuildWith(*typed, unknownName);
+    EXPECT_NE(testGl().program(*typed).compileLog, error);
+    EXPECT_NE(changed.find("`nothing' undeclared"), std::string::npos) << changed;
+    EXPECT_EQ(changed.find("linking"), std::string::npos) << changed;
+    EXPECT_EQ(rebuildWith(*typed, unknownName), "");
+
+    EXPECT_EQ(rebuildWith(*typed, redFragment), "");
+    EXPECT_EQ(testGl().program(*typed).compileLog, "Compilation successful.");
+    EXPECT_EQ(rebuildWith(*typed, missingSemicolon), first) << "printed again after a clean build";
 }
 
 TEST(ShaderRebuild, ProgramThatNeverLinkedDrawsLikeAnEffectWithoutAShader) {

@@ -1,6 +1,7 @@
 // ShaderProgram's files: sources read byte for byte, reloads that keep the
 // text of files that cannot be read, and saving confined to shader files
-// inside resources\ that replaces a file whole or not at all.
+// inside resources\ (made when missing) that replaces a file whole or not at
+// all.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -184,6 +185,20 @@ TEST(ShaderProgramFiles, SaveWritesBothSourcesOnlyAsShaderFilesInsideResources) 
     EXPECT_EQ(readFile(".git/config"), "[core]\n");
     EXPECT_FALSE(std::filesystem::exists("../escape.frag"));
     EXPECT_FALSE(std::filesystem::exists(outside));
+
+    // Started where there was no resources/: Save makes it, only for a
+    // program it writes.
+    std::filesystem::remove_all("resources");
+    ShaderProgram refused("scripts\\build", passThroughVertex, "resources\\a.frag", redFragment);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(refused.saveSources());
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(std::filesystem::exists("resources"));
+    ShaderProgram fresh("resources\\default.vert", passThroughVertex, "resources\\untitled.frag",
+                        redFragment);
+    EXPECT_TRUE(fresh.saveSources());
+    EXPECT_EQ(readFile("resources/untitled.frag"), redFragment);
+    EXPECT_EQ(readFile("resources/default.vert"), passThroughVertex);
 }
 
 TEST(ShaderProgramFiles, SaveRefusesAFifoAndGoesOnPastAFileThatCannotBeWritten) {
