@@ -6,7 +6,6 @@
 #include "app/BeatClock.h"
 #include "app/ClearColour.h"
 #include "app/Playback.h"
-#include "app/RenderInputs.h"
 #include "app/SoundLevel.h"
 
 namespace {
@@ -40,6 +39,10 @@ void localDate(float date[4]) {
 }
 }  // namespace
 
+PlayerFrame::PlayerFrame(std::atomic<bool>& quit) : stop_(quit) {
+    frame_.inputs.stop = &stop_;
+}
+
 FrameState& PlayerFrame::next(const Playback& playback, int32_t width, int32_t height,
                               bool intoViewport, bool guiHasMouse) {
     FrameState& f = frame_;
@@ -51,7 +54,6 @@ FrameState& PlayerFrame::next(const Playback& playback, int32_t width, int32_t h
     inputs.sound = soundLevel();
     inputs.width = width;
     inputs.height = height;
-    inputs.stopRequested = stopRequested;
     inputs.musicSeconds = musicSecondsAtBeat(inputs.beat, playback.beatOffset);
     const Playback::PlayingTrack track = playback.playingTrack();
     music_.setTrack(track.owner, track.bytes, track.size);

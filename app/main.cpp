@@ -59,7 +59,7 @@ struct Player {
     // Follows the session's replacements, so it comes after it.
     Editor editor{session};
     // What each frame is drawn with, set once per frame.
-    PlayerFrame frame;
+    PlayerFrame frame{quitRequested};
     // Follows the document's files on disk; none with --no-watch.
     std::unique_ptr<FileReload> fileReload;
     // The start-up document has not been warmed yet.

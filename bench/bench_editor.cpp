@@ -37,6 +37,7 @@
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 #include <imgui_internal.h>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -70,7 +71,8 @@ Editor& benchEditor() {
 
 // The frame state of the benchmark's frames, as the player keeps one.
 PlayerFrame& benchFrame() {
-    static PlayerFrame frame;
+    static std::atomic<bool> quit{false};
+    static PlayerFrame frame{quit};
     return frame;
 }
 

@@ -25,6 +25,7 @@
 #include "document/Demo.h"
 #include "render/DocumentBuild.h"
 #include "export/ExportContext.h"
+#include "export/ExportStop.h"
 #include "export/Exporter.h"
 #include "export/FrameSink.h"
 #include "export/MusicPcm.h"
@@ -38,6 +39,10 @@ constexpr int width = 1280, height = 720, fps = 30, frames = 180;
 const double startBeats[] = {40.0, 120.0, 200.0};
 
 struct Setup {
+    // As an export holds them: the stop check before the context's threads,
+    // the context until the document's GL objects have gone.
+    ExportStop stop;
+    ExportContext context;
     OffscreenTarget target;
     bool ready = false;
     LoadedDocument document;
@@ -54,7 +59,7 @@ Setup& setup() {
     if (s.ready) return s;
     av_log_set_level(AV_LOG_QUIET);
     std::string error;
-    if (!openExportContext(error)) {
+    if (!s.context.open(error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         std::exit(1);
     }
@@ -63,7 +68,7 @@ Setup& setup() {
     builtin.demo = buildBuiltinProduction();
     builtin.gl = std::make_unique<DocumentGl>(*builtin.demo);
     s.document = std::move(builtin);
-    s.frame = prepareExport(s.scene(), s.target);
+    s.frame = prepareExport(s.scene(), s.target, s.stop);
     s.ready = true;
     return s;
 }
@@ -99,8 +104,9 @@ double exportToFile(const OffscreenTarget& target, const FrameClock& clock) {
                 audioLength(clock, frames) + 50, music, error);
     const auto start = std::chrono::steady_clock::now();
     auto sink = openVideoFile(options, clock, frames, &music, error);
-    if (!sink || !exportFrames(setup().scene(), setup().frame, target, clock, FrameRange{0, frames},
-                                 &music, *sink, nullptr, error)) {
+    if (!sink || !exportFrames({setup().scene(), setup().frame, target, clock,
+                                FrameRange{0, frames}, &music, *sink, nullptr},
+                               error)) {
         std::fprintf(stderr, "export failed: %s %s\n", error.c_str(),
                      sink ? sink->error.c_str() : "");
         std::exit(1);

@@ -1,9 +1,11 @@
-// The export run. It loads the document as the player does (content.dat
-// when it reads, else the built-in production), decodes the stretch of the
-// track that the range covers, renders each frame into the off-screen
-// target with the beat and sound level computed from the frame index, reads
-// it back into a block of the encoder's pool and queues it. Rendering and
-// encoding overlap; the render waits only when the pool is full.
+// The export run. It loads the document as the player does (the named file,
+// else content.dat, else the built-in production when there is no
+// content.dat; a document that is there but does not read fails the
+// export), decodes the stretch of the music that the range covers, renders
+// each frame into the off-screen target with the beat and sound level
+// computed from the frame index, reads it back into a block of the
+// encoder's pool and queues it. Rendering and encoding overlap; the render
+// waits only when the pool is full.
 //
 // Every frame is drawn as the player's full-screen path draws it: cleared to
 // the player's clear colour, then the effect of the event at the frame's
@@ -23,6 +25,10 @@
 // driver allocate there must be room for it (export/DriverHeadroom.h): both
 // end the export in one line instead of frames of the placeholder colour or
 // a crash inside the driver.
+//
+// What a run holds (its stop check, export/ExportStop.h; the GL context; the
+// document; the frame state) is owned by runExport and the steps it calls,
+// and handed down to whatever uses it.
 #include "export/Exporter.h"
 #include <GL/glew.h>
 #include <sys/stat.h>
@@ -36,7 +42,6 @@
 #include "app/Diagnostics.h"
 #include "app/BeatClock.h"
 #include "app/Playback.h"
-#include "app/RenderInputs.h"
 #include "app/SoundLevel.h"
 #include "app/Track.h"
 #include "document/Demo.h"
@@ -44,6 +49,7 @@
 #include "export/DriverHeadroom.h"
 #include "export/EncoderThread.h"
 #include "export/ExportContext.h"
+#include "export/ExportStop.h"
 #include "export/FrameParts.h"
 #include "export/FrameSink.h"
 #include "export/MusicPcm.h"
@@ -60,25 +66,6 @@ extern "C" {
 }
 
 namespace {
-// A closed terminal (SIGHUP) stops an export as Ctrl+C and SIGTERM do, which
-// SDL turns into a quit event: at the next effect, with its files removed.
-volatile std::sig_atomic_t hangUp = 0;
-
-void onHangUp(int) {
-    hangUp = 1;
-}
-
-void stopOnHangUp() {
-    struct sigaction action = {};
-    action.sa_handler = onHangUp;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGHUP, &action, nullptr);
-}
-
-bool exportStopRequested() {
-    return hangUp || stopRequested();
-}
-
 bool missing(const char* path) {
     struct stat info;
     return stat(path, &info) != 0 && errno == ENOENT;
@@ -175,22 +162,22 @@ int levelAt(const MusicPcm* music, const FrameClock& clock, int64_t n) {
     return music ? soundLevelAt(*music, frameSample(clock, n)) : 0;
 }
 
-// Brings frame to where the whole export has it before frame first: what
-// earlier frames leave behind is the frame counter and the outputs of
-// effects with state, so only frames that draw such effects are drawn.
-bool catchUp(const ExportScene& scene, FrameState& frame, const FrameClock& clock, int64_t first,
-             const MusicPcm* music, std::string& error) {
-    const auto stateful = statefulEffects(scene.demo);
+// Brings the run's frame to where the whole export has it before the
+// range's first frame: what earlier frames leave behind is the frame counter
+// and the outputs of effects with state, so only frames that draw such
+// effects are drawn.
+bool catchUp(const ExportRun& run, std::string& error) {
+    const auto stateful = statefulEffects(run.scene.demo);
     const Event* last = nullptr;
     bool keepsState = false;
-    for (int64_t n = 0; n < first; ++n) {
-        const float beat = frameBeat(clock, n);
-        const Event* event = scene.demo.eventAt(beat);
+    for (int64_t n = 0; n < run.range.first; ++n) {
+        const float beat = frameBeat(run.clock, n);
+        const Event* event = run.scene.demo.eventAt(beat);
         if (n == 0 || event != last) keepsState = eventKeepsState(event, stateful);
         last = event;
         if (!keepsState)
-            frame.counter.advance(event, beat);
-        else if (!drawExportFrame(scene, frame, beat, levelAt(music, clock, n)))
+            run.frame.counter.advance(event, beat);
+        else if (!drawExportFrame(run.scene, run.frame, beat, levelAt(run.music, run.clock, n)))
             return error = "export stopped before the end", false;
     }
     return true;
@@ -198,18 +185,17 @@ bool catchUp(const ExportScene& scene, FrameState& frame, const FrameClock& cloc
 
 // Renders and queues every frame; false when the sink failed or a stop was
 // requested, with the reason in error when it is not the sink's.
-bool renderFrames(const ExportScene& scene, FrameState& frame, const OffscreenTarget& target,
-                  const FrameClock& clock, FrameRange range, const MusicPcm* music,
-                  EncoderThread& encoder, Progress* progress, std::string& error) {
-    if (!catchUp(scene, frame, clock, range.first, music, error)) return false;
-    for (int64_t n = range.first; n < range.end; ++n) {
-        if (!drawExportFrame(scene, frame, frameBeat(clock, n), levelAt(music, clock, n)))
+bool renderFrames(const ExportRun& run, EncoderThread& encoder, std::string& error) {
+    if (!catchUp(run, error)) return false;
+    for (int64_t n = run.range.first; n < run.range.end; ++n) {
+        const float beat = frameBeat(run.clock, n);
+        if (!drawExportFrame(run.scene, run.frame, beat, levelAt(run.music, run.clock, n)))
             return error = "export stopped before the end", false;
         uint8_t* block = encoder.acquire();
         if (!block) return false;
-        readOffscreenTarget(target, block);
+        readOffscreenTarget(run.target, block);
         encoder.submit(block);
-        if (progress) progress->frameDone(n + 1 - range.first);
+        if (run.progress) run.progress->frameDone(n + 1 - run.range.first);
     }
     return true;
 }
@@ -251,21 +237,42 @@ int exportScene(const ExportScene& scene, FrameState& frame, const ExportOptions
         openSink(options, clock, frames, options.audio ? music.get() : nullptr, error);
     if (!sink) return fail(error);
     Progress progress(frames, stderr);
-    if (exportFrames(scene, frame, target, clock, range, music.get(), *sink, &progress, error))
-        return progress.end(frames), 0;
+    const ExportRun run{scene, frame, target, clock, range, music.get(), *sink, &progress};
+    if (exportFrames(run, error)) return progress.end(frames), 0;
     progress.interrupt();
     if (error.empty()) error = sink->error;
     sink->abandon();
     return fail(error);
 }
+
+// The document's export into the target of the open context. Its GL
+// objects go before this returns, while their context is still there.
+int exportDocument(const ExportOptions& options, const std::string& document,
+                   const OffscreenTarget& target, StopCheck& stop) {
+    std::string error;
+    LoadedDocument loaded = loadDocument(document, error);
+    if (!loaded) return fail(error);
+    // The player's clock and clear colour, so the frames show what it shows.
+    const ExportScene scene{*loaded.demo, *loaded.gl, beatsPerMinute, defaultBeatOffset,
+                            playerClearColour, options.date};
+    error = headroomRefusal(stepHeadroom, "warming the document's programs");
+    if (!error.empty()) return fail(error);
+    // The music texture waits for the whole music, so every frame reads it.
+    MusicTexture music(MusicTexture::Decode::Wait);
+    const Track track = documentTrack(loaded.demo.get());
+    music.setTrack(track.owner, track.bytes, track.size);
+    FrameState frame = prepareExport(scene, target, stop);
+    frame.inputs.music = &music;
+    return exportScene(scene, frame, options, target);
+}
 }  // namespace
 
-FrameState prepareExport(const ExportScene& scene, const OffscreenTarget& target) {
+FrameState prepareExport(const ExportScene& scene, const OffscreenTarget& target,
+                         StopCheck& stop) {
     FrameState frame;
     frame.target = RenderTarget::framebufferObject(target.framebuffer, target.width, target.height);
     frame.clearColour = scene.clearColour;
-    // Ctrl+C (SDL turns it into a quit event) stops at the next effect.
-    frame.inputs.stopRequested = exportStopRequested;
+    frame.inputs.stop = &stop;
     setExportFrame(frame, scene, 0.0f, 0);
     bindOffscreenTarget(target);
     glClearColor(0, 0, 0, 1);
@@ -276,16 +283,15 @@ FrameState prepareExport(const ExportScene& scene, const OffscreenTarget& target
 }
 
 bool drawExportFrame(const ExportScene& scene, FrameState& frame, float beat, int level) {
-    if (exportStopRequested()) return false;
+    if (frame.inputs.stop && frame.inputs.stop->stopRequested()) return false;
     setExportFrame(frame, scene, beat, level);
     return !drawFrame(scene.gl, frame).stopped;
 }
 
-bool exportFrames(const ExportScene& scene, FrameState& frame, const OffscreenTarget& target,
-                  const FrameClock& clock, FrameRange range, const MusicPcm* music,
-                  FrameSink& sink, Progress* progress, std::string& error) {
-    frame.inputs.frameSeconds = 1.0f / float(clock.fps);
-    EncoderThread encoder(sink, size_t(target.width) * size_t(target.height) * 4);
+bool exportFrames(const ExportRun& run, std::string& error) {
+    run.frame.inputs.frameSeconds = 1.0f / float(run.clock.fps);
+    const OffscreenTarget& target = run.target;
+    EncoderThread encoder(run.sink, size_t(target.width) * size_t(target.height) * 4);
     if (!encoder.ready()) {
         error = encoder.threadMissing() ? "cannot allocate the encoding thread's stack"
                                         : "cannot allocate memory for frames of " +
@@ -293,8 +299,7 @@ bool exportFrames(const ExportScene& scene, FrameState& frame, const OffscreenTa
                                               std::to_string(target.height);
         return false;
     }
-    if (renderFrames(scene, frame, target, clock, range, music, encoder, progress, error))
-        return encoder.finish();
+    if (renderFrames(run, encoder, error)) return encoder.finish();
     encoder.stop();
     return false;
 }
@@ -312,50 +317,24 @@ int runCommandLine(const CommandLine& command) {
 }
 
 int runExport(const ExportOptions& options, const std::string& document) {
+    // First, so every thread the export starts inherits the blocked SIGHUP.
+    ExportStop stop;
     av_log_set_level(AV_LOG_QUIET);  // failures are reported in one line of our own
     // A file size limit then fails the write (and the export, cleanly)
     // instead of killing the process with its temporary file left behind.
     std::signal(SIGXFSZ, SIG_IGN);
+    ExportContext context;
     std::string error = headroomRefusal(contextHeadroom, "the graphics driver");
-    if (!error.empty() || !openExportContext(error)) return fail(error);
-    stopOnHangUp();
+    if (!error.empty() || !context.open(error)) return fail(error);
     const size_t targetBytes = size_t(options.width) * size_t(options.height) * 4;
     error = headroomRefusal(stepHeadroom + targetBytes, "the document's programs");
-    if (!error.empty()) {
-        closeExportContext();
-        return fail(error);
-    }
+    if (!error.empty()) return fail(error);
     OffscreenTarget target;
-    if (!createOffscreenTarget(target, options.width, options.height)) {
-        closeExportContext();
+    if (!createOffscreenTarget(target, options.width, options.height))
         return fail("the graphics driver cannot render " + std::to_string(options.width) + "x" +
                     std::to_string(options.height) + " off screen");
-    }
-    LoadedDocument loaded = loadDocument(document, error);
-    if (!loaded) {
-        destroyOffscreenTarget(target);
-        closeExportContext();
-        return fail(error);
-    }
-    // The player's clock and clear colour, so the frames show what it shows.
-    const ExportScene scene{*loaded.demo, *loaded.gl, beatsPerMinute, defaultBeatOffset,
-                            playerClearColour, options.date};
-    int status = 0;
-    if (error = headroomRefusal(stepHeadroom, "warming the document's programs"); !error.empty()) {
-        status = fail(error);
-    } else {
-        // The music texture waits for the whole track, so every frame reads it.
-        MusicTexture music(MusicTexture::Decode::Wait);
-        const Track track = documentTrack(loaded.demo.get());
-        music.setTrack(track.owner, track.bytes, track.size);
-        FrameState frame = prepareExport(scene, target);
-        frame.inputs.music = &music;
-        status = exportScene(scene, frame, options, target);
-    }
+    const int status = exportDocument(options, document, target, stop);
     checkGlErrors("export");
-    // The document's GL objects go while their context is still there.
-    loaded = LoadedDocument{};
     destroyOffscreenTarget(target);
-    closeExportContext();
     return status;
 }

@@ -51,7 +51,7 @@ public:
         throttle();
         return written;
     }
-    bool stop() override { return inputs_.stopRequested && inputs_.stopRequested(); }
+    bool stop() override { return inputs_.stop && inputs_.stop->stopRequested(); }
 
 private:
     bool drawIntoOutput(Effect& effect) {

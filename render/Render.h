@@ -37,6 +37,18 @@ struct Effect;
 
 class MusicTexture;
 
+// Whether the frame being drawn should end early: asked before each effect
+// is drawn, so a long start-up or frame stops at the next effect. Whoever
+// runs the frames (the player, the export) implements it over state it
+// owns, and the FrameInputs it hands the renderer point at it.
+class StopCheck {
+public:
+    virtual bool stopRequested() = 0;
+
+protected:
+    ~StopCheck() = default;
+};
+
 struct FrameInputs {
     float beat = 0.0f;
     // The value of the "sound" uniform.
@@ -46,8 +58,8 @@ struct FrameInputs {
     int32_t width = 0;
     int32_t height = 0;
     // Asked before each effect is drawn; when it answers true the frame ends
-    // there, so a long start-up or frame stops at the next effect. May be null.
-    bool (*stopRequested)() = nullptr;
+    // there. None: the frame always runs whole.
+    StopCheck* stop = nullptr;
 
     // Read only by programs that declare ShaderToy's inputs
     // (render/ShaderToyUniforms.h). The music's position in seconds; the
@@ -96,7 +108,7 @@ struct RenderTarget {
 };
 
 // What one frame did: effects drawn (at most once each), effects drawn into
-// their own outputs, and whether stopRequested cut it short.
+// their own outputs, and whether the stop check cut it short.
 struct FrameCounts {
     size_t rendered = 0;
     size_t outputs = 0;

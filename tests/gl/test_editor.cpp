@@ -9,6 +9,7 @@
 // 8 apart across and 4 down, the window padding is 8.
 #include <gtest/gtest.h>
 #include <GL/glew.h>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -135,7 +136,8 @@ protected:
     Playback playback;
     Editor editor{session};
     const FileStatus& status = editor.status;
-    PlayerFrame playerFrame;
+    std::atomic<bool> quit{false};
+    PlayerFrame playerFrame{quit};
     char savedName[260];
     GuiContext gui;
     std::unique_ptr<SessionDocument> document;

@@ -34,21 +34,23 @@ struct Chain {
     std::vector<Effect*> effects;
 };
 
-// The deepest stack address seen by the stop check, which runs right before
-// each draw; it also never stops the frame.
-uintptr_t deepestStop = 0;
-bool noteStackDepth() {
-    char here = 0;
-    const auto address = reinterpret_cast<uintptr_t>(&here);
-    if (deepestStop == 0 || address < deepestStop) deepestStop = address;
-    return false;
-}
+// Notes the deepest stack address it runs at, right before each draw; it
+// never stops the frame.
+struct StackDepthProbe final : StopCheck {
+    bool stopRequested() override {
+        char here = 0;
+        const auto address = reinterpret_cast<uintptr_t>(&here);
+        if (deepest == 0 || address < deepest) deepest = address;
+        return false;
+    }
+    uintptr_t deepest = 0;
+};
 
 FrameCounts renderNotingStackDepth(Effect& top, FrameInputs inputs, uintptr_t& deepest) {
-    inputs.stopRequested = noteStackDepth;
-    deepestStop = 0;
+    StackDepthProbe probe;
+    inputs.stop = &probe;
     const FrameCounts counts = renderEffect(testGl(), top, inputs, RenderTarget::window());
-    deepest = deepestStop;
+    deepest = probe.deepest;
     return counts;
 }
 
@@ -87,28 +89,32 @@ TEST(FrameWalk, PreparePassStartsAChainInOneDrawPerEffect) {
     }
 }
 
-int stopsLeft = 0;
-bool stopAfterSomeEffects() { return --stopsLeft < 0; }
+// Lets `left` effects draw, then asks for a stop.
+struct StopAfter final : StopCheck {
+    bool stopRequested() override { return --left < 0; }
+    int left = 0;
+};
 
 TEST(FrameWalk, StopCheckEndsTheFrameAtTheNextEffect) {
     auto copy = copyProgram();
     Chain chain(copy.get(), 50);
+    StopAfter stop;
     FrameInputs inputs = frameAt();
-    inputs.stopRequested = stopAfterSomeEffects;
+    inputs.stop = &stop;
 
-    stopsLeft = 10;
+    stop.left = 10;
     FrameCounts counts = renderEffect(testGl(), chain.last(), inputs, RenderTarget::window());
     EXPECT_TRUE(counts.stopped);
     EXPECT_EQ(counts.rendered, 10u);
 
-    stopsLeft = 7;
+    stop.left = 7;
     DocumentGl gl(chain.demo);
     counts = preparePass(gl, inputs, RenderTarget::window());
     EXPECT_TRUE(counts.stopped);
     EXPECT_EQ(counts.rendered, 7u);
 
     // Asked once per effect, and a frame it never stops is whole.
-    stopsLeft = 50;
+    stop.left = 50;
     counts = renderEffect(testGl(), chain.last(), inputs, RenderTarget::window());
     EXPECT_FALSE(counts.stopped);
     EXPECT_EQ(counts.rendered, 50u);

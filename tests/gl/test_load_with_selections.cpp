@@ -7,6 +7,7 @@
 // reports that.
 // The session is the test's own and follows replacements as the player's does.
 #include <gtest/gtest.h>
+#include <atomic>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -124,7 +125,8 @@ TEST_F(LoadWithSelections, EveryWindowLetsGoOfTheOldDocument) {
     playback.paused = true;
     playback.currentBeat = 10.0f;
     GuiContext gui;
-    PlayerFrame frame;
+    std::atomic<bool> quit{false};
+    PlayerFrame frame{quit};
     gui.frames(3, [&] {
         drawEditor(session_, playback, editor_,
                    frame.next(playback, testScreen.width, testScreen.height, true, false));
