@@ -5,6 +5,7 @@
 // scrollbar, nothing is cut off across). A layout Dear ImGui saved wins over
 // the first-use places.
 #include <gtest/gtest.h>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,7 +54,8 @@ protected:
     Demo* demo = document.demo;
     Editor editor{testSession()};
     Playback playback;
-    PlayerFrame playerFrame;
+    std::atomic<bool> quit{false};
+    PlayerFrame playerFrame{quit};
 };
 
 // Every problem of the layout on the current display, one line each.
