@@ -163,13 +163,13 @@ def test_refusals():
     check(os.listdir(work) == ["content.dat"], f"left {os.listdir(work)}")
 
     # No content.dat at all: the built-in production, as the player plays it,
-    # with its shaders from resources/; without them it has nothing to draw.
+    # from the copies of its shaders inside the program when resources/ does
+    # not hold them, and from resources/ when it does.
     work = workdir(None)
     result = export(work, "builtin.mkv", "--size", "64x36", "--fps", "10", "--to", "0.5")
-    check(result.returncode == 1 and one_line(result.stderr)[-1] ==
-          "tarvik: resources\\default.vert has no source (the file is missing or empty): "
-          "0:1(1): error: syntax error, unexpected end of file",
-          f"without resources/: {result.stderr}")
+    check(result.returncode == 0 and os.path.getsize(os.path.join(work, "builtin.mkv")) > 0,
+          f"without resources/: {result.returncode} {result.stderr}")
+    os.remove(os.path.join(work, "builtin.mkv"))
     shutil.copytree(os.path.join(SOURCE_DIR, "resources"), os.path.join(work, "resources"))
     result = export(work, "builtin.mkv", "--size", "64x36", "--fps", "10", "--to", "0.5")
     check(result.returncode == 0, f"without content.dat: {result.stderr}")
