@@ -2,6 +2,7 @@
 // document's serialisation through a hashing FILE*, then compares; the copies'
 // names are plain string work, the rest a few system calls.
 #include "document/Recovery.h"
+#include "document/SafeWrite.h"
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -46,12 +47,6 @@ bool copyModifiedTime(const std::string& path, timespec& time) {
     return true;
 }
 
-void syncDirectory(const std::string& directory) {
-    const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
-}
 }  // namespace
 
 DocumentFingerprint fingerprintDocument(Demo& demo) {

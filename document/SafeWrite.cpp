@@ -64,14 +64,14 @@ bool writeTemporary(int fd, const std::function<bool(FILE*)>& fill, std::string&
     return true;
 }
 
+}  // namespace
+
 void syncDirectory(const std::string& directory) {
     const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY);
     if (fd < 0) return;
     fsync(fd);
     close(fd);
 }
-
-}  // namespace
 
 bool writeFileSafely(const std::string& path, const std::function<bool(FILE*)>& fill,
                      std::string& reason) {

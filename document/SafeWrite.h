@@ -14,3 +14,7 @@
 // file it points to, not the link.
 bool writeFileSafely(const std::string& path, const std::function<bool(FILE*)>& fill,
                      std::string& reason);
+
+// Makes a rename or link in directory durable; a directory that cannot be
+// opened is left as it is.
+void syncDirectory(const std::string& directory);
