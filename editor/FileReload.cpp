@@ -87,8 +87,10 @@ FileReload::~FileReload() {
 
 void FileReload::documentReplaced() {
     replaced_ = replacedSinceReport_ = true;
-    // What is being decoded for the old document's textures goes nowhere.
+    // What is being decoded for the old document's textures goes nowhere;
+    // what is being uploaded goes with the old document's GL side.
     for (ImageDecodeRun& run : decoding_) run.texture = nullptr;
+    uploading_.clear();
 }
 
 void FileReload::reloadFile(const std::string& path) {
@@ -121,6 +123,8 @@ void FileReload::startImageDecode(Texture& texture, const std::string& path,
             run.again = true;
             return;
         }
+    // The picture on its way to GL is no longer the file's.
+    dropImageUpload(texture);
     if (sameBytes(texture.image.get(), *bytes)) return;
     const ByteBuffer image(bytes->data(), uint32_t(bytes->size()));
     ImageFormat format = ImageFormat::Unknown;
@@ -140,17 +144,48 @@ void FileReload::finishImageDecode(ImageDecodeRun& run) {
     Demo* demo = session_.demo();
     if (!run.texture || !inDocument(demo, run.texture) || run.texture->name != run.path) return;
     if (run.again) return reloadFile(run.path);
-    Texture& texture = *run.texture;
-    TextureGl& gl = session_.gl()->texture(texture);
-    const std::string refusal = replaceDecodedTexture(texture, gl, std::move(decoded));
+    const std::string refusal = session_.gl()->startUpload(*run.texture, std::move(decoded));
     if (!refusal.empty()) return refuseImage(editor_, run.path, refusal);
-    // ShaderToy programs get a copy made from the new picture.
-    session_.gl()->shaderToyImages().forget(gl.id);
+    uploading_.push_back(ImageUploadRun{run.texture, run.path, run.bytes});
+}
+
+void FileReload::dropImageUpload(const Texture& texture) {
+    const auto run = std::find_if(uploading_.begin(), uploading_.end(),
+                                  [&](const ImageUploadRun& r) { return r.texture == &texture; });
+    if (run == uploading_.end()) return;
+    session_.gl()->dropUpload(texture);
+    uploading_.erase(run);
+}
+
+// The document takes the new file at the frame the picture changes, so Save
+// and undo always see the file whose picture shows.
+void FileReload::finishImageUpload(const ImageUploadRun& run) {
+    Texture& texture = *run.texture;
     auto image = std::make_unique<ByteBuffer>(run.bytes->data(), uint32_t(run.bytes->size()));
     std::swap(texture.image, image);
     std::printf("Reloaded image %s (%d x %d)\n", run.path.c_str(), int(texture.width),
                 int(texture.height));
     recordEdit(editor_, std::make_unique<ImageChange>(texture, std::move(image)));
+}
+
+void FileReload::advanceImageUploads() {
+    if (uploading_.empty()) return;
+    DocumentGl& gl = *session_.gl();
+    const std::vector<Texture*> done = gl.advanceUploads(uploadBytesPerFrame);
+    Demo* demo = session_.demo();
+    std::vector<ImageUploadRun> finished;
+    for (auto run = uploading_.begin(); run != uploading_.end();) {
+        const bool isDone = std::count(done.begin(), done.end(), run->texture) > 0;
+        if (!isDone && gl.uploading(*run->texture)) {
+            ++run;
+            continue;
+        }
+        // An upload dropped by an undo or the texture's deletion goes with no
+        // step; one whose texture was renamed meanwhile still shows its file.
+        if (isDone && inDocument(demo, run->texture)) finished.push_back(std::move(*run));
+        run = uploading_.erase(run);
+    }
+    for (const ImageUploadRun& run : finished) finishImageUpload(run);
 }
 
 void FileReload::finishImageDecodes() {
@@ -199,6 +234,7 @@ std::vector<std::string> FileReload::followable() {
 void FileReload::poll(uint32_t nowMs) {
     if (!session_.demo() || !session_.gl()) return;
     finishImageDecodes();
+    advanceImageUploads();
     if (!watcher_.active()) return;
     followDocument();
     for (const std::string& path : watcher_.settled(nowMs)) reloadFile(path);

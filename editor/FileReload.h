@@ -14,7 +14,13 @@
 //   loaded before stays. Its header is checked first, against GL's largest
 //   texture and against the budget for what decoding takes; it is then
 //   decoded on a thread of its own while the frames go on with the picture
-//   loaded before, and taken in at the first frame after its decode ends.
+//   loaded before. Its pixels then reach GL a band of rows each frame
+//   (uploadBytesPerFrame), into a texture of their own, and the texture
+//   takes them, under a new GL name, at the frame its last row is in; only
+//   then does the document hold the new file, as one undo step. A file that
+//   changes again meanwhile drops the upload and is decoded anew; an undo
+//   that gives the texture another picture, its deletion, Load and New drop
+//   it too.
 //
 // Only the files the document's rule lets be followed are (document/
 // WritablePath.h): a path leading outside the working directory and the
@@ -25,6 +31,7 @@
 // is not taken back. The files followed are looked up again when the
 // document is replaced or edited, not every frame.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -36,6 +43,11 @@
 class Editor;
 class Session;
 struct Texture;
+
+// What a reloaded image gives GL each frame: a few milliseconds of a frame
+// on llvmpipe, so an 8192 x 8192 image (256 MiB) reaches GL within about
+// two seconds of frames that keep their pace.
+constexpr size_t uploadBytesPerFrame = size_t(8) << 20;
 
 class FileReload {
 public:
@@ -59,6 +71,13 @@ private:
         std::unique_ptr<BackgroundDecode> decode;
     };
 
+    // A decoded image being given to GL for a texture.
+    struct ImageUploadRun {
+        Texture* texture;
+        std::string path;
+        std::shared_ptr<const std::string> bytes;
+    };
+
     void documentReplaced();
     void followDocument();
     std::vector<std::string> followable();
@@ -67,6 +86,9 @@ private:
                           std::shared_ptr<const std::string> bytes);
     void finishImageDecodes();
     void finishImageDecode(ImageDecodeRun& run);
+    void dropImageUpload(const Texture& texture);
+    void advanceImageUploads();
+    void finishImageUpload(const ImageUploadRun& run);
 
     Session& session_;
     Editor& editor_;
@@ -79,4 +101,5 @@ private:
     std::set<std::string> reported_;
     bool replacedSinceReport_ = true;
     std::vector<ImageDecodeRun> decoding_;
+    std::vector<ImageUploadRun> uploading_;
 };

@@ -2,6 +2,7 @@
 // first use and deleted together.
 #include "render/DocumentGl.h"
 #include <GL/glew.h>
+#include <memory>
 #include <utility>
 #include "document/Demo.h"
 #include "render/EffectDraw.h"
@@ -72,13 +73,64 @@ TextureGl& DocumentGl::texture(Texture& texture) {
 
 std::string DocumentGl::replaceImage(Texture& target, const ByteBuffer& image) {
     TextureGl& gl = texture(target);
+    dropBandedUpload(gl);
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    std::string refusal = redecodeTexture(target, gl, image);
+    std::string refusal;
+    if (textureStorageIsFixed(gl.id)) {
+        // A picture a banded upload made cannot change its size: the image
+        // gets a name of its own, and this one goes once the frame is drawn.
+        TextureGl fresh;
+        fresh.charged = gl.charged;
+        refusal = redecodeTexture(target, fresh, image);
+        if (refusal.empty()) {
+            retire(gl.id);
+            gl.id = fresh.id;
+        }
+        gl.charged = fresh.charged;
+    } else {
+        refusal = redecodeTexture(target, gl, image);
+    }
     glBindTexture(GL_TEXTURE_2D, GLuint(bound));
     // ShaderToy programs get a copy made from the new picture.
     if (refusal.empty()) shaderToyImages_.forget(gl.id);
     return refusal;
+}
+
+std::string DocumentGl::startUpload(Texture& target, DecodedImage decoded) {
+    TextureGl& gl = texture(target);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    if (!storage_) storage_ = std::make_unique<StorageThread>();
+    std::string refusal = beginBandedUpload(gl, std::move(decoded), storage_.get());
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+    return refusal;
+}
+
+std::vector<Texture*> DocumentGl::advanceUploads(size_t bytes) {
+    std::vector<Texture*> done;
+    GLint bound = -1;
+    for (auto& entry : textures_) {
+        TextureGl& gl = entry.second;
+        if (!gl.upload.underWay()) continue;
+        if (bound < 0) glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        uint32_t replaced = 0;
+        if (!continueBandedUpload(*entry.first, gl, &bytes, &replaced)) continue;
+        done.push_back(entry.first);
+        retire(replaced);
+    }
+    if (bound >= 0) glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+    return done;
+}
+
+bool DocumentGl::uploading(const Texture& target) const {
+    const auto found = textures_.find(const_cast<Texture*>(&target));
+    return found != textures_.end() && found->second.upload.underWay();
+}
+
+void DocumentGl::dropUpload(const Texture& target) {
+    const auto found = textures_.find(const_cast<Texture*>(&target));
+    if (found != textures_.end()) dropBandedUpload(found->second);
 }
 
 uint32_t DocumentGl::textureName(const TextureInput& input) {
@@ -113,6 +165,12 @@ void DocumentGl::forget(const Effect& effect) {
     effects_.erase(found);
 }
 
+void DocumentGl::retire(uint32_t name) {
+    TextureGl old;
+    old.id = name;
+    forgottenTextures_.push_back(std::move(old));
+}
+
 void DocumentGl::deleteForgotten() {
     for (EffectGl& gl : forgottenEffects_) {
         // An output may have been read as a bare texture name.
@@ -124,6 +182,11 @@ void DocumentGl::deleteForgotten() {
     for (ProgramGl& gl : forgottenPrograms_) destroyProgram(gl);
     for (TextureGl& gl : forgottenTextures_) {
         shaderToyImages_.forget(gl.id);
+        // Off the frame loop where a thread can take it.
+        if (storage_) {
+            storage_->deleteTexture(gl.id);
+            gl.id = 0;
+        }
         unloadTexture(gl);
     }
     forgottenEffects_.clear();

@@ -19,6 +19,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -68,9 +69,26 @@ public:
     TextureGl& texture(Texture& texture);
     // Makes image (an image file for texture: another, or its own again)
     // texture's picture under its GL name, through the checks every image
-    // passes; why not, when it cannot, and then the old picture stays. The
-    // binding of the active texture unit is left as it was.
+    // passes; why not, when it cannot, and then the old picture stays. An
+    // upload under way for texture is dropped either way. The binding of the
+    // active texture unit is left as it was.
     std::string replaceImage(Texture& texture, const ByteBuffer& image);
+    // Starts making decoded (an image file for texture decoded off the frame
+    // loop) texture's picture in bands of rows, advanceUploads giving GL a
+    // few each frame, while texture's GL name goes on showing the picture
+    // before; an upload under way for texture is dropped. Why not, when the
+    // image's size or the memory budget refuse it.
+    std::string startUpload(Texture& texture, DecodedImage decoded);
+    // Gives GL the next rows of the uploads under way, as many as bytes
+    // holds (at least a row when one is under way). Returns the textures
+    // whose last row went in: each shows its new picture from now on, under
+    // a new GL name; the name it had is deleted with what was forgotten, once
+    // the frame is drawn. The binding of the active unit is left as it was.
+    std::vector<Texture*> advanceUploads(size_t bytes);
+    // Whether an upload started for texture is still under way; replaceImage,
+    // forget and the destructor drop it.
+    bool uploading(const Texture& texture) const;
+    void dropUpload(const Texture& texture);
     // The GL name an input binds: its texture's, or the bare name.
     uint32_t textureName(const TextureInput& input);
     // The document texture whose GL name is name, or none.
@@ -90,7 +108,13 @@ public:
     void deleteForgotten();
 
 private:
+    // A texture name no longer the picture of any texture, deleted (with its
+    // ShaderToy copy) once the frame is drawn.
+    void retire(uint32_t name);
+
     Demo* demo_ = nullptr;
+    // Made at the first upload; destroyed after every texture is unloaded.
+    std::unique_ptr<StorageThread> storage_;
     std::unordered_map<const ShaderProgram*, ProgramGl> programs_;
     std::unordered_map<const Effect*, EffectGl> effects_;
     std::unordered_map<Texture*, TextureGl> textures_;

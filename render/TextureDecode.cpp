@@ -9,13 +9,16 @@
 // the image is then decoded by the decoder of the format that was read, never
 // by one that guesses. Formats whose size cannot be read beforehand are not
 // decoded. An image decoded ahead on another thread (render/ImageDecode.h)
-// passes the same checks before it is uploaded.
+// passes the same checks before it is uploaded; one decoded for a reload
+// reaches GL in bands of rows over several frames (BandedUpload).
 #include <GL/glew.h>
 #include <SDL.h>
 #include <SDL_image.h>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <utility>
 #include "document/ByteBuffer.h"
 #include "document/Files.h"
@@ -162,19 +165,93 @@ std::string backgroundDecodeRefusal(const ByteBuffer& image, ImageFormat* format
            " MiB left of the document memory budget";
 }
 
-std::string replaceDecodedTexture(Texture& texture, TextureGl& gl, DecodedImage decoded) {
+namespace {
+// A spare made on the frame loop, where no StorageThread runs (or it could
+// not make one).
+uint32_t spareOnFrameLoop(int width, int height) {
+    GLuint spare = 0;
+    glGenTextures(1, &spare);
+    if (spare != 0) defineTexture(spare, width, height, nullptr, clampWrapMode());
+    return spare;
+}
+}  // namespace
+
+std::string beginBandedUpload(TextureGl& gl, DecodedImage decoded, StorageThread* storage) {
+    dropBandedUpload(gl);
     if (decoded.empty()) return "it does not decode as an image";
-    const std::string refusal = imageSizeRefusal(decoded.width(), decoded.height(),
-                                                 maxTextureSize(), budgetLeft() + gl.charged);
+    std::string refusal =
+        imageSizeRefusal(decoded.width(), decoded.height(), maxTextureSize(), budgetLeft());
     if (!refusal.empty()) return refusal;
-    GLint bound = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    std::string failure = takeDecoded(texture, gl, std::move(decoded));
-    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
-    return failure;
+    const size_t bytes = rgbaBytes(decoded.width(), decoded.height());
+    // Until the last row is in, the picture shown stays besides the spare
+    // and the image the rows come from.
+    if (bytes > SIZE_MAX / 2 || !documentMemory().reserve(2 * bytes))
+        return "it does not fit in the memory left to the document besides the picture shown "
+               "until it is ready";
+    if (storage && storage->running())
+        gl.upload.storage = storage->request(decoded.width(), decoded.height());
+    else
+        gl.upload.spare = spareOnFrameLoop(decoded.width(), decoded.height());
+    if (!gl.upload.underWay()) {
+        documentMemory().release(2 * bytes);
+        return "GL gives no texture name";
+    }
+    gl.upload.image = std::move(decoded);
+    gl.upload.reserved = 2 * bytes;
+    return std::string();
+}
+
+bool continueBandedUpload(Texture& texture, TextureGl& gl, size_t* bytes, uint32_t* replaced) {
+    BandedUpload& upload = gl.upload;
+    if (upload.storage) {
+        if (!StorageThread::done(*upload.storage)) return false;
+        upload.spare = upload.storage->name;
+        upload.storage.reset();
+        if (upload.spare == 0)
+            upload.spare = spareOnFrameLoop(upload.image.width(), upload.image.height());
+        if (upload.spare == 0) {
+            dropBandedUpload(gl);
+            return false;
+        }
+    }
+    if (!upload.underWay()) return false;
+    const int width = upload.image.width(), height = upload.image.height();
+    const size_t rowBytes = rgbaBytes(width, 1);
+    const size_t fits = std::max<size_t>(1, *bytes / rowBytes);
+    const int rows = int(std::min<size_t>(fits, size_t(height - upload.rowsDone)));
+    const auto* first = static_cast<const uint8_t*>(upload.image.pixels()) +
+                        rowBytes * size_t(upload.rowsDone);
+    defineTextureRows(upload.spare, width, upload.rowsDone, rows, first);
+    upload.rowsDone += rows;
+    *bytes -= std::min(*bytes, rowBytes * size_t(rows));
+    if (upload.rowsDone < height) return false;
+    // The image is freed and the picture before goes: the spare alone stays
+    // charged.
+    documentMemory().release(upload.reserved);
+    documentMemory().release(gl.charged);
+    const size_t charged = rgbaBytes(width, height);
+    gl.charged = documentMemory().reserve(charged) ? charged : 0;
+    *replaced = gl.id;
+    gl.id = upload.spare;
+    gl.pending = DecodedImage();
+    // Giving back the pages of a picture this size stops the thread that
+    // does it for tens of milliseconds here: not the frame loop's.
+    std::thread([](DecodedImage) {}, std::move(upload.image)).detach();
+    gl.upload = BandedUpload();
+    texture.width = width;
+    texture.height = height;
+    return true;
+}
+
+void dropBandedUpload(TextureGl& gl) {
+    if (gl.upload.storage) StorageThread::drop(*gl.upload.storage);
+    deleteTexture(gl.upload.spare);
+    documentMemory().release(gl.upload.reserved);
+    gl.upload = BandedUpload();
 }
 
 void unloadTexture(TextureGl& gl) {
+    dropBandedUpload(gl);
     deleteTexture(gl.id);
     documentMemory().release(gl.charged);
     gl.id = 0;

@@ -2,7 +2,9 @@
 hundred KB as a PNG, gigabytes once decoded) is decoded while the frames go
 on: the left half of the picture, which moves with the beat, keeps changing
 while the right half keeps the image loaded before, and a SIGTERM sent in the
-middle of the decode ends the program as it would at any other time."""
+middle of the decode ends the program as it would at any other time. An
+8192 x 8192 one is decoded and given to GL while the frames go on too, until
+the right half shows it."""
 import os
 import signal
 import struct
@@ -14,6 +16,10 @@ from harness import Session, check, run
 from test_hot_reload import RIGHT, LEFT, WHITE, png
 
 SIDE = 16384
+GREY = (0x40, 0x80, 0xc0)
+# Screenshots in a row that may show the same left half: each takes a
+# frame's time and more, so far more than any frame should.
+STILL_SHOTS = 12
 
 
 def moving_and_image():
@@ -74,5 +80,40 @@ def test():
         check(status == 0, f"the quit during a decode ended with status {status}")
 
 
+def test_through_upload():
+    big = huge_png(8192)
+    with Session(content=production(), files={"resources/pic.png": png(WHITE)}) as s:
+        s.wait_window()
+        check(s.wait_for_screen(lambda shot: shot.pixel(*RIGHT) == WHITE, timeout=20),
+              "the production never showed")
+        path = os.path.join(s.workdir, "resources", "pic.png")
+        with open(path + ".part", "wb") as f:
+            f.write(big)
+        os.rename(path + ".part", path)
+
+        # Through the decode, the upload and the swap: the left half keeps
+        # moving until the right half shows the new image.
+        last, still, longest = None, 0, 0
+        deadline = time.time() + 120
+        while time.time() < deadline:
+            shot = s.screenshot()
+            left = shot.pixel(*LEFT)
+            still = still + 1 if left == last else 0
+            longest = max(longest, still)
+            last = left
+            if shot.pixel(*RIGHT) == GREY:
+                break
+            check(shot.pixel(*RIGHT) == WHITE, f"the right half showed {shot.pixel(*RIGHT)}")
+        check(shot.pixel(*RIGHT) == GREY, "the new image never showed")
+        check(longest < STILL_SHOTS,
+              f"the frames stopped for {longest} screenshots while the image reloaded")
+        s.wait_for_line(lambda line: line.startswith("Reloaded image resources\\pic.png (8192 x 8192)"))
+
+
+def both():
+    test()
+    test_through_upload()
+
+
 if __name__ == "__main__":
-    run(test)
+    run(both)

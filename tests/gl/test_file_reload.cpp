@@ -3,7 +3,7 @@
 // whether exactly one reload (one undo step, one rebuild) follows; the
 // program's own Save taken for its own; typing not yet saved kept and the
 // file offered; a broken source showing its log over the last good picture;
-// an image replaced under its GL name, undone, and one that fails refused
+// an image replaced on disk, undone, and one that fails refused
 // (by its header when decoding it would not fit the memory budget).
 #include <gtest/gtest.h>
 #include <SDL.h>
@@ -214,7 +214,7 @@ std::string imageOf(Pixel colour) {
     return std::string(png.begin(), png.end());
 }
 
-TEST_F(FileReloadTest, AnImageReplacedOnDiskChangesWhatTheEffectSamplesUnderItsName) {
+TEST_F(FileReloadTest, AnImageReplacedOnDiskChangesWhatTheEffectSamples) {
     put("resources/pic.png", imageOf({255, 0, 0, 255}));
     Texture* texture = demo->textures.push_back(new Texture("resources\\pic.png"));
     // Images read as .abgr in this engine's shaders.
@@ -239,7 +239,8 @@ TEST_F(FileReloadTest, AnImageReplacedOnDiskChangesWhatTheEffectSamplesUnderItsN
     pollFor(300);
     EXPECT_EQ(steps(), before + 1);
     EXPECT_TRUE(near(sampled(), bluePixel)) << describe(readPixel(160, 90));
-    EXPECT_EQ(gl.texture(*texture).id, name);
+    // The new picture was given to GL in a texture of its own.
+    EXPECT_NE(gl.texture(*texture).id, name);
 
     // Bytes that are no image, and an image too large for GL: one line each,
     // and the picture stays.
@@ -258,7 +259,6 @@ TEST_F(FileReloadTest, AnImageReplacedOnDiskChangesWhatTheEffectSamplesUnderItsN
 
     undoEdit(editor, testSession(), playback);
     EXPECT_TRUE(near(sampled(), redPixel));
-    EXPECT_EQ(gl.texture(*texture).id, name);
     redoEdit(editor, testSession(), playback);
     EXPECT_TRUE(near(sampled(), bluePixel));
 }
