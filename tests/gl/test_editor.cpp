@@ -337,7 +337,7 @@ TEST_F(MainWindow, SpaceTogglesPauseOnlyWhileTheMainWindowItselfHasFocus) {
     EXPECT_TRUE(playback.paused);
 
     // Focus inside the timeline's child region does not count.
-    const float timelineY = firstRowY + 3 * rowStep + 40;
+    const float timelineY = firstRowY + 4 * rowStep + 40;  // below the end beat row
     click(ImVec2(mainPos.x + 600, timelineY));
     gui.pressKey(ImGuiKey_Space, body);
     EXPECT_TRUE(playback.paused);
