@@ -22,9 +22,9 @@ float musicSecondsAtBeat(float beat, float beatOffset) {
     return (beat + beatOffset) * 60.0f / beatsPerMinute;
 }
 
-bool beatEndsRun(float beat) { return beat > runEndBeat; }
+bool beatEndsRun(float beat, float endBeat) { return beat > endBeat; }
 
-RunEnd runEndAt(float beat, bool editorShown, bool paused) {
-    if (!editorShown) return beatEndsRun(beat) ? RunEnd::Ends : RunEnd::Plays;
+RunEnd runEndAt(float beat, float endBeat, bool editorShown, bool paused) {
+    if (!editorShown) return beatEndsRun(beat, endBeat) ? RunEnd::Ends : RunEnd::Plays;
     return !paused && beat >= timelineLastBeat ? RunEnd::PausesAtTimelineEnd : RunEnd::Plays;
 }

@@ -21,13 +21,14 @@ uint32_t beatToMilliseconds(float beat, float beatOffset = defaultBeatOffset);
 // beatOffset beats before beat 0: the inverse of the beat clock.
 float musicSecondsAtBeat(float beat, float beatOffset = defaultBeatOffset);
 
-// True when the beat left by the previous pass ends the run (strictly above
-// runEndBeat).
-bool beatEndsRun(float beat);
+// True when the beat left by the previous pass ends the run of a document
+// that ends at endBeat (strictly above it).
+bool beatEndsRun(float beat, float endBeat);
 
-// What the beat does to the run this frame. The player ends past runEndBeat;
+// What the beat does to the run this frame. The player ends past the
+// document's end beat (Demo::endBeat);
 // with the editor shown the whole timeline can be seen, played and edited, so
 // playing goes on to the timeline's end and waits there, paused. Hiding the
-// editor past runEndBeat ends the run as before.
+// editor past the end beat ends the run as before.
 enum class RunEnd { Plays, Ends, PausesAtTimelineEnd };
-RunEnd runEndAt(float beat, bool editorShown, bool paused);
+RunEnd runEndAt(float beat, float endBeat, bool editorShown, bool paused);

@@ -193,7 +193,8 @@ void runFrame(Player& player, KeyHold& keyHold) {
     Playback& playback = player.playback;
     Editor& editor = player.editor;
     if (!playback.paused) playback.currentBeat = playback.clockBeat(SDL_GetTicks());
-    switch (runEndAt(playback.currentBeat, editor.visible, playback.paused)) {
+    switch (runEndAt(playback.currentBeat, session.demo()->endBeat(), editor.visible,
+                     playback.paused)) {
         case RunEnd::Ends: quitRequested = true; break;
         case RunEnd::PausesAtTimelineEnd:
             playback.togglePause();
@@ -278,8 +279,10 @@ void shutdown(Player& player) {
 int main(int argc, char** argv) {
     // Diagnostics are read line by line by whoever watches the program.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const CommandLine command = parseCommandLine(argc, argv);
+    CommandLine command = parseCommandLine(argc, argv);
     if (command.kind == CommandKind::Export) return runExporterProgram(argv);
+    // --parts splits the range that the export would have.
+    useDocumentEnd(command);
     if (command.kind != CommandKind::Play) return answerCommandLine(command);
     // The editor keeps the name to save to; one that does not fit is refused
     // before anything starts.

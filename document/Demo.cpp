@@ -1,5 +1,7 @@
-// Demo: the query for the effect that plays at a beat.
+// Demo: the queries for the effect that plays at a beat and for where the
+// production ends.
 #include "document/Demo.h"
+#include "document/RunTiming.h"
 
 Effect* Demo::effectAt(float beat) const {
     const Event* event = eventAt(beat);
@@ -12,4 +14,13 @@ const Event* Demo::eventAt(float beat) const {
         if (beat >= event->start && beat < event->end) return event;
     }
     return nullptr;
+}
+
+float Demo::endBeat() const { return end.value_or(runEndBeat); }
+
+std::optional<float> Demo::lastEventEnd() const {
+    std::optional<float> last;
+    for (const Event* event : events)
+        if (!last || event->end > *last) last = event->end;
+    return last;
 }

@@ -4,6 +4,7 @@
 // objects are plain pointers to objects the same Demo owns.
 #pragma once
 #include <memory>
+#include <optional>
 #include "document/ByteBuffer.h"
 #include "document/Effect.h"
 #include "document/Event.h"
@@ -24,6 +25,10 @@ struct Demo : IWritable {
     // Shared with the playback, which reads the bytes while they play, so a
     // replaced track or document never frees music that is still mixed.
     std::shared_ptr<ByteBuffer> music;
+    // The beat past which the production ends (the player's run, an
+    // export's default range); unset: runEndBeat, as for every document
+    // before documents had an end of their own.
+    std::optional<float> end;
     // The sections of the file it was read from, with what this version does
     // not read of them, which Save writes back while they are not stale
     // (document/Sections.h).
@@ -38,6 +43,10 @@ struct Demo : IWritable {
     Effect* effectAt(float beat) const;
     // That event itself; none when no event covers the beat.
     const Event* eventAt(float beat) const;
+    // The end set, else runEndBeat.
+    float endBeat() const;
+    // The latest end among the events; none without events.
+    std::optional<float> lastEventEnd() const;
 
     // The record, then the sections of what the record has no room for.
     void write(FILE* file) override;

@@ -141,6 +141,7 @@ std::unique_ptr<Demo> buildDocument(const ParsedDocument& parsed) {
     for (const StoredTrack& record : parsed.tracks)
         demo->tracks.insert(demo->tracks.size(), std::make_unique<SyncTrack>(record.name))
             ->setKeys(record.keys);
+    demo->end = parsed.endBeat;
     demo->kept = parsed.kept;
 
     auto effectAt = [&](size_t index) {

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -86,6 +87,8 @@ struct ParsedDocument {
     std::vector<StoredTrack> tracks;
     // The texture inputs that take the music, by effect record and position.
     std::vector<MusicInputEntry> musicInputs;
+    // Where the production ends, when the file sets it.
+    std::optional<float> endBeat;
     // Every section read, with what this version does not read of them, to
     // be written back (document/Sections.h).
     KeptSections kept;

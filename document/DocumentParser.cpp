@@ -9,6 +9,7 @@
 #include <new>
 #include "document/DocumentFile.h"
 #include "document/Encoding.h"
+#include "document/EndBeatSection.h"
 #include "document/RecordLayout.h"
 #include "document/Sections.h"
 
@@ -142,28 +143,44 @@ void keepSection(const Section& section, size_t read, ParsedDocument& out,
     out.kept.sections.push_back(std::move(kept));
 }
 
-// A "SYNC" or "MUSC" section into out, each read once; a section of a tag
-// this reader does not know is a later writer's, passed over and kept. A
-// failure's reason names its own context, so the context is cleared.
+// The name of a known section in reasons; null for a tag this reader does
+// not know.
+const char* knownSectionName(const SectionTag& tag) {
+    if (tag == syncTracksTag) return "sync tracks";
+    if (tag == musicInputsTag) return "music inputs";
+    if (tag == endBeatTag) return "end beat";
+    return nullptr;
+}
+
+bool readKnownSection(const Section& section, ParsedDocument& out, std::string& reason,
+                      size_t& read) {
+    if (section.tag == syncTracksTag)
+        return readSyncTracksSection(section, out.tracks, reason, &read);
+    if (section.tag == endBeatTag) {
+        float end = 0.0f;
+        if (!readEndBeatSection(section, end, reason, &read)) return false;
+        out.endBeat = end;
+        return true;
+    }
+    StoredTextureInputs effects;
+    for (const ParsedDocument::Effect& effect : out.effects)
+        effects.push_back(effect.textureInputs);
+    return readMusicInputsSection(section, effects, out.musicInputs, reason, &read);
+}
+
+// A "SYNC", "MUSC" or "ENDB" section into out, each read once; a section of
+// a tag this reader does not know is a later writer's, passed over and kept.
+// A failure's reason names its own context, so the context is cleared.
 bool readSectionBody(const Section& section, ParsedDocument& out, std::vector<ReadPart>& parts,
                      Reader& in, std::string& context) {
-    const bool tracks = section.tag == syncTracksTag;
-    const bool music = section.tag == musicInputsTag;
-    if (!tracks && !music) return keepSection(section, SIZE_MAX, out, parts), true;
-    std::string reason = std::string(tracks ? "sync tracks" : "music inputs") +
-                         ": a second section of them";
+    const char* name = knownSectionName(section.tag);
+    if (!name) return keepSection(section, SIZE_MAX, out, parts), true;
+    std::string reason = std::string(name) + ": a second section of them";
     const bool again = std::any_of(parts.begin(), parts.end(),
                                    [&](const ReadPart& part) { return part.tag == section.tag; });
     size_t read = 0;
-    bool ok = false;
-    if (!again && tracks) ok = readSyncTracksSection(section, out.tracks, reason, &read);
-    if (!again && music) {
-        StoredTextureInputs effects;
-        for (const ParsedDocument::Effect& effect : out.effects)
-            effects.push_back(effect.textureInputs);
-        ok = readMusicInputsSection(section, effects, out.musicInputs, reason, &read);
-    }
-    if (ok) return keepSection(section, read, out, parts), true;
+    if (!again && readKnownSection(section, out, reason, read))
+        return keepSection(section, read, out, parts), true;
     context.clear();
     in.fail(reason);
     return false;
@@ -281,6 +298,7 @@ std::vector<unsigned char> encodeDocument(const ParsedDocument& parsed) {
     out.block(parsed.music.data(), uint32_t(parsed.music.size()));
     std::vector<SectionOut> sections = {syncTracksSection(parsed.tracks),
                                         musicInputsSection(parsed.musicInputs)};
+    addEndBeatSection(sections, parsed.endBeat);
     const auto recordHash = [&bytes] { return hashBytes(hashStart, bytes.data(), bytes.size()); };
     appendSections(bytes, withKeptSections(std::move(sections), parsed.kept, recordHash));
     return bytes;

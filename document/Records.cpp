@@ -15,6 +15,7 @@
 #include "document/DocumentFile.h"
 #include "document/Effect.h"
 #include "document/Encoding.h"
+#include "document/EndBeatSection.h"
 #include "document/Event.h"
 #include "document/RecordLayout.h"
 #include "document/Sections.h"
@@ -61,7 +62,8 @@ ssize_t hashWritten(void* hash, const char* bytes, size_t size) {
 }
 }  // namespace
 
-// Nothing at all for a document without tracks or music inputs, unless its
+// Nothing at all for a document without tracks, music inputs or an end
+// beat of its own, unless its
 // file had sections: its bytes stay what every reader of the plain record
 // expects.
 void Demo::writeSections(FILE* file) {
@@ -85,8 +87,10 @@ void Demo::writeSections(FILE* file) {
         }
         return hash;
     };
-    const std::vector<SectionOut> sections = withKeptSections(
-        {syncTracksSection(tracks), musicInputsSection(music)}, kept, recordHash);
+    std::vector<SectionOut> current = {syncTracksSection(tracks), musicInputsSection(music)};
+    addEndBeatSection(current, end);
+    const std::vector<SectionOut> sections =
+        withKeptSections(std::move(current), kept, recordHash);
     if (sections.empty()) return;
     std::vector<unsigned char> bytes;
     appendSections(bytes, sections);

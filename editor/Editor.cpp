@@ -4,8 +4,9 @@
 // label says which track plays; then a mark while the document has unsaved
 // changes, the progress of a running export, and the status of the last file
 // action); the switches of the other windows with the frame rate; the
-// transport (a beat slider that seeks,
-// play/pause); the timeline panel. The windows the switches open are begun
+// transport (a beat slider that seeks, play/pause, the production's end beat
+// and "End at the last event"); the timeline panel. The windows the switches
+// open are begun
 // and ended here, each placed on first use by editor/WindowLayout.h; their
 // bodies live in their own files. The main menu bar's
 // File menu runs New, Load, Save and Export Demo; its View menu repeats the
@@ -20,6 +21,7 @@
 #include <imgui_internal.h>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include "app/FileChanges.h"
 #include "app/Playback.h"
@@ -27,6 +29,7 @@
 #include "app/Track.h"
 #include "document/Demo.h"
 #include "document/Effect.h"
+#include "document/EndBeatSection.h"
 #include "document/RunTiming.h"
 #include "editor/EditorUndo.h"
 #include "editor/EffectManager.h"
@@ -34,6 +37,7 @@
 #include "editor/FileActions.h"
 #include "editor/FileNameField.h"
 #include "editor/ShaderEditor.h"
+#include "editor/UndoSteps.h"
 #include "editor/SyncTracksWindow.h"
 #include "editor/TextureManager.h"
 #include "editor/TimelinePanel.h"
@@ -163,6 +167,48 @@ void drawTransport(Playback& playback) {
     if (clicked || spacePressed) playback.togglePause();
 }
 
+// Sets the document's own end beat as one undo step (a drag of the field
+// folds into one).
+void setEndBeat(Editor& editor, Demo& demo, float beat) {
+    if (demo.end == beat) return;
+    const std::optional<float> before = demo.end;
+    demo.end = beat;
+    recordEdit(editor, fieldChange(demo.end, before), &demo.end);
+}
+
+// Where the production ends: the player's run past it, an export without
+// --to at it. Shows Demo::endBeat (301 while the document sets none). As in
+// the event popup, a drag lands as the mouse moves and a typed number once
+// entered; a number that cannot be an end is not taken.
+void drawEndBeatField(Editor& editor, Demo& demo) {
+    float& field = editor.forDocument().endBeatField;
+    const char* const label = "End beat";
+    const ImGuiID id = ImGui::GetID(label);
+    if (ImGui::GetActiveID() != id && GImGui->ActiveIdPreviousFrame != id) field = demo.endBeat();
+    ImGui::SetNextItemWidth(ImGui::GetFontSize() * 6.0f);
+    const bool changed =
+        ImGui::DragFloat(label, &field, 0.25f, 0.25f, timelineLastBeat, "%.2f");
+    if (((changed && !ImGui::TempInputIsActive(id)) || ImGui::IsItemDeactivatedAfterEdit()) &&
+        validEndBeat(field))
+        setEndBeat(editor, demo, field);
+    if (ImGui::IsItemHovered())
+        ImGui::SetTooltip("The run ends past this beat; an export without --to stops here");
+}
+
+void drawEndBeat(Session& session, Editor& editor) {
+    Demo* demo = session.demo();
+    if (!demo) return;
+    drawEndBeatField(editor, *demo);
+    ImGui::SameLine();
+    if (!ImGui::Button("End at the last event")) return;
+    const std::optional<float> last = demo->lastEventEnd();
+    if (last && validEndBeat(*last))
+        setEndBeat(editor, *demo, *last);
+    else
+        refuseFileAction(editor.status, "End at the last event",
+                         last ? "every event ends at or before beat 0" : "there is no event");
+}
+
 // No item shows a shortcut: none is bound, since plain letters are typed
 // into the editor's text fields.
 void drawMainMenuBar(Session& session, Editor& editor) {
@@ -219,6 +265,7 @@ void drawEditor(Session& session, Playback& playback, Editor& editor, FrameState
     drawFrameRateAndSwitches(editor);
     drawEditorWindows(session, playback, editor, frame);
     drawTransport(playback);
+    drawEndBeat(session, editor);
     drawTimelinePanel(session, editor, playback.currentBeat);
     drawMainMenuBar(session, editor);
     ImGui::End();

@@ -37,6 +37,8 @@ struct EditorDocumentState {
     TextureManagerState textureManager;
     ShaderEditorPicks shaderEditor;
     SyncTracksState syncTracks;
+    // The main window's end beat field while it is being edited.
+    float endBeatField = 0.0f;
     // Which of its files may be read, followed and written.
     NamedFiles files;
 };

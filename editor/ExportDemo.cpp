@@ -87,6 +87,7 @@ std::string exportOutputName(const std::string& documentName) {
 }
 
 double exportEndBeat(const Demo& demo) {
+    if (demo.end) return double(*demo.end);
     double end = 0.0;
     for (const Event* event : demo.events) end = std::max(end, double(event->end));
     return end > 0.0 ? std::min(end, double(runEndBeat)) : double(runEndBeat);

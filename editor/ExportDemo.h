@@ -23,9 +23,10 @@ struct RunningExport {
 // "intro.mp4"), never the document's own name.
 std::string exportOutputName(const std::string& documentName);
 
-// Where the export ends: the end of the document's last event, as nothing
-// plays after it, but never past the run's end at beat 301; the whole run
-// when no event ends after beat 0.
+// Where the export ends: the document's end beat when it sets one, as the
+// player's run does; otherwise the end of the document's last event, as
+// nothing plays after it, but never past the run's end at beat 301, and the
+// whole run when no event ends after beat 0.
 double exportEndBeat(const Demo& demo);
 
 // The child's arguments, argv[0] first: the range from beat 0 to toBeat, the

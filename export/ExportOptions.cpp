@@ -5,6 +5,8 @@
 // and at most 1000 frames a second give fewer than 2^31 frames.
 #include "export/ExportOptions.h"
 #include "export/FrameTiming.h"
+#include <new>
+#include "document/DocumentFile.h"
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -155,6 +157,7 @@ std::string readOption(const std::string& name, const std::string& value, Export
     double& beat = name == "--from" ? options.from : options.to;
     if (!readBeat(value, beat))
         return name + " needs a beat between -1000000 and 1000000: '" + value + "'";
+    options.toGiven = options.toGiven || name == "--to";
     return "";
 }
 
@@ -201,11 +204,14 @@ std::string checkTogether(ExportOptions& options, bool exporting, const std::str
                "--export OUT";
     if (options.kind == OutputKind::SoundFile)
         if (std::string error = checkSoundOnly(seen); !error.empty()) return error;
-    if (options.to <= options.from) return "--to must be a later beat than --from";
+    // Without --to the range's end is the document's: checked once it is known.
+    if (options.toGiven && options.to <= options.from)
+        return "--to must be a later beat than --from";
     if (const std::string error = checkOutput(options); !error.empty()) return error;
     if (options.frames.end >= 0 && options.parts > 0)
         return "--frames and --parts do not go together";
-    if (const std::string error = checkFrames(options); !error.empty()) return error;
+    if (options.toGiven)
+        if (const std::string error = checkFrames(options); !error.empty()) return error;
     if (options.kind == OutputKind::SoundFile) return "";
     if (const std::string error = checkEncoderSize(options); !error.empty()) return error;
     // H.264 in 4:2:0 halves both sides for colour.
@@ -213,6 +219,12 @@ std::string checkTogether(ExportOptions& options, bool exporting, const std::str
         return "a video needs an even width and height: " + std::to_string(options.width) + "x" +
                std::to_string(options.height);
     return "";
+}
+
+std::string beatText(double beat) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", beat);
+    return text;
 }
 
 CommandLine refuse(std::string error) {
@@ -282,6 +294,37 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     return line;
 }
 
+void endRangeAt(CommandLine& command, double documentEnd) {
+    const bool ranged = command.kind == CommandKind::Export || command.kind == CommandKind::Parts;
+    if (!ranged || command.options.toGiven) return;
+    ExportOptions& options = command.options;
+    options.to = documentEnd;
+    std::string error;
+    if (options.to <= options.from)
+        error = "the document ends at beat " + beatText(documentEnd) +
+                ", not after --from; give --to to export past its end";
+    else
+        error = checkFrames(options);
+    if (!error.empty()) command = refuse(error);
+}
+
+double commandDocumentEnd(const CommandLine& command) {
+    const char* name = command.document.empty() ? "content.dat" : command.document.c_str();
+    ParsedDocument parsed;
+    try {
+        if (!readParsedDocumentFile(name, parsed, nullptr, UnopenedFile::Silent))
+            return runEndBeat;
+    } catch (const std::bad_alloc&) {
+        return runEndBeat;
+    }
+    return parsed.endBeat.value_or(runEndBeat);
+}
+
+void useDocumentEnd(CommandLine& command) {
+    const bool ranged = command.kind == CommandKind::Export || command.kind == CommandKind::Parts;
+    if (ranged && !command.options.toGiven) endRangeAt(command, commandDocumentEnd(command));
+}
+
 int answerCommandLine(const CommandLine& command) {
     if (command.kind == CommandKind::Help) {
         std::fputs(exportUsage().c_str(), stdout);
@@ -331,9 +374,10 @@ std::string exportUsage() {
            "  --size WxH     picture size in pixels (default 1920x1080; even for video)\n"
            "  --fps N        frames per second, 1 to 1000 (default 60)\n"
            "  --from BEAT    first beat, included (default 0)\n"
-           "  --to BEAT      end beat, excluded (default ") +
+           "  --to BEAT      end beat, excluded (default: where the document ends, its\n"
+           "                 end beat, or beat ") +
            std::to_string(int(runEndBeat)) +
-           ", where the run ends)\n"
+           " when it sets none)\n"
            "  --frames A:B   only frames A to B - 1 of that export, as it would have them\n"
            "                 (same pixels, times and PNG numbers; a keyframe at A)\n"
            "  --no-audio     a video without sound\n"

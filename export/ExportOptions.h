@@ -29,7 +29,10 @@ struct ExportOptions {
     int height = 1080;
     int fps = 60;
     double from = 0.0;  // first beat, included
-    double to = runEndBeat;  // last beat, excluded
+    // Last beat, excluded: the document's end beat unless --to gives it
+    // (useDocumentEnd); runEndBeat until the document is known.
+    double to = runEndBeat;
+    bool toGiven = false;
     // The frames to render of the range's; end -1 for all of them.
     FrameRange frames{0, -1};
     bool audio = true;  // false: a video without sound (--no-audio)
@@ -53,6 +56,22 @@ struct CommandLine {
 // option (or any argument after "--") names the document. --no-watch, a
 // switch of the player, goes with either kind.
 CommandLine parseCommandLine(int argc, const char* const* argv);
+
+// Without --to, an export (or --parts) ends at the document's end beat: sets
+// it, then checks what the range's end decides (the end after --from,
+// --frames inside the range), refusing the command (kind Error) when they
+// fail. Does nothing for other kinds or when --to was given.
+void endRangeAt(CommandLine& command, double documentEnd);
+
+// The end beat of the document the command exports (the named file, else
+// content.dat): Demo::endBeat of its file, runEndBeat when it sets none,
+// when there is no such file (the built-in production) or when it cannot be
+// read (the export then fails and says why).
+double commandDocumentEnd(const CommandLine& command);
+
+// endRangeAt with the end of the document the command exports, read only
+// when the range needs it.
+void useDocumentEnd(CommandLine& command);
 
 // The text --help prints, several lines ending with a newline.
 std::string exportUsage();

@@ -12,5 +12,7 @@ int main(int argc, char** argv) {
     // driver's rendering threads would take them from under an address
     // space limit that the export checks room against (export/DriverHeadroom.h).
     mallopt(M_ARENA_MAX, 2);
-    return runCommandLine(parseCommandLine(argc, argv));
+    CommandLine command = parseCommandLine(argc, argv);
+    useDocumentEnd(command);
+    return runCommandLine(command);
 }

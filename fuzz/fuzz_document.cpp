@@ -5,7 +5,8 @@
 // back byte for byte, so does the whole document, its sections included
 // (those this version reads, the tails of later versions and unknown
 // sections, in the file's order); and parsing the encoding gives it back
-// unchanged. Every track keeps the model's rules; every music input names an
+// unchanged. Every track keeps the model's rules; an end beat is one a
+// document may have; every music input names an
 // input stored as none, once; every resolved reference agrees with a plain
 // scan of the keys (the later record with a key wins; a key of another kind
 // is none), and the same bytes cut short are rejected.
@@ -17,6 +18,7 @@
 #include <unordered_set>
 #include <vector>
 #include "document/DocumentFile.h"
+#include "document/EndBeatSection.h"
 #include "document/Sections.h"
 
 namespace {
@@ -51,6 +53,7 @@ size_t recordSize(const ParsedDocument& d) {
     ParsedDocument bare = d;
     bare.tracks.clear();
     bare.musicInputs.clear();
+    bare.endBeat.reset();
     bare.kept = KeptSections();
     return encodeDocument(bare).size();
 }
@@ -93,7 +96,7 @@ void checkEncoding(const uint8_t* data, const ParsedDocument& d) {
     std::string reason;
     require(parseDocument(encoded.data(), encoded.size(), again, reason));
     require(encodeDocument(again) == encoded && again.tracks == d.tracks &&
-            again.musicInputs == d.musicInputs);
+            again.musicInputs == d.musicInputs && again.endBeat == d.endBeat);
 }
 }  // namespace
 
@@ -103,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!parseDocument(data, size, d, reason)) {
         require(!reason.empty());
         require(d.events.empty() && d.effects.empty() && d.shaders.empty() && d.textures.empty() &&
-                d.music.empty() && d.tracks.empty() && d.musicInputs.empty());
+                d.music.empty() && d.tracks.empty() && d.musicInputs.empty() && !d.endBeat);
         return 0;
     }
     require(d.documentSize >= 20 && d.documentSize <= size);
@@ -111,6 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkEncoding(data, d);
     checkTracks(d);
     checkMusicInputs(d);
+    require(!d.endBeat || validEndBeat(*d.endBeat));
 
     for (const ParsedDocument::Event& event : d.events)
         checkReference(d, event.effectKey, Kind::effect, event.effect);

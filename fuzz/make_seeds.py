@@ -2,7 +2,7 @@
 """Writes the seed corpus of the document fuzz target into fuzz/corpus: small
 valid documents that use every record kind and the ways keys may refer, and
 damaged ones (cut short, a huge count, a huge length, trailing bytes), and
-documents with sync tracks: as the writer makes them, with sections a later
+documents with sync tracks and an end beat: as the writer makes them, with sections a later
 writer might add, and damaged.
 Run it again only to change the seeds; the files are kept in the repository."""
 import os
@@ -10,8 +10,8 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
-from docfile import (SECTIONS_SIGNATURE, document, f32, music_inputs_section,  # noqa: E402
-                     section, tracks_section, u32)
+from docfile import (SECTIONS_SIGNATURE, document, end_beat_section, f32,  # noqa: E402
+                     music_inputs_section, section, tracks_section, u32)
 
 VERT = "#version 150\nin vec3 vp;\nvoid main() { gl_Position = vec4(vp, 1.0); }\n"
 FRAG = "#version 150\nout vec4 colour;\nvoid main() { colour = vec4(1.0); }\n"
@@ -72,6 +72,12 @@ seeds = {
     + later_tracks + section(b"EFXO", b"\x01\x00\x00\x00\x02", version=1),
     "empty-known-sections": plain_record + SECTIONS_SIGNATURE + section(b"SYNC", u32(0))
     + section(b"MUSC", u32(0), version=4),
+    "end-beat": document(events=[(1, 2, 0.0, 32.0, "intro")], effects=[(2, [], [], 0, "e", 0)],
+                         tracks=TRACKS[:1], end_beat=32.0),
+    "end-beat-later": plain_record + SECTIONS_SIGNATURE
+    + section(b"ENDB", f32(8.0) + b"more", version=2),
+    "end-beat-nan": plain_record + SECTIONS_SIGNATURE + end_beat_section(float("nan")),
+    "end-beat-short": plain_record + SECTIONS_SIGNATURE + section(b"ENDB", b"\x00\x00"),
     "flags-and-unknown": document(effects=[(1, [], [], 0, "e", 0)])[:-13] + b"\x07" + bytes(12)
     + SECTIONS_SIGNATURE + section(b"REFS", b"\x01", version=2) + section(b"note", b"x"),
 }

@@ -59,17 +59,24 @@ def music_inputs_section(entries):
     return section(b"MUSC", body)
 
 
+def end_beat_section(beat):
+    """The end beat section: where the production ends."""
+    return section(b"ENDB", f32(beat))
+
+
 def document(events=(), effects=(), shaders=(), textures=(), music=b"", tracks=(),
-             music_inputs=()):
+             music_inputs=(), end_beat=None):
     """Every tuple lists a record's fields in file order:
     events (key, effect key, start, end, name);
     effects (key, texture ids, input effect keys, shader key, name, feedback);
     shaders (key, vertex path, vertex source, fragment path, fragment source);
     textures (name, image bytes);
     tracks (name, keys), keys (beat, value, interpolation): see tracks_section;
-    music_inputs: see music_inputs_section.
-    Without either the file is the plain record, else the record is followed
-    by the sections signature and the tracks and music inputs sections."""
+    music_inputs: see music_inputs_section;
+    end_beat: the document's own end beat, None for none.
+    Without any of those the file is the plain record, else the record is
+    followed by the sections signature and the tracks, music inputs and end
+    beat sections."""
     # A bytearray grows in place, so documents of many records build in linear time.
     out = bytearray(u32(len(events)))
     for key, effect, start, end, name in events:
@@ -87,12 +94,14 @@ def document(events=(), effects=(), shaders=(), textures=(), music=b"", tracks=(
     for name, image in textures:
         out += block(name) + block(image)
     out += block(music)
-    if tracks or music_inputs:
+    if tracks or music_inputs or end_beat is not None:
         out += SECTIONS_SIGNATURE
     if tracks:
         out += tracks_section(tracks)
     if music_inputs:
         out += music_inputs_section(music_inputs)
+    if end_beat is not None:
+        out += end_beat_section(end_beat)
     return bytes(out)
 
 

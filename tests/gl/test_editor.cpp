@@ -2,7 +2,8 @@
 // real GL context (the viewport renders and Load builds GL objects): which
 // windows show, switches and close boxes, the viewport's picture, Save and
 // Load with their status line, Space and the play/pause button, the beat
-// slider's seeks, file names too long to save and the music button's label.
+// slider's seeks, the end beat field with "End at the last event", file
+// names too long to save and the music button's label.
 //
 // Widgets are found by the layout of the main window, placed at a fixed spot:
 // the default font is 7 pixels per character, a frame is 19 high, items are
@@ -25,7 +26,9 @@
 #include "document/DocumentFile.h"
 #include "render/DocumentBuild.h"
 #include "editor/Editor.h"
+#include "editor/EditorUndo.h"
 #include "editor/FileActions.h"
+#include "tests/gl/GuiLocate.h"
 #include "tests/gl/GuiTest.h"
 #include "tests/gl/RenderTest.h"
 #include "tests/gl/WorkingDirectory.h"
@@ -104,6 +107,30 @@ protected:
         });
         io.SetClipboardTextFn = nullptr;
         return text;
+    }
+    // A main-window widget's rectangle, learnt by giving it navigation focus
+    // for a frame.
+    ImRect widget(const char* label) {
+        frames(1);
+        ImGuiWindow* window = ImGui::FindWindowByName(mainTitle);
+        const ImGuiID id = widgetId(window, label);
+        ImGui::SetFocusID(id, window);
+        window->NavRectRel[0] = ImRect();
+        frames(1);
+        EXPECT_EQ(GImGui->NavId, id) << label << " is not drawn";
+        return ImGui::WindowRectRelToAbs(window, window->NavRectRel[0]);
+    }
+    // Ctrl+click turns the drag field into a text field: its text replaced,
+    // then Enter.
+    void typeNumber(const char* label, const std::string& text) {
+        const ImVec2 at = widget(label).GetCenter();
+        ImGui::GetIO().KeyCtrl = true;
+        click(at);
+        ImGui::GetIO().KeyCtrl = false;
+        gui.pressKey(ImGuiKey_A, body, true);
+        gui.type(text, body);
+        gui.pressKey(ImGuiKey_Enter, body);
+        frames(1);
     }
 
     void useFile(const std::string& name) {
@@ -329,7 +356,7 @@ TEST_F(MainWindow, SpaceTogglesPauseOnlyWhileTheMainWindowItselfHasFocus) {
     EXPECT_TRUE(playback.paused);
 
     // Focus inside the timeline's child region does not count.
-    const float timelineY = firstRowY + 3 * rowStep + 40;
+    const float timelineY = firstRowY + 4 * rowStep + 40;  // below the end beat row
     click(ImVec2(mainPos.x + 600, timelineY));
     gui.pressKey(ImGuiKey_Space, body);
     EXPECT_TRUE(playback.paused);
@@ -448,4 +475,65 @@ TEST_F(MainWindow, TheMusicButtonSaysWhichTrackPlays) {
 
     demo->music = std::make_shared<ByteBuffer>(bytes, 0u);
     EXPECT_NE(fileRowText().find(builtIn), std::string::npos) << fileRowText();
+}
+
+// The production's end beat: shown as 301 until the document sets one; the
+// button takes the last event's end, a typed or dragged beat is taken once,
+// a beat that cannot be an end is not, and each change is one undo step that
+// marks the document edited and survives Save and Load.
+TEST_F(MainWindow, TheEndBeatIsSetByTheFieldOrTheLastEventAndUndoneStepByStep) {
+    UndoHistory& history = editor.forDocument().edits.history;
+    demo->events.push_back(new Event("late", effect, 120.0f, 160.5f));
+    frames(2);
+    takeDocumentEdited(editor);
+    EXPECT_EQ(editor.forDocument().endBeatField, 301.0f);
+
+    click(widget("End at the last event").GetCenter());
+    ASSERT_TRUE(demo->end.has_value());
+    EXPECT_EQ(*demo->end, 160.5f);
+    EXPECT_TRUE(takeDocumentEdited(editor));
+    EXPECT_EQ(history.undoCount(), 1u);
+    frames(1);
+    EXPECT_EQ(editor.forDocument().endBeatField, 160.5f);
+
+    typeNumber("End beat", "8");
+    EXPECT_EQ(demo->end.value_or(-1.0f), 8.0f);
+    EXPECT_EQ(history.undoCount(), 2u);
+    for (const char* refused : {"0", "-3", "nan"}) {
+        typeNumber("End beat", refused);
+        EXPECT_EQ(demo->end.value_or(-1.0f), 8.0f) << refused;
+    }
+    EXPECT_EQ(history.undoCount(), 2u);
+
+    // A drag over many frames is one step.
+    const ImVec2 at = widget("End beat").GetCenter();
+    gui.drag(at, ImVec2(at.x + 40, at.y), 8, body);
+    frames(2);
+    EXPECT_GT(demo->end.value_or(-1.0f), 8.0f);
+    EXPECT_EQ(history.undoCount(), 3u);
+
+    useFile("ends.demo");
+    click(saveButton());
+    ASSERT_FALSE(status.failed) << status.text;
+    ParsedDocument saved;
+    ASSERT_TRUE(readParsedDocumentFile(session.fileName, saved));
+    EXPECT_EQ(saved.endBeat.value_or(-1.0f), demo->end.value_or(-2.0f));
+
+    const std::optional<float> undone[] = {8.0f, 160.5f, std::nullopt};
+    for (const std::optional<float>& end : undone) {
+        undoEdit(editor, session, playback);
+        frames(1);
+        EXPECT_EQ(demo->end.has_value(), end.has_value());
+        EXPECT_EQ(demo->end.value_or(-1.0f), end.value_or(-1.0f));
+    }
+    EXPECT_EQ(editor.forDocument().endBeatField, 301.0f);
+}
+
+TEST_F(MainWindow, EndAtTheLastEventWithoutEventsSaysWhy) {
+    demo->events.clear();
+    frames(2);
+    click(widget("End at the last event").GetCenter());
+    EXPECT_FALSE(demo->end.has_value());
+    EXPECT_TRUE(status.failed);
+    EXPECT_NE(status.text.find("there is no event"), std::string::npos) << status.text;
 }

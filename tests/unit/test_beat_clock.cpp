@@ -30,30 +30,40 @@ TEST(BeatClock, FirstMillisecondAtOrPastBeatZero) {
 TEST(BeatClock, FirstMillisecondPastTheEndBeat) {
     const float before = beatAtTicks(139153, 0);
     const float after = beatAtTicks(139154, 0);
-    EXPECT_FALSE(beatEndsRun(before)) << before;
-    EXPECT_TRUE(beatEndsRun(after)) << after;
+    EXPECT_FALSE(beatEndsRun(before, runEndBeat)) << before;
+    EXPECT_TRUE(beatEndsRun(after, runEndBeat)) << after;
     EXPECT_NEAR(after, 301.0003f, 1e-4f);
-    EXPECT_FALSE(beatEndsRun(301.0f));
+    EXPECT_FALSE(beatEndsRun(301.0f, runEndBeat));
 }
 
 TEST(BeatClock, TheEditorKeepsTheWholeTimelineOpen) {
     const struct {
-        float beat;
+        float beat, end;
         bool editorShown, paused;
         RunEnd want;
     } cases[] = {
-        {300.0f, false, false, RunEnd::Plays},
-        {301.5f, false, false, RunEnd::Ends},
-        {301.5f, false, true, RunEnd::Ends},  // hiding the editor past the end
-        {450.0f, true, false, RunEnd::Plays},  // seeked there in the editor
-        {450.0f, true, true, RunEnd::Plays},
-        {528.0f, true, false, RunEnd::PausesAtTimelineEnd},
-        {529.0f, true, false, RunEnd::PausesAtTimelineEnd},
-        {529.0f, true, true, RunEnd::Plays},  // already waiting there
+        {300.0f, runEndBeat, false, false, RunEnd::Plays},
+        {301.5f, runEndBeat, false, false, RunEnd::Ends},
+        {301.5f, runEndBeat, false, true, RunEnd::Ends},  // hiding the editor past the end
+        {450.0f, runEndBeat, true, false, RunEnd::Plays},  // seeked there in the editor
+        {450.0f, runEndBeat, true, true, RunEnd::Plays},
+        {528.0f, runEndBeat, true, false, RunEnd::PausesAtTimelineEnd},
+        {529.0f, runEndBeat, true, false, RunEnd::PausesAtTimelineEnd},
+        {529.0f, runEndBeat, true, true, RunEnd::Plays},  // already waiting there
+        // A document's own end: the run ends just past it, not at 301.
+        {8.0f, 8.0f, false, false, RunEnd::Plays},
+        {8.001f, 8.0f, false, false, RunEnd::Ends},
+        {40.0f, 32.0f, false, false, RunEnd::Ends},
+        {300.0f, 400.0f, false, false, RunEnd::Plays},
+        {350.0f, 400.0f, false, false, RunEnd::Plays},  // past 301 when the document goes on
+        {401.0f, 400.0f, false, false, RunEnd::Ends},
+        {40.0f, 32.0f, true, false, RunEnd::Plays},  // the editor plays on past it
+        {528.0f, 32.0f, true, false, RunEnd::PausesAtTimelineEnd},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(runEndAt(c.beat, c.editorShown, c.paused), c.want)
-            << "beat " << c.beat << " editor " << c.editorShown << " paused " << c.paused;
+        EXPECT_EQ(runEndAt(c.beat, c.end, c.editorShown, c.paused), c.want)
+            << "beat " << c.beat << " end " << c.end << " editor " << c.editorShown
+            << " paused " << c.paused;
 }
 
 TEST(BeatClock, StartTicksAheadOfTheTickCountGivesPositiveElapsedTime) {

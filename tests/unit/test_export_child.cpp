@@ -5,6 +5,7 @@
 // through the pipe, the exit status, SIGTERM, the reaping, the file handed
 // over and the end of a child whose editor is killed.
 #include <gtest/gtest.h>
+#include <optional>
 #include <signal.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -45,17 +46,22 @@ TEST(ExportDemo, TheRangeEndsWithTheLastEventWithinTheRun) {
         const char* what;
         std::vector<std::pair<float, float>> events;
         double end;
+        std::optional<float> documentEnd = std::nullopt;
     } cases[] = {
         {"no events", {}, 301.0},
         {"one event", {{0.0f, 2.5f}}, 2.5},
         {"the latest end, not the last in the list", {{4.0f, 64.0f}, {0.0f, 8.0f}}, 64.0},
         {"past the run's end", {{0.0f, 528.0f}}, 301.0},
         {"every event before beat 0", {{-8.0f, -1.0f}}, 301.0},
+        {"the document's end before its last event", {{0.0f, 32.0f}}, 8.0, 8.0f},
+        {"the document's end past the run's", {{0.0f, 528.0f}}, 400.0, 400.0f},
+        {"the document's end without events", {}, 12.5, 12.5f},
     };
     for (const auto& c : cases) {
         Demo demo;
         for (const auto& [start, end] : c.events)
             demo.events.push_back(new Event("e", nullptr, start, end));
+        demo.end = c.documentEnd;
         EXPECT_EQ(exportEndBeat(demo), c.end) << c.what;
     }
 }

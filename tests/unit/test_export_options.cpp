@@ -1,6 +1,9 @@
 // The command line: what plays, what exports with which settings, and every
 // refusal being one line (the caller turns it into status 2).
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+#include <cstdio>
 #include <string>
 #include <vector>
 #include "export/ExportOptions.h"
@@ -276,4 +279,65 @@ TEST(ExportOptions, OddSizesAreFineForPictures) {
     ASSERT_EQ(line.kind, CommandKind::Export) << line.error;
     EXPECT_EQ(line.options.width, 321);
     EXPECT_EQ(line.options.height, 1);
+}
+
+TEST(ExportOptions, WithoutToTheRangeEndsWhereTheDocumentEnds) {
+    const struct {
+        const char* what;
+        std::vector<const char*> args;
+        double documentEnd;
+        double to;       // the range's end, or
+        const char* refusal;  // the start of the refusal
+    } cases[] = {
+        {"the document's end", {"--export", "a.mp4"}, 8.0, 8.0, nullptr},
+        {"past the run's old end", {"--export", "a.mp4", "--from", "400"}, 600.0, 600.0, nullptr},
+        {"--to wins", {"--export", "a.mp4", "--to", "16"}, 8.0, 16.0, nullptr},
+        {"--parts splits it", {"--export", "a.mp4", "--parts", "2"}, 8.0, 8.0, nullptr},
+        {"sound alone", {"--audio-only", "a.m4a"}, 8.0, 8.0, nullptr},
+        {"--from at the end", {"--export", "a.mp4", "--from", "8"}, 8.0, 0.0,
+         "the document ends at beat 8, not after --from"},
+        {"--frames past it", {"--export", "a.mp4", "--frames", "0:300"}, 8.0, 0.0,
+         "--frames 0:300 goes past the end: the range has 222 frames"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CommandLine line = parse(c.args);
+        ASSERT_NE(line.kind, CommandKind::Error) << line.error;
+        endRangeAt(line, c.documentEnd);
+        if (c.refusal) {
+            ASSERT_EQ(line.kind, CommandKind::Error);
+            EXPECT_EQ(line.error.rfind(c.refusal, 0), 0u) << line.error;
+        } else {
+            ASSERT_NE(line.kind, CommandKind::Error) << line.error;
+            EXPECT_EQ(line.options.to, c.to);
+        }
+    }
+    // 8 beats at 130 a minute are 3.69 seconds: 222 frames at 60 a second.
+    CommandLine line = parse({"--export", "a.mp4"});
+    endRangeAt(line, 8.0);
+    EXPECT_EQ(rangeFrames(line.options), 222);
+    EXPECT_EQ(partsText(parse({"--export", "a.mp4", "--parts", "1", "--to", "8"}).options),
+              "0:222\n");
+}
+
+TEST(ExportOptions, TheDocumentEndIsReadFromTheNamedFile) {
+    char dir[] = "/tmp/tarvik-end-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string named = std::string(dir) + "/ends.dat";
+    // An empty document (five counts of 0), then one ENDB section of beat 8.
+    std::vector<unsigned char> bytes(20, 0);
+    const char tail[] = "TVKSECTSENDB\1\0\0\0\4\0\0\0\0\0\0\x41";
+    bytes.insert(bytes.end(), tail, tail + sizeof tail - 1);
+    FILE* file = std::fopen(named.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    CommandLine line = parse({"--export", "a.mp4", named.c_str()});
+    EXPECT_EQ(commandDocumentEnd(line), 8.0);
+    useDocumentEnd(line);
+    EXPECT_EQ(line.options.to, 8.0);
+    // None there: the built-in production's end, as the player's.
+    EXPECT_EQ(commandDocumentEnd(parse({"--export", "a.mp4", (named + "x").c_str()})), 301.0);
+    std::remove(named.c_str());
+    rmdir(dir);
 }
