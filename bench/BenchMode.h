@@ -1,8 +1,7 @@
 // The short mode every benchmark also runs in, once, from scripts/test
-// (TARVIK_BENCH_SHORT set): each benchmark runs for a moment with a small
-// input, so a benchmark that no longer builds, starts or finishes shows up,
-// while its figures mean nothing. Otherwise the times, counts and sizes a
-// benchmark asks for.
+// (TARVIK_BENCH_SHORT set): each benchmark runs for a moment, so one that no
+// longer builds, starts or finishes shows up, while its figures mean nothing.
+// Otherwise the times and counts a benchmark asks for.
 #pragma once
 #include <cstdint>
 #include <cstdlib>
@@ -18,9 +17,3 @@ inline bool benchShort() {
 inline double benchMinTime(double seconds) { return benchShort() ? 1e-3 : seconds; }
 
 inline int64_t benchIterations(int64_t iterations) { return benchShort() ? 1 : iterations; }
-
-// A count or size of input: small in the short mode.
-template <typename T>
-T benchSize(T full, T small) {
-    return benchShort() ? small : full;
-}
