@@ -10,6 +10,7 @@
 #include "app/Builtin.h"
 #include "app/Display.h"
 #include "app/Session.h"
+#include "bench/BenchMode.h"
 #include "render/DocumentGl.h"
 
 // The benchmark window's size, at which every frame is drawn.

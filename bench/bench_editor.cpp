@@ -164,7 +164,7 @@ BENCHMARK(BM_EditorOverBuiltinEvent)
     ->DenseRange(0, 6)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->MinTime(2.0);
+    ->MinTime(benchMinTime(2.0));
 
 // A document of count events named alike to the built-in production's.
 LoadedDocument eventsDocument(int count) {
@@ -205,7 +205,7 @@ void BM_TimelineManyEventsVsFew(benchmark::State& state) {
 BENCHMARK(BM_TimelineManyEventsVsFew)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->MinTime(3.0);
+    ->MinTime(benchMinTime(3.0));
 
 // The editor's own work apart from what Dear ImGui needs to draw any window:
 // the editor's GUI frame (no production) against a bare window of the same
@@ -250,7 +250,10 @@ void BM_EditorVsBareWindows(benchmark::State& state) {
         state, [&] { guiFrame(editor, drawTheEditor, pos, size); },
         [&] { guiFrame(bare, bareWindows, pos, size); }, "editor_ms", "bare_ms");
 }
-BENCHMARK(BM_EditorVsBareWindows)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(BM_EditorVsBareWindows)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->MinTime(benchMinTime(2.0));
 
 // A GUI context with no back-end, for the GUI's own work on the CPU.
 struct Headless {
@@ -292,7 +295,7 @@ void BM_TimelinePanelCpuManyVsFew(benchmark::State& state) {
 BENCHMARK(BM_TimelinePanelCpuManyVsFew)
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime()
-    ->MinTime(2.0);
+    ->MinTime(benchMinTime(2.0));
 
 // 100 tracks of keyCount keys, a key every half beat on a slow wave (a
 // curve as a production would have it; values jumping at every key draw a
@@ -348,7 +351,7 @@ BENCHMARK(BM_SyncTracksWindowVsTimeline)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->MinTime(3.0);
+    ->MinTime(benchMinTime(3.0));
 
 // The same on the CPU alone: the Sync Tracks window at 1280 x 340 against the
 // timeline panel in a window of the same size.
@@ -380,7 +383,7 @@ void BM_SyncTracksWindowCpuVsTimelinePanel(benchmark::State& state) {
 BENCHMARK(BM_SyncTracksWindowCpuVsTimelinePanel)
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime()
-    ->MinTime(2.0);
+    ->MinTime(benchMinTime(2.0));
 
 // A drag's edit of one event, back and forth by a beat, recorded or not; the
 // loop's unsaved-changes check follows it as in the program.
@@ -423,7 +426,7 @@ void BM_UndoRecordingOverBuiltin(benchmark::State& state) {
 BENCHMARK(BM_UndoRecordingOverBuiltin)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->MinTime(3.0);
+    ->MinTime(benchMinTime(3.0));
 
 // One drag step recorded and sealed with the history full, so each record
 // also drops the oldest step: no GUI, no GL.

@@ -22,6 +22,7 @@
 #include "app/EmbeddedAssets.h"
 #include "app/BeatClock.h"
 #include "app/ClearColour.h"
+#include "bench/BenchMode.h"
 #include "document/Demo.h"
 #include "render/DocumentBuild.h"
 #include "export/ExportContext.h"
@@ -148,7 +149,7 @@ void BM_ExportVsOffscreenRender(benchmark::State& state) {
 BENCHMARK(BM_ExportVsOffscreenRender)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(3);
+    ->Iterations(benchIterations(3));
 }  // namespace
 
 BENCHMARK_MAIN();

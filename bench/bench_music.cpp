@@ -101,18 +101,18 @@ BENCHMARK(BM_PlayingFrameWithMusicVsWithout)
     ->Args({16, 16})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->MinTime(3.0);
+    ->MinTime(benchMinTime(3.0));
 BENCHMARK(BM_StillFrameWithMusicVsWithout)
     ->Args({benchScreen.width, benchScreen.height})
     ->Args({16, 16})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->MinTime(3.0);
+    ->MinTime(benchMinTime(3.0));
 BENCHMARK(BM_SeekingFrameWithMusicVsWithout)
     ->Args({16, 16})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->MinTime(3.0);
+    ->MinTime(benchMinTime(3.0));
 
 // The analysis alone, playing: one new FFT and the smoothing sum per frame.
 void BM_AnalysisPerFrame(benchmark::State& state) {
@@ -165,7 +165,7 @@ void BM_FirstFrameOfAnHourWindowedVsWhole(benchmark::State& state) {
 BENCHMARK(BM_FirstFrameOfAnHourWindowedVsWhole)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(2);
+    ->Iterations(benchIterations(2));
 
 }  // namespace
 

@@ -148,7 +148,10 @@ void BM_PlasmaRenderVsBareLoop(benchmark::State& state) {
         },
         "render_ms", "bare_ms");
 }
-BENCHMARK(BM_PlasmaRenderVsBareLoop)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
+BENCHMARK(BM_PlasmaRenderVsBareLoop)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->MinTime(benchMinTime(3.0));
 
 // A chain (inputs first) drawn by hand. Bare: every program straight into
 // the back buffer, reading the outputs as they are. With targets: what a
@@ -212,7 +215,7 @@ BENCHMARK(BM_LifeChain)
     ->DenseRange(0, 1)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->MinTime(3.0);
+    ->MinTime(benchMinTime(3.0));
 
 // Three feedback effects, each reading its own last frame and the one before
 // it in the chain, the last played directly: every draw goes into a target
@@ -228,7 +231,7 @@ BENCHMARK(BM_FeedbackChain)
     ->DenseRange(0, 1)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->MinTime(3.0);
+    ->MinTime(benchMinTime(3.0));
 
 // Each event of the built-in production at the middle of its range, drawn
 // through render against the same program(s) drawn by hand: bare, and for the
@@ -255,7 +258,7 @@ BENCHMARK(BM_BuiltinEvent)
     ->Args({5, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->MinTime(2.0);
+    ->MinTime(benchMinTime(2.0));
 
 }  // namespace
 

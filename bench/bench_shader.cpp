@@ -93,7 +93,7 @@ BENCHMARK(BM_RebuildVsFrame)
     ->DenseRange(0, 7)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->MinTime(2.0);
+    ->MinTime(benchMinTime(2.0));
 
 }  // namespace
 

@@ -75,7 +75,10 @@ void BM_CopyVsFrame(benchmark::State& state) {
         "copy_ms", "frame_ms");
     deleteTexture(image);
 }
-BENCHMARK(BM_CopyVsFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(BM_CopyVsFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->MinTime(benchMinTime(2.0));
 
 void BM_ShaderToyFrameVsPlainFrame(benchmark::State& state) {
     DocumentGl gl;
@@ -108,7 +111,7 @@ void BM_ShaderToyFrameVsPlainFrame(benchmark::State& state) {
 BENCHMARK(BM_ShaderToyFrameVsPlainFrame)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->MinTime(2.0);
+    ->MinTime(benchMinTime(2.0));
 
 }  // namespace
 

@@ -83,7 +83,7 @@ BENCHMARK(BM_FrameWithTracksVsWithout)
     ->Args({16, 16})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->MinTime(5.0);
+    ->MinTime(benchMinTime(5.0));
 
 }  // namespace
 

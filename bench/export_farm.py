@@ -4,7 +4,7 @@ each run in turn so both meet the same load on the machine: wall-clock time
 of each, their ratio, and how the farm's own work splits (the sound, the
 parts, the join). Also the worst per-frame PSNR of the joined file against
 the one-machine export and whether the decoded sound is identical. Nothing
-is asserted.
+is asserted. With TARVIK_BENCH_SHORT set, 60 frames.
 
 Run: TARVIK_BIN=build/tarvik /usr/bin/python3 bench/export_farm.py [jobs] [runs]
 """
@@ -19,7 +19,10 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.join(HERE, "..")
 BIN = os.path.abspath(os.environ.get("TARVIK_BIN", os.path.join(SOURCE, "build", "tarvik")))
-RANGE = ["--size", "640x360", "--fps", "60", "--from", "16", "--to", "37.6666666667"]
+# A second of it in the short mode scripts/test runs every benchmark in.
+SHORT = os.environ.get("TARVIK_BENCH_SHORT", "0") not in ("", "0")
+RANGE = ["--size", "640x360", "--fps", "60", "--from", "16",
+         "--to", "18.1666666667" if SHORT else "37.6666666667"]
 
 
 def timed(command, work, env):

@@ -122,6 +122,19 @@ def hold_key(session, *keys):
     time.sleep(0.1)
 
 
+SLIDER_GRAB = (61, 133, 224)
+
+
+def wait_for_slider(session, timeout=20.0):
+    """Waits until the main window's beat slider is drawn (its grab shows on
+    the transport row), so a click meant for it is not lost."""
+    def shows_grab(screen):
+        return any(near(screen.pixel(x, TRANSPORT_Y), SLIDER_GRAB)
+                   for x in range(SLIDER_LEFT, SLIDER_LEFT + SLIDER_WIDTH, 2))
+    check(session.wait_for_screen(shows_grab, timeout=timeout) is not None,
+          "the editor's beat slider never showed")
+
+
 def type_file_name(session, name):
     """Replaces the file-name field's text."""
     click(session, *file_field())

@@ -37,6 +37,13 @@ def resident_mb(pid):
     return 0.0
 
 
+# For a program whose resident size is measured: blocks of a megabyte and more
+# mapped and unmapped on their own. glibc would otherwise raise its threshold
+# after the first such free and keep freed images in its heap, which hides or
+# fakes growth of an image's size in the resident figure.
+EXACT_RESIDENT_ENV = {"MALLOC_MMAP_THRESHOLD_": str(1 << 20)}
+
+
 def slope(values):
     """Least-squares growth per step: a trend over many samples, which one
     noisy sample cannot fake."""

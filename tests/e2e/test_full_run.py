@@ -4,7 +4,7 @@ its own just after beat 301 with status 0 and no GL error. (Where exactly a
 beat ends the run is checked by the clock's unit tests.)"""
 import time
 
-from editor_ui import TRANSPORT_Y, click, imgui_ini, slider_x
+from editor_ui import TRANSPORT_Y, click, imgui_ini, slider_x, wait_for_slider
 from harness import Session, check, run
 
 SEEK_BEAT = 296
@@ -16,7 +16,7 @@ def main():
         s.wait_for_line(lambda l: l.startswith("Renderer: "))
         s.wait_window()
         s.ctrl_t()
-        time.sleep(0.5)
+        wait_for_slider(s)
         click(s, slider_x(SEEK_BEAT), TRANSPORT_Y)
         moved = time.time()
         # The rest plays as a viewer sees it, with nothing more sent.

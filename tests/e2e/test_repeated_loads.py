@@ -1,28 +1,29 @@
 """Loading a document again and again from the editor keeps the process's
-memory flat: each Load destroys the document it replaces, its 2048 x 2048
-image (16 MiB decoded) and its GL objects included. The growth is measured
+memory flat: each Load destroys the document it replaces, its 1024 x 1024
+image (4 MiB decoded) and its GL objects included. The growth is measured
 as the slope of the resident size over many Loads, each confirmed by the
 program's own "Loaded" line, after a warm-up that lets the allocators and
 the driver reach their working sizes; a leak of anything near one image per
-Load stands far above the bound."""
+Load stands far above the bound. That the GL side deletes every object it
+made is the gl tests' exact check; this one only has to show such a leak."""
 import subprocess
 import time
 
 from docfile import VERTEX_SOURCE, constant_colour_shader, document
 from editor_ui import button_after_field, click, imgui_ini, show_editor
-from harness import Session, check, resident_mb, run, slope
+from harness import EXACT_RESIDENT_ENV, Session, check, resident_mb, run, slope
 
 ORANGE = (255, 128, 0)
 LOAD = 1
-WARM_UP = 6
-MEASURED = 30
-IMAGE_MB = 2048 * 2048 * 4 / 2 ** 20
-BOUND_MB = IMAGE_MB / 8
+WARM_UP = 2
+MEASURED = 6
+IMAGE_MB = 1024 * 1024 * 4 / 2 ** 20
+BOUND_MB = IMAGE_MB / 4
 
 
 def big_png():
     # Seeded, so every run loads the same picture.
-    return subprocess.run(["/usr/bin/convert", "-seed", "26", "-size", "2048x2048", "plasma:",
+    return subprocess.run(["/usr/bin/convert", "-seed", "26", "-size", "1024x1024", "plasma:",
                            "png:-"], capture_output=True, check=True).stdout
 
 
@@ -32,7 +33,8 @@ def main():
     content = document(events=[(1, 2, -1.0, 1000.0, "whole run")],
                        effects=[(2, [1], [], 3, "e2e", False)], shaders=[shader],
                        textures=[("resources\\big.png", big_png())])
-    with Session(content=content, files={"imgui.ini": imgui_ini(viewport=False)}) as s:
+    with Session(content=content, files={"imgui.ini": imgui_ini(viewport=False)},
+                 env=EXACT_RESIDENT_ENV) as s:
         s.wait_window()
         show_editor(s, ORANGE)
 

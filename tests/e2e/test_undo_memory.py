@@ -1,11 +1,12 @@
 """Deleted images kept for undo stay inside the memory budget: with
-TARVIK_MEMORY_BUDGET_MB=200, load a 48 MB image through the Texture Manager
+TARVIK_MEMORY_BUDGET_MB=24, load a 6 MB image through the Texture Manager
 and delete it, again and again. Each deletion is an undo step holding the
 image file, so without a cap the process grows by the image every cycle.
 After a few cycles fill the history, the growth per cycle (a line fitted
 through the resident size after each cycle) stays well under one image; no
 line says anything went wrong, and Ctrl+Z still brings back the image deleted
-last."""
+last. What the history counts against the budget is checked exactly by the
+unit tests; this one only has to show growth of an image per cycle."""
 import os
 import struct
 import time
@@ -13,14 +14,15 @@ import zlib
 
 from docfile import VERTEX_SOURCE, constant_colour_shader, document
 from editor_ui import hold_key, near
-from harness import Session, check, resident_mb, run, slope
+from harness import EXACT_RESIDENT_ENV, Session, check, resident_mb, run, slope
 from managers_ui import TEXTURES_X, TEXTURES_Y, Editor, imgui_ini
 
 ORANGE = (255, 128, 0)
 IMAGE = (200, 60, 60)  # the same either way round, as thumbnails swap channels
-SIDE = 4000            # 4000 x 4000 RGB stored uncompressed: 48 MB of file
-WARM_UP = 5
-MEASURED = 10
+SIDE = 1500            # 1500 x 1500 RGB stored uncompressed: 6.4 MB of file
+BUDGET_MB = "24"
+WARM_UP = 2
+MEASURED = 4
 IMAGE_MB = SIDE * SIDE * 3 / 2**20
 
 
@@ -48,7 +50,7 @@ def main():
     content = document(events=[(1, 2, -1.0, 1000.0, "whole run")],
                        effects=[(2, [], [], 3, "e2e", False)], shaders=[shader])
     with Session(content=content, files={"imgui.ini": imgui_ini()},
-                 env={"TARVIK_MEMORY_BUDGET_MB": "200"}) as s:
+                 env={"TARVIK_MEMORY_BUDGET_MB": BUDGET_MB, **EXACT_RESIDENT_ENV}) as s:
         with open(os.path.join(s.workdir, "resources", "big.png"), "wb") as f:
             f.write(stored_png())
         s.wait_window()

@@ -15,7 +15,6 @@
 #include "app/EmbeddedAssets.h"
 #include "document/Demo.h"
 #include "document/DocumentFile.h"
-#include "document/Encoding.h"
 #include "document/Files.h"
 #include "render/DocumentBuild.h"
 #include "tests/DocumentBytes.h"
@@ -87,23 +86,6 @@ ParsedDocument withWriterKeys(ParsedDocument d) {
     return d;
 }
 }  // namespace
-
-TEST(DocumentFile, ShaderProgramRecordInterleavesPathsAndSources) {
-    ShaderProgram program("v path", passThroughVertex, "f path", solidFragment(1, 0, 0));
-    FILE* file = std::tmpfile();
-    program.write(file);
-    std::rewind(file);
-    const Bytes bytes = readStream(file);
-    std::fclose(file);
-    Reader in(bytes.data(), bytes.size());
-    std::string fields[4];
-    for (std::string& field : fields) ASSERT_TRUE(in.readString(field));
-    EXPECT_EQ(in.remaining(), 0u);
-    EXPECT_EQ(fields[0], "v path");
-    EXPECT_EQ(fields[1], passThroughVertex);
-    EXPECT_EQ(fields[2], "f path");
-    EXPECT_EQ(fields[3], solidFragment(1, 0, 0));
-}
 
 TEST(DocumentFile, WriteReadWriteGivesTheSameBytes) {
     Demo demo;

@@ -1,7 +1,6 @@
-// The frame as a whole on real GL: draws and outputs counted for long chains
-// (walked without recursion, and started in one draw per effect by the
-// prepare pass), a frame ended early by the stop check, and effect outputs
-// refused past the document memory budget.
+// The frame walk wired to real GL: a chain drawn through every output onto
+// the window, the stop check, the prepare pass leaving the outputs others
+// read, and effect outputs refused past the document memory budget.
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdint>
@@ -15,13 +14,13 @@
 
 namespace {
 
-// effects[i] reads effects[i - 1]; all draw with one program.
-// The document lists them in chain order, or reversed.
+// effects[i] reads effects[i - 1]; the first draws with its own program, the
+// rest with another. The document lists them in chain order, or reversed.
 struct Chain {
-    Chain(ShaderProgram* program, size_t length, bool reversed = false) {
+    Chain(ShaderProgram* first, ShaderProgram* rest, size_t length, bool reversed = false) {
         std::vector<std::unique_ptr<Effect>> made;
         for (size_t i = 0; i < length; ++i) {
-            made.push_back(std::make_unique<Effect>("link", program, nullptr,
+            made.push_back(std::make_unique<Effect>("link", i ? rest : first, nullptr,
                                                     i ? made.back().get() : nullptr, false));
             effects.push_back(made.back().get());
         }
@@ -34,90 +33,75 @@ struct Chain {
     std::vector<Effect*> effects;
 };
 
-// Notes the deepest stack address it runs at, right before each draw; it
-// never stops the frame.
-struct StackDepthProbe final : StopCheck {
+// What the stop check saw in one frame: how often it was asked and the
+// deepest stack address it ran at (it runs right before each draw). It stops
+// the frame once asked more than stopAfter times, or never when negative.
+struct RecordingStop final : StopCheck {
     bool stopRequested() override {
         char here = 0;
         const auto address = reinterpret_cast<uintptr_t>(&here);
         if (deepest == 0 || address < deepest) deepest = address;
-        return false;
+        ++asked;
+        return stopAfter >= 0 && asked > stopAfter;
     }
+    int asked = 0;
+    int stopAfter = -1;
     uintptr_t deepest = 0;
 };
+RecordingStop stopCheck;
 
-FrameCounts renderNotingStackDepth(Effect& top, FrameInputs inputs, uintptr_t& deepest) {
-    StackDepthProbe probe;
-    inputs.stop = &probe;
-    const FrameCounts counts = renderEffect(testGl(), top, inputs, RenderTarget::window());
-    deepest = probe.deepest;
-    return counts;
+FrameInputs checkedFrame(int stopAfter) {
+    stopCheck.asked = 0;
+    stopCheck.deepest = 0;
+    stopCheck.stopAfter = stopAfter;
+    FrameInputs inputs = frameAt();
+    inputs.stop = &stopCheck;
+    return inputs;
 }
 
-TEST(FrameWalk, LongChainRendersWithTheStackDepthOfAShortOne) {
-    // The full 140,000-effect chain is walked in the unit tests; drawn for real
-    // it would take minutes here. One-pixel outputs keep the draws cheap.
+FrameCounts renderChecked(Effect& top, int stopAfter = -1) {
+    return renderEffect(testGl(), top, checkedFrame(stopAfter), RenderTarget::window());
+}
+
+TEST(FrameWalk, RenderAndPreparePassDrawThroughTheWalkOnGl) {
+    // The walk's order, stop and depth on long chains are the unit tests';
+    // here its steps draw for real: the first link's colour reaches the
+    // window through every output, and the GL side nests no call per level.
+    auto green = solidProgram(0, 1, 0);
     auto copy = copyProgram();
-    Chain shortChain(copy.get(), 2), longChain(copy.get(), 1000);
-    FrameInputs tiny = frameAt();
-    tiny.width = 1;
-    tiny.height = 1;
-    uintptr_t shallow = 0, deep = 0;
-    renderNotingStackDepth(shortChain.last(), tiny, shallow);
-    const FrameCounts counts = renderNotingStackDepth(longChain.last(), tiny, deep);
-    EXPECT_EQ(counts.rendered, 1000u);
-    EXPECT_EQ(counts.outputs, 999u);
-    const intptr_t deeper = intptr_t(shallow) - intptr_t(deep);
+    Chain shortChain(green.get(), copy.get(), 2), chain(green.get(), copy.get(), 64);
+    renderChecked(shortChain.last());
+    const uintptr_t shallow = stopCheck.deepest;
+    clearTo(1, 0, 0);
+    FrameCounts counts = renderChecked(chain.last());
+    EXPECT_EQ(counts.rendered, 64u);
+    EXPECT_EQ(counts.outputs, 63u);
+    EXPECT_FALSE(counts.stopped);
+    EXPECT_EQ(stopCheck.asked, 64);
+    const Rgba seen = opaque(readPixel(160, 90));
+    EXPECT_TRUE(near(seen, Rgba{0, 255, 0, 255})) << describe(seen);
+    const intptr_t deeper = intptr_t(shallow) - intptr_t(stopCheck.deepest);
     EXPECT_LE(deeper, 256) << "rendering went " << deeper << " bytes deeper";
-}
 
-TEST(FrameWalk, PreparePassStartsAChainInOneDrawPerEffect) {
-    auto copy = copyProgram();
-    // In array order every effect's input comes first, and in reverse order the
-    // first effect pulls in all the others: both are one draw per effect.
+    counts = renderChecked(chain.last(), 10);
+    EXPECT_TRUE(counts.stopped);
+    EXPECT_EQ(counts.rendered, 10u);
+
     for (bool reversed : {false, true}) {
         SCOPED_TRACE(reversed ? "last effect first" : "first effect first");
-        Chain listed(copy.get(), 100, reversed);
+        Chain listed(green.get(), copy.get(), 64, reversed);
         DocumentGl gl(listed.demo);
-        const FrameCounts counts = preparePass(gl, frameAt(), RenderTarget::window());
-        EXPECT_EQ(counts.rendered, 100u);
-        EXPECT_EQ(counts.outputs, 99u);
+        counts = preparePass(gl, checkedFrame(7), RenderTarget::window());
+        EXPECT_TRUE(counts.stopped);
+        EXPECT_EQ(counts.rendered, 7u);
+        counts = preparePass(gl, frameAt(), RenderTarget::window());
+        EXPECT_EQ(counts.rendered, 64u);
+        EXPECT_EQ(counts.outputs, 63u);
         // Every effect read by another has its output; the last one needs none.
         for (size_t i = 0; i + 1 < listed.effects.size(); ++i)
             ASSERT_NE(gl.effect(*listed.effects[i]).outputTexture, 0u) << i;
         EXPECT_EQ(gl.effect(listed.last()).outputTexture, 0u);
     }
-}
-
-// Lets `left` effects draw, then asks for a stop.
-struct StopAfter final : StopCheck {
-    bool stopRequested() override { return --left < 0; }
-    int left = 0;
-};
-
-TEST(FrameWalk, StopCheckEndsTheFrameAtTheNextEffect) {
-    auto copy = copyProgram();
-    Chain chain(copy.get(), 50);
-    StopAfter stop;
-    FrameInputs inputs = frameAt();
-    inputs.stop = &stop;
-
-    stop.left = 10;
-    FrameCounts counts = renderEffect(testGl(), chain.last(), inputs, RenderTarget::window());
-    EXPECT_TRUE(counts.stopped);
-    EXPECT_EQ(counts.rendered, 10u);
-
-    stop.left = 7;
-    DocumentGl gl(chain.demo);
-    counts = preparePass(gl, inputs, RenderTarget::window());
-    EXPECT_TRUE(counts.stopped);
-    EXPECT_EQ(counts.rendered, 7u);
-
-    // Asked once per effect, and a frame it never stops is whole.
-    stop.left = 50;
-    counts = renderEffect(testGl(), chain.last(), inputs, RenderTarget::window());
-    EXPECT_FALSE(counts.stopped);
-    EXPECT_EQ(counts.rendered, 50u);
 }
 
 TEST(FrameWalk, OutputsPastTheMemoryBudgetAreRefusedAndBindNothing) {

@@ -200,6 +200,15 @@ TEST(DocumentKeys, NumbersEventsThenEffectsAndIgnoresOthers) {
     EXPECT_EQ(keys.keyOf(nullptr), 0u);
 }
 
+TEST(DocumentWriter, ShaderProgramRecordInterleavesPathsAndSources) {
+    // Written bare: the record carries no key of its own.
+    ShaderProgram program("v path", "vertex source", "f path", "fragment source");
+    Bytes want;
+    appendString(want, "v path"), appendString(want, "vertex source");
+    appendString(want, "f path"), appendString(want, "fragment source");
+    EXPECT_EQ(written(program), want);
+}
+
 TEST(DocumentParser, ShaderProgramRecordStoresVertexPathSourceThenFragmentPathSource) {
     Bytes file;
     appendU32(file, 0), appendU32(file, 0);

@@ -174,9 +174,9 @@ TEST(ExportChildProcess, StopEndsAndReapsARunningChild) {
     ASSERT_TRUE(child.start("/bin/sh", {"sh", "-c", "exec sleep 60"}, error)) << error;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(child.poll());
-    const auto before = std::chrono::steady_clock::now();
+    // A stop that only waited would return a minute later, with the child
+    // ended by itself rather than by the signal.
     child.stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
     EXPECT_FALSE(child.running());
     EXPECT_TRUE(child.end().signalled);
     EXPECT_EQ(child.end().code, SIGTERM);
