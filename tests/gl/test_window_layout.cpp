@@ -87,7 +87,8 @@ std::vector<std::string> layoutProblems() {
         // scroll down; nothing may be cut off across, nor a window itself.
         const bool child = window->Flags & ImGuiWindowFlags_ChildWindow;
         if (ours && (window->ScrollbarX || (!child && window->ScrollbarY)))
-            problems.push_back(std::string(window->Name) + " is smaller than its content");
+            problems.push_back(std::string(window->Name) + " is smaller than its content" +
+                               (window->ScrollbarX ? " (across)" : " (down)"));
     }
     return problems;
 }
