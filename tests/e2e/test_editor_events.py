@@ -21,13 +21,13 @@ WIN_X, WIN_Y, WIN_W, WIN_H = 10, 30, 900, 330
 INI = (f"[Window][Quillenmark :: 0.001alpha1]\nPos={WIN_X},{WIN_Y}\n"
        f"Size={WIN_W},{WIN_H}\nCollapsed=0\n").encode()
 LEFT = WIN_X + 8
-ROW = [WIN_Y + 19 + 8 + 23 * i + 9 for i in range(4)]   # centres of the rows of frames
+ROW = [WIN_Y + 19 + 8 + 23 * i + 9 for i in range(5)]   # centres of the rows of frames
 SAVE = (LEFT + 128 + 8 + 18, ROW[0])
 # Transport: the label (24 characters), the slider (65% of the window width),
 # then play/pause.
 PAUSE = (LEFT + 24 * 7 + 8 + int(WIN_W * 0.65) + 8 + 10, ROW[2])
-NEW_EVENT = (LEFT + 35, ROW[3])
-FIRST_ROW_NAME = (LEFT + 12, ROW[3] + 10 + 4 + 6)   # the timeline child starts below
+NEW_EVENT = (LEFT + 35, ROW[4])   # below the end beat row
+FIRST_ROW_NAME = (LEFT + 12, ROW[4] + 10 + 4 + 6)   # the timeline child starts below
 
 
 def popup_points(x, y):
