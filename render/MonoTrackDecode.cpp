@@ -68,6 +68,33 @@ bool openReader(Handle& handle, MemoryReader& reader, std::string& reason) {
     return true;
 }
 
+// The decoder's next frame. A format change gives no frame: its channel
+// count is read and decoding goes on.
+struct DecodedFrame {
+    int status = MPG123_OK;
+    off_t number = 0;
+    const float* pcm = nullptr;
+    size_t values = 0;
+};
+
+DecodedFrame decodeNextFrame(Handle& handle, int& channels) {
+    for (;;) {
+        DecodedFrame frame;
+        unsigned char* audio = nullptr;
+        size_t done = 0;
+        frame.status = mpg123_decode_frame(handle.mh, &frame.number, &audio, &done);
+        if (frame.status == MPG123_NEW_FORMAT) {
+            long rate = 0;
+            int encoding = 0;
+            mpg123_getformat(handle.mh, &rate, &channels, &encoding);
+            continue;
+        }
+        frame.pcm = reinterpret_cast<const float*>(audio);
+        frame.values = done / sizeof(float);
+        return frame;
+    }
+}
+
 // What the player's decoder drops at the start: the encoder's delay when it
 // trusts the file's LAME tag. Read from what its first frames give.
 int64_t startTrim(const unsigned char* bytes, size_t size) {
@@ -77,20 +104,10 @@ int64_t startTrim(const unsigned char* bytes, size_t size) {
     if (!openReader(handle, reader, reason)) return 0;
     int64_t trimmed = 0;
     int channels = 2;
-    for (int frames = 0; frames < 8;) {
-        off_t number = 0;
-        unsigned char* audio = nullptr;
-        size_t done = 0;
-        const int status = mpg123_decode_frame(handle.mh, &number, &audio, &done);
-        if (status == MPG123_NEW_FORMAT) {
-            long rate = 0;
-            int encoding = 0;
-            mpg123_getformat(handle.mh, &rate, &channels, &encoding);
-            continue;
-        }
-        if (status != MPG123_OK) break;
-        ++frames;
-        const int64_t given = int64_t(done / sizeof(float)) / std::max(channels, 1);
+    for (int frames = 0; frames < 8; ++frames) {
+        const DecodedFrame decoded = decodeNextFrame(handle, channels);
+        if (decoded.status != MPG123_OK) break;
+        const int64_t given = int64_t(decoded.values) / std::max(channels, 1);
         trimmed += std::max<int64_t>(0, mpg123_spf(handle.mh) - given);
         if (given > 0) break;
     }
@@ -302,23 +319,13 @@ void Mp3MonoTrack::decodeBlock(Block& b) {
         return;
     int channels = 2;
     for (;;) {
-        off_t number = 0;
-        unsigned char* audio = nullptr;
-        size_t done = 0;
-        const int status = mpg123_decode_frame(handle.mh, &number, &audio, &done);
-        if (status == MPG123_NEW_FORMAT) {
-            long rate = 0;
-            int encoding = 0;
-            mpg123_getformat(handle.mh, &rate, &channels, &encoding);
-            continue;
-        }
-        if (status != MPG123_OK) break;
-        const int64_t frame = feedFrame + int64_t(number);
+        const DecodedFrame decoded = decodeNextFrame(handle, channels);
+        if (decoded.status != MPG123_OK) break;
+        const int64_t frame = feedFrame + int64_t(decoded.number);
         if (frame >= lastFrame) break;
-        if (frame < firstFrame || !audio) continue;
+        if (frame < firstFrame || !decoded.pcm) continue;
         const int64_t at = rawOfFrame(frame) - b.firstRaw;
         const int64_t room = rawOfFrame(frame + 1) - b.firstRaw - at;
-        mixToMono(reinterpret_cast<const float*>(audio), done / sizeof(float), channels,
-                  b.samples.data() + at, size_t(room));
+        mixToMono(decoded.pcm, decoded.values, channels, b.samples.data() + at, size_t(room));
     }
 }
