@@ -22,7 +22,6 @@
 #include "app/BeatClock.h"
 #include "app/FrameLead.h"
 #include "app/Session.h"
-#include "app/SoundLevel.h"
 #include "app/Track.h"
 #include "document/Demo.h"
 #include "document/Files.h"
@@ -63,8 +62,9 @@ Playback::~Playback() {
         Mix_UnregisterEffect(MIX_CHANNEL_POST, onMixedBuffer);
 }
 
-void Playback::onMixedBuffer(int, void*, int length, void* self) {
+void Playback::onMixedBuffer(int, void* stream, int length, void* self) {
     Playback& p = *static_cast<Playback*>(self);
+    p.soundLevel_.record(stream, length);
     if (p.mixFrameBytes_ <= 0 || length <= 0) return;
     const uint32_t frames = uint32_t(length / p.mixFrameBytes_);
     const uint32_t rate = uint32_t(p.mixRate_);
@@ -86,7 +86,6 @@ bool Playback::openAudioDevice() {
     // Registered once: every registration is called for every buffer.
     Mix_RegisterEffect(MIX_CHANNEL_POST, onMixedBuffer, nullptr, this);
     opened_ = true;
-    Mix_RegisterEffect(MIX_CHANNEL_POST, onPostMix, nullptr, nullptr);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "app/AudioClock.h"
 #include "app/BeatClock.h"
 #include "app/FrameLead.h"
+#include "app/SoundLevel.h"
 
 struct ByteBuffer;
 class Session;
@@ -64,6 +65,8 @@ public:
         size_t size = 0;
     };
     PlayingTrack playingTrack() const;
+    // The average magnitude of the last mixed samples.
+    int soundLevel() const { return soundLevel_.level(); }
 
     // The beat on screen; the editor's slider moves it and then seeks.
     float currentBeat = 0.0f;
@@ -78,6 +81,7 @@ private:
 
     AudioClock audioClock_{beatOffset};
     FrameLead frameLead_;
+    SoundLevel soundLevel_;
     uint32_t clockReadAt_ = 0;
     uint32_t pausedAtTicks_ = 0;
     bool clockRead_ = false;

@@ -6,7 +6,6 @@
 #include "app/BeatClock.h"
 #include "app/ClearColour.h"
 #include "app/Playback.h"
-#include "app/SoundLevel.h"
 
 namespace {
 // The window's pointer in frame pixels with y growing upwards: the window
@@ -51,7 +50,7 @@ FrameState& PlayerFrame::next(const Playback& playback, int32_t width, int32_t h
     f.clearColour = playerClearColour;
     FrameInputs& inputs = f.inputs;
     inputs.beat = playback.currentBeat;
-    inputs.sound = soundLevel();
+    inputs.sound = playback.soundLevel();
     inputs.width = width;
     inputs.height = height;
     inputs.musicSeconds = musicSecondsAtBeat(inputs.beat, playback.beatOffset);
