@@ -18,11 +18,11 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include "app/AudioClock.h"
-#include "app/BeatClock.h"
-#include "app/FrameLead.h"
+#include "rules/AudioClock.h"
+#include "rules/BeatClock.h"
+#include "rules/FrameLead.h"
 #include "app/Session.h"
-#include "app/SoundLevel.h"
+#include "rules/SoundLevel.h"
 #include "app/Track.h"
 #include "document/Demo.h"
 #include "document/Files.h"

@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include "app/AudioClock.h"
-#include "app/BeatClock.h"
-#include "app/FrameLead.h"
+#include "rules/AudioClock.h"
+#include "rules/BeatClock.h"
+#include "rules/FrameLead.h"
 
 struct ByteBuffer;
 class Session;

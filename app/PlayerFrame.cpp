@@ -3,10 +3,10 @@
 #include <SDL.h>
 #include <chrono>
 #include <ctime>
-#include "app/BeatClock.h"
+#include "rules/BeatClock.h"
 #include "app/ClearColour.h"
 #include "app/Playback.h"
-#include "app/SoundLevel.h"
+#include "rules/SoundLevel.h"
 
 namespace {
 // The window's pointer in frame pixels with y growing upwards: the window

@@ -2,7 +2,7 @@
 // ShaderToy convention from render/ShaderToyInputs.h.
 #include "editor/ViewportMouse.h"
 #include "render/Render.h"
-#include "render/ShaderToyInputs.h"
+#include "rules/ShaderToyInputs.h"
 
 void followViewportMouse(ShaderToyMouse& mouse, ImVec2 corner, ImVec2 size,
                          FrameInputs& inputs) {

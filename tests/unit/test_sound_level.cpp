@@ -2,7 +2,7 @@
 // averaged with integer division.
 #include <gtest/gtest.h>
 #include <vector>
-#include "app/SoundLevel.h"
+#include "rules/SoundLevel.h"
 
 namespace {
 int levelAfter(std::vector<int16_t> samples) {

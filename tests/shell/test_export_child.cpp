@@ -19,7 +19,7 @@
 #include <vector>
 #include "document/Demo.h"
 #include "document/Event.h"
-#include "editor/ExportChild.h"
+#include "rules/ExportChild.h"
 #include "editor/ExportDemo.h"
 
 namespace {

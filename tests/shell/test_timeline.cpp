@@ -20,7 +20,7 @@
 #include "editor/Timeline.h"
 #include "editor/TimelineLabels.h"
 #include "editor/TimelinePanel.h"
-#include "editor/TimelineRange.h"
+#include "rules/TimelineRange.h"
 #include "tests/gl/GuiTest.h"
 
 TEST(TimelineRange, NormalisationTable) {

@@ -1,7 +1,7 @@
 // The audio-anchored beat clock: the audio thread turns each mixed buffer
 // into a start tick, the main thread turns the latest one into a beat.
-#include "app/AudioClock.h"
-#include "app/BeatClock.h"
+#include "rules/AudioClock.h"
+#include "rules/BeatClock.h"
 
 void AudioClock::expect(float beat) {
     ++generation_;

@@ -1,10 +1,10 @@
 // New events, the rule for an event's range, and membership by identity.
-#include "editor/EventActions.h"
+#include "rules/EventActions.h"
 #include <algorithm>
 #include <cstdio>
 #include "document/Demo.h"
 #include "document/Event.h"
-#include "editor/TimelineRange.h"
+#include "rules/TimelineRange.h"
 
 const char* const newEventName = "untitled event";
 const float newEventLength = 16.0f;

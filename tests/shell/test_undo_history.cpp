@@ -18,7 +18,7 @@
 #include "document/Recovery.h"
 #include "editor/Editor.h"
 #include "editor/EditorUndo.h"
-#include "editor/EventActions.h"
+#include "rules/EventActions.h"
 #include "editor/TrackSteps.h"
 #include "editor/UndoHistory.h"
 #include "editor/UndoSteps.h"

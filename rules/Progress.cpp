@@ -1,6 +1,6 @@
 // Formats and paces the progress line. Speed is the average over the whole
 // export so far, which settles quickly and never jumps with one slow frame.
-#include "export/Progress.h"
+#include "rules/Progress.h"
 #include <cinttypes>
 #include <unistd.h>
 

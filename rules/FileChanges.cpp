@@ -1,6 +1,6 @@
 // Following files on disk: the document's files, the settle rule and the
 // program's own writes.
-#include "app/FileChanges.h"
+#include "rules/FileChanges.h"
 #include <algorithm>
 #include "document/Demo.h"
 

@@ -1,5 +1,5 @@
 // The rules of app/DisplayChoice.h.
-#include "app/DisplayChoice.h"
+#include "rules/DisplayChoice.h"
 #include <strings.h>
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // The frame walk: plain bookkeeping over the effect graph, no GL.
-#include "render/FrameWalk.h"
+#include "rules/FrameWalk.h"
 #include "document/Demo.h"
 #include "document/Effect.h"
 

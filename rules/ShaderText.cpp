@@ -6,7 +6,7 @@
 // mapped names would have this engine's types (a vec2 resolution, no mouse
 // buttons). The renderer recognises a ShaderToy program by its iChannel
 // samplers and feeds it images in ShaderToy's layout (render/ShaderToyImages.h).
-#include "editor/ShaderText.h"
+#include "rules/ShaderText.h"
 #include <cstring>
 #include "document/ShaderProgram.h"
 

@@ -14,7 +14,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
-#include "app/BeatClock.h"
+#include "rules/BeatClock.h"
 
 class AudioClock {
 public:

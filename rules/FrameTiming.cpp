@@ -2,7 +2,7 @@
 // a whole number up to a few ulps (a sample position, a frame count from
 // typed decimals) are taken as that number, so 1.0 - 1e-12 frames of
 // rounding never turns into a frame or sample more or less.
-#include "export/FrameTiming.h"
+#include "rules/FrameTiming.h"
 #include <cmath>
 
 namespace {

@@ -3,8 +3,8 @@
 // read with from_chars, so the locale never changes what a value means.
 // Limits keep every later computation in range: beats within a million of 0
 // and at most 1000 frames a second give fewer than 2^31 frames.
-#include "export/ExportOptions.h"
-#include "export/FrameTiming.h"
+#include "rules/ExportOptions.h"
+#include "rules/FrameTiming.h"
 #include <new>
 #include "document/DocumentFile.h"
 #include <algorithm>

@@ -1,5 +1,5 @@
 // The rules of following files on disk, apart from the watcher that hears
-// about them (app/FileWatcher.h): which files a document names, when a file
+// about them (rules/FileWatcher.h): which files a document names, when a file
 // that is being written has settled, and which bytes are the program's own
 // (a shader editor Save) rather than another program's.
 //

@@ -1,5 +1,5 @@
 // Running average of the time from reading the clock to the buffer swap.
-#include "app/FrameLead.h"
+#include "rules/FrameLead.h"
 
 void FrameLead::framePresented(uint32_t sampledTicks, uint32_t shownTicks) {
     float took = float(shownTicks - sampledTicks);  // modulo 2^32

@@ -1,10 +1,10 @@
 // Splitting a range into parts and finding the effects that carry state.
-#include "export/FrameParts.h"
+#include "rules/FrameParts.h"
 #include <algorithm>
 #include <cmath>
 #include "document/Demo.h"
 #include "document/EffectGraph.h"
-#include "export/FrameTiming.h"
+#include "rules/FrameTiming.h"
 
 namespace {
 // Every effect reachable from start through effect inputs.

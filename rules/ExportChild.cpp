@@ -2,7 +2,7 @@
 // error, nothing else of the editor's open files, the signals the export
 // handles at their defaults, whatever the editor set, and a parent-death
 // signal, so an editor that is killed takes its export with it.
-#include "editor/ExportChild.h"
+#include "rules/ExportChild.h"
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>

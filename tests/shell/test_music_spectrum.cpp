@@ -11,8 +11,8 @@
 #include <memory>
 #include "render/MonoTrackDecode.h"
 #include "render/MusicSpectrum.h"
-#include "tests/unit/JoinedMp3.h"
-#include "tests/unit/WholeMp3.h"
+#include "tests/JoinedMp3.h"
+#include "tests/WholeMp3.h"
 
 namespace {
 

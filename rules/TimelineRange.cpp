@@ -1,5 +1,5 @@
 // Range normalisation, truncation and the arithmetic of a drag.
-#include "editor/TimelineRange.h"
+#include "rules/TimelineRange.h"
 #include <algorithm>
 #include <cmath>
 #include <utility>

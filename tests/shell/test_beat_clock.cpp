@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <limits>
-#include "app/BeatClock.h"
+#include "rules/BeatClock.h"
 #include "app/Keys.h"
 
 TEST(BeatClock, BeatToMillisecondsWorkedValues) {

@@ -1,6 +1,6 @@
 // The inotify side of following files: the watches on the files'
 // directories, set again whenever a directory comes or goes.
-#include "app/FileWatcher.h"
+#include "rules/FileWatcher.h"
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // Frame counter, mouse and date of ShaderToy programs: plain arithmetic.
-#include "render/ShaderToyInputs.h"
+#include "rules/ShaderToyInputs.h"
 
 int EventFrameCounter::advance(const Event* event, float beat) {
     const bool restart = event != event_ || !(beat >= beat_) || frame_ < 0;

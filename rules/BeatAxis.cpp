@@ -1,6 +1,6 @@
 // Keys shown on a beat axis: a binary search from one shown key to the next,
 // so a stretch of a thousand keys under one marker costs one search.
-#include "editor/BeatAxis.h"
+#include "rules/BeatAxis.h"
 #include <algorithm>
 #include <cmath>
 #include <limits>

@@ -8,8 +8,8 @@
 #pragma once
 #include <string>
 #include "document/RunTiming.h"
-#include "render/ShaderToyInputs.h"
-#include "export/FrameParts.h"
+#include "rules/ShaderToyInputs.h"
+#include "rules/FrameParts.h"
 
 enum class OutputKind { VideoFile, PngSequence, SoundFile };
 

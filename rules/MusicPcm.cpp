@@ -1,6 +1,6 @@
 // Reading the decoded stretch, with silence all around it.
-#include "export/MusicPcm.h"
-#include "app/SoundLevel.h"
+#include "rules/MusicPcm.h"
+#include "rules/SoundLevel.h"
 
 int16_t sampleAt(const MusicPcm& pcm, int64_t index) {
     const int64_t at = index - 2 * pcm.first;

@@ -16,7 +16,7 @@
 // A file is known by its directory's real path and its own name, so two
 // spellings of one file ("resources\x.frag", "./resources/x.frag") are one
 // file; it is reported under every stored path that names it. Changes are
-// reported once they settle (app/FileChanges.h). Reading never blocks: the
+// reported once they settle (rules/FileChanges.h). Reading never blocks: the
 // frame loop polls once a frame.
 #pragma once
 #include <cstdint>
@@ -24,7 +24,7 @@
 #include <set>
 #include <string>
 #include <vector>
-#include "app/FileChanges.h"
+#include "rules/FileChanges.h"
 
 class FileWatcher {
 public:

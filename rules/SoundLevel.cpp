@@ -1,6 +1,6 @@
 // The sound level ring, shared between the audio thread (writer) and the main
 // thread (reader) through relaxed atomics.
-#include "app/SoundLevel.h"
+#include "rules/SoundLevel.h"
 #include <atomic>
 #include <cstring>
 

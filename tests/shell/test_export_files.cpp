@@ -16,8 +16,8 @@
 #include "app/EmbeddedAssets.h"
 #include "export/EncoderThread.h"
 #include "export/FrameSink.h"
-#include "export/MusicPcm.h"
-#include "tests/unit/JoinedMp3.h"
+#include "rules/MusicPcm.h"
+#include "tests/JoinedMp3.h"
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>

@@ -10,9 +10,10 @@
 #include <list>
 #include <unordered_set>
 #include <vector>
-#include "render/Render.h"
+#include "rules/FrameCounts.h"
 
 struct Demo;
+struct Effect;
 
 class FrameWalk {
 public:

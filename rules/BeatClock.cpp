@@ -1,7 +1,7 @@
 // Beat clock arithmetic. The float operations run in exactly the order that
 // makes the documented worked values come out (231 ms is the first whole
 // millisecond at or past beat 0, 139154 ms the first past beat 301).
-#include "app/BeatClock.h"
+#include "rules/BeatClock.h"
 
 float beatAtTicks(uint32_t nowTicks, uint32_t start, float beatOffset) {
     const uint32_t elapsed = nowTicks - start;  // modulo 2^32 by design
