@@ -3,7 +3,7 @@
 // Video comes up apart from audio and events so that a display refused for a
 // moment can be tried again without restarting the rest, and so that the
 // driver SDL settles on can be checked before a window is made on it. The
-// rules for which driver to take live in app/DisplayChoice.cpp.
+// rules for which driver to take live in rules/DisplayChoice.cpp.
 #include "app/Display.h"
 #include <GL/glew.h>
 #include <SDL.h>

@@ -2,7 +2,7 @@
 #pragma once
 #include <SDL.h>
 #include <string>
-#include "app/DisplayChoice.h"
+#include "rules/DisplayChoice.h"
 #include "app/GlAttributes.h"
 
 // The player's window and its GL context, made once at start-up.

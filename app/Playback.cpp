@@ -18,9 +18,9 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include "app/AudioClock.h"
-#include "app/BeatClock.h"
-#include "app/FrameLead.h"
+#include "rules/AudioClock.h"
+#include "rules/BeatClock.h"
+#include "rules/FrameLead.h"
 #include "app/Session.h"
 #include "app/Track.h"
 #include "document/Demo.h"

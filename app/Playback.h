@@ -7,10 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include "app/AudioClock.h"
-#include "app/BeatClock.h"
-#include "app/FrameLead.h"
-#include "app/SoundLevel.h"
+#include "rules/AudioClock.h"
+#include "rules/BeatClock.h"
+#include "rules/FrameLead.h"
+#include "rules/SoundLevel.h"
 
 struct ByteBuffer;
 class Session;

@@ -3,7 +3,7 @@
 #include <SDL.h>
 #include <chrono>
 #include <ctime>
-#include "app/BeatClock.h"
+#include "rules/BeatClock.h"
 #include "app/ClearColour.h"
 #include "app/Playback.h"
 

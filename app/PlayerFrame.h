@@ -9,7 +9,7 @@
 #include "app/QuitEvents.h"
 #include "render/FrameState.h"
 #include "render/MusicTexture.h"
-#include "render/ShaderToyInputs.h"
+#include "rules/ShaderToyInputs.h"
 
 class Playback;
 

@@ -25,7 +25,7 @@
 #include <new>
 #include <string>
 #include <unistd.h>
-#include "app/BeatClock.h"
+#include "rules/BeatClock.h"
 #include "app/Builtin.h"
 #include "app/Diagnostics.h"
 #include "app/Display.h"
@@ -43,7 +43,7 @@
 #include "editor/ExportDemo.h"
 #include "editor/FileActions.h"
 #include "editor/FileReload.h"
-#include "export/ExportOptions.h"
+#include "rules/ExportOptions.h"
 #include "render/DocumentBuild.h"
 #include "render/FrameState.h"
 #include "render/Warmup.h"

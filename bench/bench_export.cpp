@@ -20,7 +20,7 @@
 #include <vector>
 #include "app/Builtin.h"
 #include "app/EmbeddedAssets.h"
-#include "app/BeatClock.h"
+#include "rules/BeatClock.h"
 #include "app/ClearColour.h"
 #include "bench/BenchMode.h"
 #include "document/Demo.h"
@@ -29,7 +29,7 @@
 #include "export/ExportStop.h"
 #include "export/Exporter.h"
 #include "export/FrameSink.h"
-#include "export/MusicPcm.h"
+#include "rules/MusicPcm.h"
 #include "export/OffscreenTarget.h"
 extern "C" {
 #include <libavutil/log.h>

@@ -23,7 +23,7 @@
 #include "render/FrameState.h"
 #include "render/MonoTrackDecode.h"
 #include "render/MusicTexture.h"
-#include "tests/unit/WholeMp3.h"
+#include "tests/WholeMp3.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "bench/BenchCommon.h"
 #include "document/Effect.h"
 #include "document/ShaderProgram.h"
-#include "editor/ShaderText.h"
+#include "rules/ShaderText.h"
 #include "render/DocumentGl.h"
 #include "render/GlTexture.h"
 #include "render/Render.h"

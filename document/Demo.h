@@ -15,7 +15,7 @@
 #include "document/Texture.h"
 #include "document/Writable.h"
 
-struct Demo : IWritable {
+struct Demo final : IWritable {
     OwningList<Event> events;
     OwningList<Effect> effects;
     OwningList<ShaderProgram> shaders;

@@ -23,7 +23,7 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include "app/FileChanges.h"
+#include "rules/FileChanges.h"
 #include "app/Playback.h"
 #include "app/Session.h"
 #include "app/Track.h"

@@ -23,7 +23,7 @@
 #include "editor/SyncTracksWindow.h"
 #include "editor/TextureManager.h"
 #include "editor/Timeline.h"
-#include "render/ShaderToyInputs.h"
+#include "rules/ShaderToyInputs.h"
 
 class Playback;
 class Session;

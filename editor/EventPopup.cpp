@@ -25,7 +25,7 @@
 #include "document/RunTiming.h"
 #include "editor/Editor.h"
 #include "editor/EditorUndo.h"
-#include "editor/EventActions.h"
+#include "rules/EventActions.h"
 #include "editor/UndoSteps.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "document/Event.h"
 #include "document/RunTiming.h"
 #include "editor/Editor.h"
-#include "editor/ExportChild.h"
+#include "rules/ExportChild.h"
 #include "editor/FileActions.h"
 #include "editor/FileNameField.h"
 

@@ -6,7 +6,7 @@
 #pragma once
 #include <string>
 #include <vector>
-#include "editor/ExportChild.h"
+#include "rules/ExportChild.h"
 
 struct Demo;
 class Editor;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <utility>
-#include "app/FileChanges.h"
+#include "rules/FileChanges.h"
 #include "app/Session.h"
 #include "document/Demo.h"
 #include "document/Files.h"

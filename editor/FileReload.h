@@ -1,6 +1,6 @@
 // Edit in your own editor: while the program runs (with the editor shown or
 // not), the shader sources and images the document names are followed on
-// disk (app/FileWatcher.h), and a file whose bytes settle on something other
+// disk (rules/FileWatcher.h), and a file whose bytes settle on something other
 // than what the document holds is taken in, as one undo step that marks the
 // document unsaved:
 //
@@ -37,7 +37,7 @@
 #include <set>
 #include <string>
 #include <vector>
-#include "app/FileWatcher.h"
+#include "rules/FileWatcher.h"
 #include "render/ImageDecode.h"
 
 class Editor;

@@ -40,13 +40,13 @@
 #include <algorithm>
 #include <string>
 #include "app/BuiltinShaders.h"
-#include "app/FileWatcher.h"
+#include "rules/FileWatcher.h"
 #include "app/Session.h"
 #include "document/Demo.h"
 #include "document/Files.h"
 #include "editor/Editor.h"
 #include "editor/EditorUndo.h"
-#include "editor/ShaderText.h"
+#include "rules/ShaderText.h"
 #include "editor/UndoSteps.h"
 #include "render/DocumentGl.h"
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <set>
 #include <string>
-#include "app/FileChanges.h"
+#include "rules/FileChanges.h"
 
 class DocumentGl;
 class Editor;

@@ -9,7 +9,7 @@
 // under their neighbour anyway, and the lane's cost stays bounded by its
 // width (on llvmpipe the markers are most of what the keys cost a frame).
 // The curve is drawn from its straight pieces' ends and from smooth and ramp
-// segments sampled every other pixel column (editor/BeatAxis.h), and scaled
+// segments sampled every other pixel column (rules/BeatAxis.h), and scaled
 // to the values it shows, so a row always uses its height. A dragged marker follows the mouse on the beat axis; a beat that
 // would reach or pass a neighbour is refused by the track, and the key waits
 // where it was until the mouse comes back.
@@ -21,7 +21,7 @@
 #include <memory>
 #include <vector>
 #include "document/Demo.h"
-#include "editor/BeatAxis.h"
+#include "rules/BeatAxis.h"
 #include "editor/EditorUndo.h"
 #include "editor/SyncTracksWindow.h"
 #include "editor/TrackSteps.h"

@@ -23,7 +23,7 @@
 #include <climits>
 #include <cstring>
 #include "editor/TimelineLabels.h"
-#include "editor/TimelineRange.h"
+#include "rules/TimelineRange.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 // is given the same state, which its owner keeps.
 #pragma once
 #include <imgui.h>
-#include "editor/TimelineRange.h"
+#include "rules/TimelineRange.h"
 
 // The timeline under construction, from timelineBegin to timelineEnd, and the
 // drag under way, which lasts across frames.
@@ -31,7 +31,7 @@ bool timelineBegin(TimelineState& state, const char* id, float maxValue, int vis
 // One row. values holds start then end and may be changed by a drag; with
 // keepRange set, a handle drag moves the whole range. A drag puts the values
 // on whole numbers of the scale, worked out from where it began
-// (editor/TimelineRange.h). True when a drag changed the values this frame.
+// (rules/TimelineRange.h). True when a drag changed the values this frame.
 // Each row is its own widget whatever its label: a drag moves that row only.
 // A marked row has its name and bar (not its handles) in the marked colour.
 bool timelineRow(TimelineState& state, const char* label, float* values, bool keepRange,

@@ -1,8 +1,8 @@
 // The Viewport picture's mouse: the button hold comes from Dear ImGui, the
-// ShaderToy convention from render/ShaderToyInputs.h.
+// ShaderToy convention from rules/ShaderToyInputs.h.
 #include "editor/ViewportMouse.h"
 #include "render/Render.h"
-#include "render/ShaderToyInputs.h"
+#include "rules/ShaderToyInputs.h"
 
 void followViewportMouse(ShaderToyMouse& mouse, ImVec2 corner, ImVec2 size,
                          FrameInputs& inputs) {

@@ -40,9 +40,9 @@
 #include <new>
 #include "app/Builtin.h"
 #include "app/Diagnostics.h"
-#include "app/BeatClock.h"
+#include "rules/BeatClock.h"
 #include "app/Playback.h"
-#include "app/SoundLevel.h"
+#include "rules/SoundLevel.h"
 #include "app/Track.h"
 #include "document/Demo.h"
 #include "document/DocumentFile.h"
@@ -50,17 +50,17 @@
 #include "export/EncoderThread.h"
 #include "export/ExportContext.h"
 #include "export/ExportStop.h"
-#include "export/FrameParts.h"
+#include "rules/FrameParts.h"
 #include "export/FrameSink.h"
-#include "export/MusicPcm.h"
+#include "rules/MusicPcm.h"
 #include "export/OffscreenTarget.h"
 #include "export/ProgramCheck.h"
-#include "export/Progress.h"
+#include "rules/Progress.h"
 #include "render/DocumentBuild.h"
 #include "render/FrameState.h"
 #include "render/MusicTexture.h"
 #include "render/Warmup.h"
-#include "render/ShaderToyInputs.h"
+#include "rules/ShaderToyInputs.h"
 extern "C" {
 #include <libavutil/log.h>
 }

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 #include "app/ClearColour.h"
-#include "export/ExportOptions.h"
-#include "export/FrameParts.h"
+#include "rules/ExportOptions.h"
+#include "rules/FrameParts.h"
 
 class DocumentGl;
 struct FrameState;

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include "export/ExportOptions.h"
-#include "export/FrameTiming.h"
+#include "rules/ExportOptions.h"
+#include "rules/FrameTiming.h"
 
 struct MusicPcm;
 

@@ -6,7 +6,7 @@
 // from a document, so they are read only through a memory reader that never
 // leaves the block: no file or network protocol is opened on their behalf.
 #include <memory>
-#include "export/MusicPcm.h"
+#include "rules/MusicPcm.h"
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>

@@ -23,7 +23,7 @@
 // reach a network or pipe protocol.
 #include <cstdio>
 #include "export/FrameSink.h"
-#include "export/MusicPcm.h"
+#include "rules/MusicPcm.h"
 #include "export/TempFile.h"
 extern "C" {
 #include <libavcodec/avcodec.h>

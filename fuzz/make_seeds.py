@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the seed corpus of the document fuzz target into fuzz/corpus: small
-valid documents that use every record kind and the ways keys may refer, and
+"""Writes the seed corpus of the document fuzz target into fuzz/document-corpus:
+small valid documents that use every record kind and the ways keys may refer, and
 damaged ones (cut short, a huge count, a huge length, trailing bytes), and
 documents with sync tracks and an end beat: as the writer makes them, with sections a later
 writer might add, and damaged.
@@ -82,7 +82,7 @@ seeds = {
     + SECTIONS_SIGNATURE + section(b"REFS", b"\x01", version=2) + section(b"note", b"x"),
 }
 
-os.makedirs(os.path.join(HERE, "corpus"), exist_ok=True)
+os.makedirs(os.path.join(HERE, "document-corpus"), exist_ok=True)
 for name, data in seeds.items():
-    with open(os.path.join(HERE, "corpus", name + ".dat"), "wb") as f:
+    with open(os.path.join(HERE, "document-corpus", name + ".dat"), "wb") as f:
         f.write(data)

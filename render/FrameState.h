@@ -8,7 +8,7 @@
 #pragma once
 #include <array>
 #include "render/Render.h"
-#include "render/ShaderToyInputs.h"
+#include "rules/ShaderToyInputs.h"
 
 class DocumentGl;
 

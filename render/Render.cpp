@@ -1,4 +1,4 @@
-// The renderer's entry points: each runs one frame walk (render/FrameWalk.h)
+// The renderer's entry points: each runs one frame walk (rules/FrameWalk.h)
 // whose steps are the GL work of render/EffectDraw.h, with the frame's inputs.
 //
 // Each draw binds where it goes (its own output, or the frame's target) and
@@ -17,7 +17,7 @@
 #include "render/DocumentGl.h"
 #include "render/EffectDraw.h"
 #include "render/EffectTarget.h"
-#include "render/FrameWalk.h"
+#include "rules/FrameWalk.h"
 
 namespace {
 

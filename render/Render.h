@@ -31,6 +31,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include "rules/FrameCounts.h"
 
 class DocumentGl;
 struct Effect;
@@ -105,14 +106,6 @@ struct RenderTarget {
     static RenderTarget effectOutput(int32_t width = 0, int32_t height = 0) {
         return RenderTarget{0, true, width, height};
     }
-};
-
-// What one frame did: effects drawn (at most once each), effects drawn into
-// their own outputs, and whether the stop check cut it short.
-struct FrameCounts {
-    size_t rendered = 0;
-    size_t outputs = 0;
-    bool stopped = false;
 };
 
 // Draws the effect onto the target after its inputs, each input drawn into

@@ -9,12 +9,12 @@
 #include <memory>
 #include <string>
 #include "document/Demo.h"
-#include "editor/ShaderText.h"
+#include "rules/ShaderText.h"
 #include "render/FrameState.h"
 #include "render/MusicTexture.h"
 #include "tests/gl/PlayedProgram.h"
 #include "tests/gl/RenderTest.h"
-#include "tests/unit/WholeMp3.h"
+#include "tests/WholeMp3.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "app/Session.h"
 #include "document/Demo.h"
 #include "document/MemoryBudget.h"
-#include "editor/ShaderText.h"
+#include "rules/ShaderText.h"
 #include "render/DocumentBuild.h"
 #include "render/FrameState.h"
 #include "tests/gl/ImageBytes.h"

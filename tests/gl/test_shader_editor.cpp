@@ -24,7 +24,7 @@
 #include "editor/FileReload.h"
 #include "editor/ShaderEditor.h"
 #include "tests/SessionDocument.h"
-#include "editor/ShaderText.h"
+#include "rules/ShaderText.h"
 #include "tests/gl/GuiTest.h"
 #include "tests/gl/RenderTest.h"
 #include "tests/gl/WorkingDirectory.h"

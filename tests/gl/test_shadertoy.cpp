@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 #include "document/MemoryBudget.h"
-#include "editor/ShaderText.h"
+#include "rules/ShaderText.h"
 #include "tests/gl/ImageBytes.h"
 #include "tests/gl/RenderTest.h"
 

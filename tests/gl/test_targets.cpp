@@ -16,7 +16,7 @@
 #include "document/Demo.h"
 #include "document/MemoryBudget.h"
 #include "render/EffectDraw.h"
-#include "render/FrameWalk.h"
+#include "rules/FrameWalk.h"
 #include "tests/gl/RenderTest.h"
 
 namespace {

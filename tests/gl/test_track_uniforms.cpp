@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 #include "document/Demo.h"
-#include "editor/ShaderText.h"
+#include "rules/ShaderText.h"
 #include "render/FrameState.h"
 #include "tests/gl/PlayedProgram.h"
 #include "tests/gl/RenderTest.h"

@@ -5,8 +5,8 @@
 // another thread.
 #include <gtest/gtest.h>
 #include <thread>
-#include "app/AudioClock.h"
-#include "app/BeatClock.h"
+#include "rules/AudioClock.h"
+#include "rules/BeatClock.h"
 
 namespace {
 constexpr uint32_t rate = 48000;

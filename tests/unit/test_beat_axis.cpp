@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <vector>
-#include "editor/BeatAxis.h"
+#include "rules/BeatAxis.h"
 
 namespace {
 

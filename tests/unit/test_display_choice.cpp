@@ -1,7 +1,7 @@
 // Choosing the video driver, judging the one SDL settled on, GLEW's result
 // on GLX and other contexts, and how long a refused display is retried.
 #include <gtest/gtest.h>
-#include "app/DisplayChoice.h"
+#include "rules/DisplayChoice.h"
 
 TEST(DisplayChoice, DriverFollowsUserThenRunModeThenDisplay) {
     struct Case {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 #include "document/Demo.h"
-#include "editor/EventActions.h"
+#include "rules/EventActions.h"
 
 TEST(NewEvent, StartsOnTheBeatAndEndsOnTheScale) {
     const float inf = std::numeric_limits<float>::infinity();

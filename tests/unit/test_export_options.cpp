@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 #include <vector>
-#include "export/ExportOptions.h"
+#include "rules/ExportOptions.h"
 
 namespace {
 CommandLine parse(std::vector<const char*> args) {

@@ -1,6 +1,6 @@
 // The progress line's text: frames, speed and time left.
 #include <gtest/gtest.h>
-#include "export/Progress.h"
+#include "rules/Progress.h"
 
 TEST(ExportProgress, Text) {
     const struct {

@@ -3,8 +3,8 @@
 // from decoded samples by the live rule.
 #include <gtest/gtest.h>
 #include <cmath>
-#include "export/FrameTiming.h"
-#include "export/MusicPcm.h"
+#include "rules/FrameTiming.h"
+#include "rules/MusicPcm.h"
 
 namespace {
 FrameClock clockAt(double from, int fps) {

@@ -12,8 +12,8 @@
 #include <string>
 #include <thread>
 #include <vector>
-#include "app/FileChanges.h"
-#include "app/FileWatcher.h"
+#include "rules/FileChanges.h"
+#include "rules/FileWatcher.h"
 #include "document/Demo.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The frame lead: it settles on the steady time from reading the clock to
 // the swap, one slow frame moves it by an eighth, and it stays bounded.
 #include <gtest/gtest.h>
-#include "app/FrameLead.h"
+#include "rules/FrameLead.h"
 
 TEST(FrameLead, SettlesOnTheFrameLatencyAndResistsOneSlowFrame) {
     FrameLead lead;

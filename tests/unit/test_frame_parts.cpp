@@ -9,9 +9,9 @@
 #include "document/Effect.h"
 #include "document/Event.h"
 #include "document/ShaderProgram.h"
-#include "export/ExportOptions.h"
-#include "export/FrameParts.h"
-#include "export/FrameTiming.h"
+#include "rules/ExportOptions.h"
+#include "rules/FrameParts.h"
+#include "rules/FrameTiming.h"
 
 namespace {
 CommandLine parse(std::vector<const char*> args) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 #include "document/Demo.h"
-#include "render/FrameWalk.h"
+#include "rules/FrameWalk.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // once.
 #include <gtest/gtest.h>
 #include <string>
-#include "editor/ShaderText.h"
+#include "rules/ShaderText.h"
 
 TEST(ShaderToyHeader, IsAddedOnceToATextWithoutOne) {
     const std::string header(shaderToyHeader);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 #include "document/Event.h"
-#include "render/ShaderToyInputs.h"
+#include "rules/ShaderToyInputs.h"
 
 TEST(EventFrameCounter, StartsAtZeroForEachEventAndAfterASeekBack) {
     Event first("first", nullptr, 0.0f, 4.0f), second("second", nullptr, 4.0f, 8.0f);

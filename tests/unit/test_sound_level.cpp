@@ -2,7 +2,7 @@
 // averaged with integer division.
 #include <gtest/gtest.h>
 #include <vector>
-#include "app/SoundLevel.h"
+#include "rules/SoundLevel.h"
 
 namespace {
 struct Level : testing::Test {
