@@ -54,6 +54,7 @@
 #include "editor/SyncTracksWindow.h"
 #include "editor/TimelinePanel.h"
 #include "editor/UndoSteps.h"
+#include "editor/ViewportPicture.h"
 #include "render/FrameState.h"
 
 namespace {
@@ -77,8 +78,8 @@ PlayerFrame& benchFrame() {
 }
 
 FrameState& nextBenchFrame(const Editor& shown) {
-    return benchFrame().next(benchPlayback(), benchScreen.width, benchScreen.height,
-                             shown.showViewport && shown.visible, false);
+    return buildPlayerFrame(benchFrame(), benchPlayback(), shown, benchScreen.width,
+                            benchScreen.height, false);
 }
 
 // A GUI context with the program's two back-ends, made current by use().
@@ -110,16 +111,22 @@ void loopFrame(const Gui& gui, bool editor, bool production, Session& session = 
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
-    FrameState& frame = nextBenchFrame(shown);
-    if (editor)
-        drawEditor(session, benchPlayback(), shown, frame);
-    else
+    if (editor) {
+        drawEditor(session, benchPlayback(), shown);
+    } else {
         ImGui::SetMouseCursor(ImGuiMouseCursor_None);
+        // Without the editor no Viewport shows the frame: it goes to the window.
+        shown.viewport.placed = false;
+    }
+    FrameState& frame = nextBenchFrame(shown);
     ImGui::Render();
-    if (production)
-        drawFrame(*session.gl(), frame);
-    else
-        clearTarget(frame.target, frame.clearColour);
+    if (production) {
+        drawPlayerFrame(*session.gl(), frame);
+        showViewportPicture(*ImGui::GetDrawData(), *session.gl(), frame);
+    } else {
+        clearTarget(RenderTarget::window(frame.target.width, frame.target.height),
+                    frame.clearColour);
+    }
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     SDL_GL_SwapWindow(benchDisplay().window);
     glFinish();
@@ -239,7 +246,7 @@ void BM_EditorVsBareWindows(benchmark::State& state) {
     use(builtin());
     benchPlayback().currentBeat = 100.0f;
     auto drawTheEditor = [](ImVec2, ImVec2) {
-        drawEditor(benchSession(), benchPlayback(), benchEditor(), nextBenchFrame(benchEditor()));
+        drawEditor(benchSession(), benchPlayback(), benchEditor());
     };
     for (int i = 0; i < 10; ++i) guiFrame(editor, drawTheEditor, ImVec2(), ImVec2());
     editor.use();
