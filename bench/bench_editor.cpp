@@ -173,6 +173,30 @@ BENCHMARK(BM_EditorOverBuiltinEvent)
     ->UseManualTime()
     ->MinTime(benchMinTime(2.0));
 
+// The frame drawn into the Viewport's picture against the same frame drawn
+// into the window, the editor shown over both: the Viewport's texture takes
+// the place of the window, so the ratio stays near 1.
+void BM_ViewportVsWindowOverBuiltinEvent(benchmark::State& state) {
+    static const Gui withViewport, withoutViewport;
+    static Editor viewportEditor(benchSession()), windowEditor(benchSession());
+    viewportEditor.visible = viewportEditor.showViewport = windowEditor.visible = true;
+    const Event* event = use(builtin())->events[size_t(state.range(0))];
+    state.SetLabel(event->name);
+    benchPlayback().currentBeat = (event->start + event->end) / 2;
+    const auto viewport = [] { loopFrame(withViewport, true, true, benchSession(), viewportEditor); };
+    const auto window = [] { loopFrame(withoutViewport, true, true, benchSession(), windowEditor); };
+    for (int i = 0; i < 10; ++i) {  // windows settle and outputs exist
+        viewport();
+        window();
+    }
+    compare(state, viewport, window, "viewport_ms", "window_ms");
+}
+BENCHMARK(BM_ViewportVsWindowOverBuiltinEvent)
+    ->DenseRange(0, 6)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->MinTime(benchMinTime(2.0));
+
 // A document of count events named alike to the built-in production's.
 LoadedDocument eventsDocument(int count) {
     LoadedDocument document;
