@@ -54,7 +54,7 @@ FrameState& PlayerFrame::next(const Playback& playback, int32_t width, int32_t h
                               const PicturePointer* viewport, bool guiHasMouse) {
     FrameState& f = frame_;
     f.target = viewport ? RenderTarget::effectOutput(width, height)
-                            : RenderTarget::window(width, height);
+                        : RenderTarget::window(width, height);
     f.clearColour = playerClearColour;
     FrameInputs& inputs = f.inputs;
     inputs.beat = playback.currentBeat;
