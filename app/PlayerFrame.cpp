@@ -26,6 +26,13 @@ void followWindowMouse(ShaderToyMouse& mouse, const RenderTarget& target, bool g
                  float(windowHeight - y) * scaleY);
 }
 
+// The Viewport's pointer in frame pixels.
+void followPicturePointer(ShaderToyMouse& mouse, const RenderTarget& target,
+                          const PicturePointer& pointer) {
+    mouse.update(pointer.held, pointer.over, pointer.x * float(target.width),
+                 pointer.y * float(target.height));
+}
+
 void localDate(float date[4]) {
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
@@ -43,10 +50,10 @@ PlayerFrame::PlayerFrame(std::atomic<bool>& quit) : stop_(quit) {
 }
 
 FrameState& PlayerFrame::next(const Playback& playback, int32_t width, int32_t height,
-                              bool intoViewport, bool guiHasMouse) {
+                              const PicturePointer* viewport, bool guiHasMouse) {
     FrameState& f = frame_;
-    f.target = intoViewport ? RenderTarget::effectOutput(width, height)
-                            : RenderTarget::window(width, height);
+    f.target = viewport ? RenderTarget::effectOutput(width, height)
+                        : RenderTarget::window(width, height);
     f.clearColour = playerClearColour;
     FrameInputs& inputs = f.inputs;
     inputs.beat = playback.currentBeat;
@@ -63,8 +70,10 @@ FrameState& PlayerFrame::next(const Playback& playback, int32_t width, int32_t h
         inputs.frameSeconds = float(double(now - lastCount_) / double(SDL_GetPerformanceFrequency()));
     lastCount_ = now;
     localDate(inputs.date);
-    // The Viewport follows the mouse over its own picture.
-    followWindowMouse(mouse_, f.target, guiHasMouse || intoViewport);
-    mouse_.value(inputs.mouse);
+    // The window's mouse follows its button even under the Viewport, so a
+    // hold never starts from a press it did not see.
+    followWindowMouse(windowMouse_, f.target, guiHasMouse || viewport);
+    if (viewport) followPicturePointer(viewportMouse_, f.target, *viewport);
+    (viewport ? viewportMouse_ : windowMouse_).value(inputs.mouse);
     return f;
 }

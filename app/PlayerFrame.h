@@ -1,8 +1,9 @@
 // The player's frame state: what each frame of the running program is drawn
-// with, set once per frame from the playback, the window and the mouse, and
-// drawn by drawFrame (render/FrameState.h) onto the window or, while the
-// editor's Viewport shows, by the Viewport into the played effect's output.
-// Its frames end at the next effect once the player's quit flag is set.
+// with, set once per frame from the playback, the window and the mouse after
+// the editor has run (so a seek shows in the frame it was made in), and drawn
+// once by drawFrame (render/FrameState.h) onto the window or, while the
+// editor's Viewport shows, into the played effect's output it shows. Its
+// frames end at the next effect once the player's quit flag is set.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -12,6 +13,17 @@
 #include "rules/ShaderToyInputs.h"
 
 class Playback;
+
+// The pointer over a picture the GUI shows (the editor's Viewport): whether
+// it is over the picture, whether a hold that started on the picture goes
+// on, and where it is, as fractions of the picture's width and height from
+// its bottom-left corner.
+struct PicturePointer {
+    bool over = false;
+    bool held = false;
+    float x = 0.0f;
+    float y = 0.0f;
+};
 
 class PlayerFrame {
 public:
@@ -23,13 +35,15 @@ public:
     PlayerFrame& operator=(const PlayerFrame&) = delete;
 
     // The frame about to be drawn: the playback's beat and music time, the
-    // sound level, the window (width x height) or the Viewport as target,
-    // the player's clear colour, the time since the last call, the local
-    // date, the left button over the window unless the GUI has the mouse,
-    // and the music texture of the track the playback plays.
-    // Before the first call the frame lasts a 60th of a second.
-    FrameState& next(const Playback& playback, int32_t width, int32_t height, bool intoViewport,
-                     bool guiHasMouse);
+    // sound level, the window (width x height) as target or, given the
+    // pointer over the Viewport's picture, the played effect's output; the
+    // player's clear colour, the time since the last call, the local date,
+    // the mouse (the left button over the window unless the GUI has the
+    // mouse, or the Viewport's pointer), and the music texture of the track
+    // the playback plays. Before the first call the frame lasts a 60th of a
+    // second.
+    FrameState& next(const Playback& playback, int32_t width, int32_t height,
+                     const PicturePointer* viewport, bool guiHasMouse);
 
     // The frame set by the last call to next.
     FrameState& current() { return frame_; }
@@ -40,5 +54,7 @@ private:
     // Follows the track the playback plays; decoded in the background.
     MusicTexture music_{MusicTexture::Decode::InBackground};
     uint64_t lastCount_ = 0;
-    ShaderToyMouse mouse_;
+    // Each keeps its own hold: a hold on the window is not one on the Viewport.
+    ShaderToyMouse windowMouse_;
+    ShaderToyMouse viewportMouse_;
 };

@@ -1,14 +1,16 @@
+// The player's answers to signals, and the one flag a hang-up leaves.
 #include "app/ProcessSignals.h"
 #include <csignal>
-#include "app/State.h"
 
 namespace {
-// A lock-free atomic store is safe in a handler.
-void onHangUp(int) { quitRequested = true; }
+// A signal handler reaches no object: this flag is the one place it may
+// write, and the frame loop and the stop check read it.
+volatile std::sig_atomic_t hungUp = 0;
+
+void onHangUp(int) { hungUp = 1; }
 }  // namespace
 
 void answerProcessSignals() {
-    static_assert(decltype(quitRequested)::is_always_lock_free);
     struct sigaction hangUp = {};
     hangUp.sa_handler = onHangUp;
     sigemptyset(&hangUp.sa_mask);
@@ -17,3 +19,5 @@ void answerProcessSignals() {
     std::signal(SIGXFSZ, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
 }
+
+bool hangUpReceived() { return hungUp != 0; }

@@ -1,6 +1,7 @@
 // Looking for a quit in SDL's queue without taking events from it.
 #include "app/QuitEvents.h"
 #include <SDL.h>
+#include "app/ProcessSignals.h"
 
 namespace {
 // A quit is still seen within a fraction of a second.
@@ -19,6 +20,6 @@ bool QuitEvents::quitQueued() {
 
 bool PlayerStop::stopRequested() {
     if (quit_) return true;
-    if (events_.quitQueued()) quit_ = true;
+    if (hangUpReceived() || events_.quitQueued()) quit_ = true;
     return quit_;
 }

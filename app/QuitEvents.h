@@ -20,8 +20,8 @@ private:
     bool seen_ = false;
 };
 
-// The player's stop check: its quit flag, which a quit event seen here sets
-// too.
+// The player's stop check: its quit flag, which a quit event seen here or a
+// hang-up sets too.
 class PlayerStop final : public StopCheck {
 public:
     explicit PlayerStop(std::atomic<bool>& quit) : quit_(quit) {}

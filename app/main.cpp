@@ -5,8 +5,12 @@
 // built-in production) before the GUI makes its font texture, so the
 // document's textures are the first GL textures of the context. The
 // built-in production's cards are decoded on worker threads meanwhile. The
-// loop runs the beat clock, the events, the files followed on disk, the GUI
-// and the renderer until a quit rule holds.
+// loop runs until the player's quit flag is set, each frame in one order:
+// the beat clock, the events, the files followed on disk, the editor's
+// windows (edits, seeks, window switches), then the frame built from what
+// they left and drawn once, into the window or the Viewport's picture, the
+// GUI drawn over it, the swap, and the GL objects that left the document
+// deleted.
 //
 // The document is warmed (render/Warmup.h) before the first frame that
 // draws one of its effects, or right after the first frame if that draws
@@ -18,6 +22,7 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,13 +41,13 @@
 #include "app/PlayerFrame.h"
 #include "app/ProcessSignals.h"
 #include "app/Session.h"
-#include "app/State.h"
 #include "document/Demo.h"
 #include "editor/Editor.h"
 #include "editor/EditorUndo.h"
 #include "editor/ExportDemo.h"
 #include "editor/FileActions.h"
 #include "editor/FileReload.h"
+#include "editor/ViewportPicture.h"
 #include "rules/ExportOptions.h"
 #include "render/DocumentBuild.h"
 #include "render/FrameState.h"
@@ -58,8 +63,12 @@ struct Player {
     Playback playback;
     // Follows the session's replacements, so it comes after it.
     Editor editor{session};
+    // Ends the loop. Set by the events, the run's end and the SDL event
+    // watch (possibly on another thread); the frames' stop check reads it
+    // between effects.
+    std::atomic<bool> quit{false};
     // What each frame is drawn with, set once per frame.
-    PlayerFrame frame{quitRequested};
+    PlayerFrame frame{quit};
     // Follows the document's files on disk; none with --no-watch.
     std::unique_ptr<FileReload> fileReload;
     // The start-up document has not been warmed yet.
@@ -69,8 +78,9 @@ struct Player {
     bool guiGlReady = false;
 };
 
-int onAppEvent(void*, SDL_Event* event) {
-    if (event->type == SDL_APP_WILLENTERBACKGROUND) quitRequested = true;
+// quit: the player's quit flag.
+int onAppEvent(void* quit, SDL_Event* event) {
+    if (event->type == SDL_APP_WILLENTERBACKGROUND) *static_cast<std::atomic<bool>*>(quit) = true;
     return 1;
 }
 
@@ -172,15 +182,17 @@ void modifiersFromGuiKeys() {
 
 // Quit and the editor switch act on the events as they come; the GUI gets
 // key events through the hold, so a press shorter than a frame still counts.
-void handleEvents(KeyHold& keyHold, Editor& editor) {
+// A hang-up quits as a quit event does.
+void handleEvents(KeyHold& keyHold, Editor& editor, std::atomic<bool>& quit) {
+    if (hangUpReceived()) quit = true;
     for (const SDL_Event& held : keyHold.beginFrame()) ImGui_ImplSDL2_ProcessEvent(&held);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (keyHold.passNow(event)) ImGui_ImplSDL2_ProcessEvent(&event);
-        if (event.type == SDL_QUIT) quitRequested = true;
+        if (event.type == SDL_QUIT) quit = true;
         if (event.type != SDL_KEYUP) continue;
         switch (keyReleaseAction(event.key.keysym.sym, event.key.keysym.mod)) {
-            case KeyAction::Quit: quitRequested = true; break;
+            case KeyAction::Quit: quit = true; break;
             case KeyAction::ToggleEditor: editor.visible = !editor.visible; break;
             case KeyAction::None: break;
         }
@@ -188,55 +200,64 @@ void handleEvents(KeyHold& keyHold, Editor& editor) {
     modifiersFromGuiKeys();
 }
 
-void runFrame(Player& player, KeyHold& keyHold) {
+// The editor's windows for this frame (or none, with the cursor hidden):
+// everything that moves the playback or changes the document happens here,
+// before the frame is built.
+void runEditor(Player& player) {
     Session& session = player.session;
-    Playback& playback = player.playback;
     Editor& editor = player.editor;
+    if (editor.showGuiDemoWindow) ImGui::ShowDemoWindow(&editor.showGuiDemoWindow);
+    if (!editor.visible) {
+        ImGui::SetMouseCursor(ImGuiMouseCursor_None);
+        return;
+    }
+    drawEditor(session, player.playback, editor);
+    // The editor reports each edit as it records it.
+    session.changes.afterFrame(*session.demo(), takeDocumentEdited(editor),
+                               documentEditUnderWay(editor), SDL_GetTicks());
+}
+
+void advanceClock(Player& player) {
+    Playback& playback = player.playback;
     if (!playback.paused) playback.currentBeat = playback.clockBeat(SDL_GetTicks());
-    switch (runEndAt(playback.currentBeat, session.demo()->endBeat(), editor.visible,
+    switch (runEndAt(playback.currentBeat, player.session.demo()->endBeat(), player.editor.visible,
                      playback.paused)) {
-        case RunEnd::Ends: quitRequested = true; break;
+        case RunEnd::Ends: player.quit = true; break;
         case RunEnd::PausesAtTimelineEnd:
             playback.togglePause();
             playback.currentBeat = timelineLastBeat;
             break;
         case RunEnd::Plays: break;
     }
-    handleEvents(keyHold, editor);
-    pollExportDemo(editor);
+}
+
+void runFrame(Player& player, KeyHold& keyHold) {
+    Session& session = player.session;
+    Display& display = player.display;
+    advanceClock(player);
+    handleEvents(keyHold, player.editor, player.quit);
+    pollExportDemo(player.editor);
     if (player.fileReload) player.fileReload->poll(SDL_GetTicks());
 
     if (player.guiGlReady) ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
-    // While the Viewport shows, it draws the frame and the window shows the GUI.
-    const bool intoViewport = editor.showViewport && editor.visible;
-    FrameState& frame = player.frame.next(playback, player.display.width, player.display.height,
-                                          intoViewport, ImGui::GetIO().WantCaptureMouse);
-    if (editor.showGuiDemoWindow) ImGui::ShowDemoWindow(&editor.showGuiDemoWindow);
-    if (editor.visible) {
-        drawEditor(session, playback, editor, frame);
-        // The editor reports each edit as it records it.
-        session.changes.afterFrame(*session.demo(), takeDocumentEdited(editor),
-                                   documentEditUnderWay(editor), SDL_GetTicks());
-    } else {
-        ImGui::SetMouseCursor(ImGuiMouseCursor_None);
-    }
+    runEditor(player);
+    FrameState& frame = buildPlayerFrame(player.frame, player.playback, player.editor,
+                                         display.width, display.height,
+                                         ImGui::GetIO().WantCaptureMouse);
     ImGui::Render();
 
-    SDL_GL_MakeCurrent(player.display.window, player.display.glContext);
-    if (player.warmPending && session.demo()->effectAt(playback.currentBeat)) warmDocument(player);
-    if (frame.target.intoEffectOutput)
-        clearTarget(RenderTarget::window(player.display.width, player.display.height),
-                    frame.clearColour);
-    else
-        drawFrame(*session.gl(), frame);
+    SDL_GL_MakeCurrent(display.window, display.glContext);
+    if (player.warmPending && session.demo()->effectAt(frame.inputs.beat)) warmDocument(player);
+    drawPlayerFrame(*session.gl(), frame);
+    showViewportPicture(*ImGui::GetDrawData(), *session.gl(), frame);
     if (player.guiGlReady) ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     // What left the document during the GUI frame goes now that the draw
     // list naming it has been drawn.
     session.frameDrawn();
-    SDL_GL_SwapWindow(player.display.window);
-    playback.framePresented(SDL_GetTicks());
+    SDL_GL_SwapWindow(display.window);
+    player.playback.framePresented(SDL_GetTicks());
     player.guiGlReady = true;
     if (player.warmPending) warmDocument(player);
     SDL_Delay(2);
@@ -247,7 +268,7 @@ void runFrame(Player& player, KeyHold& keyHold) {
 // does, the unsaved work kept first.
 bool runFrames(Player& player, KeyHold& keyHold) {
     try {
-        while (!quitRequested) runFrame(player, keyHold);
+        while (!player.quit) runFrame(player, keyHold);
         return true;
     } catch (const std::bad_alloc&) {
         std::printf("Not enough memory to go on: the program ends, unsaved changes first\n");
@@ -256,7 +277,7 @@ bool runFrames(Player& player, KeyHold& keyHold) {
 }
 
 void shutdown(Player& player) {
-    SDL_DelEventWatch(onAppEvent, nullptr);
+    SDL_DelEventWatch(onAppEvent, &player.quit);
     // The document's GL objects go while their context is still there.
     player.session.replace(LoadedDocument{});
     player.session.frameDrawn();
@@ -301,7 +322,7 @@ int main(int argc, char** argv) {
     noteRecoveryCopies(player.editor.recovery, player.session, player.editor.status);
     if (!player.playback.openAudioDevice()) failWithoutSound(player);
     startDocumentMusic(player.playback, player.session);
-    SDL_AddEventWatch(onAppEvent, nullptr);
+    SDL_AddEventWatch(onAppEvent, &player.quit);
     checkGlErrors("flushing");
     SDL_ShowCursor(0);
 

@@ -54,6 +54,7 @@
 #include "editor/SyncTracksWindow.h"
 #include "editor/TimelinePanel.h"
 #include "editor/UndoSteps.h"
+#include "editor/ViewportPicture.h"
 #include "render/FrameState.h"
 
 namespace {
@@ -77,8 +78,8 @@ PlayerFrame& benchFrame() {
 }
 
 FrameState& nextBenchFrame(const Editor& shown) {
-    return benchFrame().next(benchPlayback(), benchScreen.width, benchScreen.height,
-                             shown.showViewport && shown.visible, false);
+    return buildPlayerFrame(benchFrame(), benchPlayback(), shown, benchScreen.width,
+                            benchScreen.height, false);
 }
 
 // A GUI context with the program's two back-ends, made current by use().
@@ -110,16 +111,22 @@ void loopFrame(const Gui& gui, bool editor, bool production, Session& session = 
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
-    FrameState& frame = nextBenchFrame(shown);
-    if (editor)
-        drawEditor(session, benchPlayback(), shown, frame);
-    else
+    if (editor) {
+        drawEditor(session, benchPlayback(), shown);
+    } else {
         ImGui::SetMouseCursor(ImGuiMouseCursor_None);
+        // Without the editor no Viewport shows the frame: it goes to the window.
+        shown.viewport.placed = false;
+    }
+    FrameState& frame = nextBenchFrame(shown);
     ImGui::Render();
-    if (production)
-        drawFrame(*session.gl(), frame);
-    else
-        clearTarget(frame.target, frame.clearColour);
+    if (production) {
+        drawPlayerFrame(*session.gl(), frame);
+        showViewportPicture(*ImGui::GetDrawData(), *session.gl(), frame);
+    } else {
+        clearTarget(RenderTarget::window(frame.target.width, frame.target.height),
+                    frame.clearColour);
+    }
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     SDL_GL_SwapWindow(benchDisplay().window);
     glFinish();
@@ -161,6 +168,30 @@ void BM_EditorOverBuiltinEvent(benchmark::State& state) {
         [&] { loopFrame(withoutEditor, false, true); }, "editor_ms", "plain_ms");
 }
 BENCHMARK(BM_EditorOverBuiltinEvent)
+    ->DenseRange(0, 6)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->MinTime(benchMinTime(2.0));
+
+// The frame drawn into the Viewport's picture against the same frame drawn
+// into the window, the editor shown over both: the Viewport's texture takes
+// the place of the window, so the ratio stays near 1.
+void BM_ViewportVsWindowOverBuiltinEvent(benchmark::State& state) {
+    static const Gui withViewport, withoutViewport;
+    static Editor viewportEditor(benchSession()), windowEditor(benchSession());
+    viewportEditor.visible = viewportEditor.showViewport = windowEditor.visible = true;
+    const Event* event = use(builtin())->events[size_t(state.range(0))];
+    state.SetLabel(event->name);
+    benchPlayback().currentBeat = (event->start + event->end) / 2;
+    const auto viewport = [] { loopFrame(withViewport, true, true, benchSession(), viewportEditor); };
+    const auto window = [] { loopFrame(withoutViewport, true, true, benchSession(), windowEditor); };
+    for (int i = 0; i < 10; ++i) {  // windows settle and outputs exist
+        viewport();
+        window();
+    }
+    compare(state, viewport, window, "viewport_ms", "window_ms");
+}
+BENCHMARK(BM_ViewportVsWindowOverBuiltinEvent)
     ->DenseRange(0, 6)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
@@ -239,7 +270,7 @@ void BM_EditorVsBareWindows(benchmark::State& state) {
     use(builtin());
     benchPlayback().currentBeat = 100.0f;
     auto drawTheEditor = [](ImVec2, ImVec2) {
-        drawEditor(benchSession(), benchPlayback(), benchEditor(), nextBenchFrame(benchEditor()));
+        drawEditor(benchSession(), benchPlayback(), benchEditor());
     };
     for (int i = 0; i < 10; ++i) guiFrame(editor, drawTheEditor, ImVec2(), ImVec2());
     editor.use();

@@ -41,10 +41,8 @@
 #include "editor/SyncTracksWindow.h"
 #include "editor/TextureManager.h"
 #include "editor/TimelinePanel.h"
-#include "editor/ViewportMouse.h"
+#include "editor/ViewportPicture.h"
 #include "editor/WindowLayout.h"
-#include "render/DocumentGl.h"
-#include "render/FrameState.h"
 
 namespace {
 
@@ -124,8 +122,8 @@ void drawFrameRateAndSwitches(Editor& editor) {
 }
 
 // The close box clears the switch. The body runs even while the window is
-// collapsed (its widgets then draw nothing), so the viewport keeps rendering
-// its effect into its output and a feedback effect keeps evolving.
+// collapsed (its widgets then draw nothing), so the player's frame keeps
+// going into the Viewport's output and a feedback effect keeps evolving.
 void drawWindow(const char* title, EditorWindow place, bool* open, ImGuiWindowFlags flags,
                 const std::function<void()>& body) {
     if (!*open) return;
@@ -135,14 +133,13 @@ void drawWindow(const char* title, EditorWindow place, bool* open, ImGuiWindowFl
     ImGui::End();
 }
 
-void drawEditorWindows(Session& session, Playback& playback, Editor& editor,
-                       FrameState& frame) {
+void drawEditorWindows(Session& session, Playback& playback, Editor& editor) {
     drawWindow("Shader Editor", EditorWindow::ShaderEditor, &editor.showShaderEditor, 0,
                [&] { drawShaderEditor(session, editor); });
     drawWindow("Texture Manager", EditorWindow::TextureManager, &editor.showTextureManager, 0,
                [&] { drawTextureManager(session, editor); });
     drawWindow("Viewport", EditorWindow::Viewport, &editor.showViewport,
-               ImGuiWindowFlags_NoScrollbar, [&] { drawViewportWindow(session, editor, frame); });
+               ImGuiWindowFlags_NoScrollbar, [&] { placeViewportPicture(editor.viewport); });
     drawWindow("Effect Manager", EditorWindow::EffectManager, &editor.showEffectManager, 0,
                [&] { drawEffectManager(session, editor); });
     drawWindow("Sync Tracks", EditorWindow::SyncTracks, &editor.showSyncTracks, 0,
@@ -258,12 +255,13 @@ void Editor::documentReplaced() {
     findRecoveryCopies(recovery, session_);
 }
 
-void drawEditor(Session& session, Playback& playback, Editor& editor, FrameState& frame) {
+void drawEditor(Session& session, Playback& playback, Editor& editor) {
+    editor.viewport.placed = false;
     placeOnFirstUse(EditorWindow::Main);
     ImGui::Begin(editorTitle);
     drawFileRow(session, playback, editor);
     drawFrameRateAndSwitches(editor);
-    drawEditorWindows(session, playback, editor, frame);
+    drawEditorWindows(session, playback, editor);
     drawTransport(playback);
     drawEndBeat(session, editor);
     drawTimelinePanel(session, editor, playback.currentBeat);
@@ -271,22 +269,4 @@ void drawEditor(Session& session, Playback& playback, Editor& editor, FrameState
     ImGui::End();
     endUndoFrame(editor, session, playback, textFieldHasKeyboard());
     drawRecoveryOffer(editor.recovery, session, editor.status);
-}
-
-void drawViewportWindow(Session& session, Editor& editor, FrameState& frame) {
-    Effect* effect = session.demo() ? session.demo()->effectAt(frame.inputs.beat) : nullptr;
-    // Opened in this frame, after the frame went to the window: from the next.
-    if (!effect || !frame.target.intoEffectOutput) return;
-    const float width = ImGui::GetWindowContentRegionWidth();
-    const float height = width * 9.0f / 16.0f;
-    const ImVec2 corner = ImGui::GetCursorScreenPos();
-    followViewportMouse(editor.viewportMouse, corner, ImVec2(width, height), frame.inputs);
-    // Drawn straight into the effect's own output texture, which the window shows.
-    drawFrame(*session.gl(), frame);
-    const uint32_t output = session.gl()->effect(*effect).outputTexture;
-    // The output texture holds the frame bottom row first: flip it.
-    ImGui::SetCursorScreenPos(corner);
-    ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(output)),
-                 ImVec2(width, height), ImVec2(0, 1), ImVec2(1, 0), ImVec4(1, 1, 1, 1),
-                 ImColor(255, 255, 255, 128));
 }

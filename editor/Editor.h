@@ -23,11 +23,10 @@
 #include "editor/SyncTracksWindow.h"
 #include "editor/TextureManager.h"
 #include "editor/Timeline.h"
-#include "rules/ShaderToyInputs.h"
+#include "editor/ViewportPicture.h"
 
 class Playback;
 class Session;
-struct FrameState;
 
 // What the editor holds of one document.
 struct EditorDocumentState {
@@ -71,7 +70,7 @@ public:
     RecoveryOffer recovery;
     ShaderEditorState shaderEditor;
     TimelineState timeline;
-    ShaderToyMouse viewportMouse;
+    ViewportPicture viewport;
 
 private:
     Session& session_;
@@ -81,11 +80,9 @@ private:
 
 // The whole editor for one frame, inside the GUI frame the loop opened: it
 // edits the session's document, moves the playback and opens and closes the
-// editor's windows. The Viewport draws frame, the player's frame state.
-void drawEditor(Session& session, Playback& playback, Editor& editor, FrameState& frame);
+// editor's windows. The Viewport places the picture the player's frame,
+// built and drawn afterwards, fills (editor/ViewportPicture.h).
+void drawEditor(Session& session, Playback& playback, Editor& editor);
 // Whether a text field has the keyboard (or took it in this frame): Space,
 // Ctrl+Z and Ctrl+Y are then the field's.
 bool textFieldHasKeyboard();
-// The contents of the "Viewport" window: the frame's effect drawn into its
-// output (frame's target), shown 16:9, flipped.
-void drawViewportWindow(Session& session, Editor& editor, FrameState& frame);

@@ -3,8 +3,9 @@
 // the sound level, the target and its size, the clear colour, the ShaderToy
 // time values, the date and the mouse) and hand it to drawFrame, which
 // clears the target, counts the frame for ShaderToy's iFrame and renders the
-// effect the document plays at the beat. The editor's viewport draws the
-// player's frame into the played effect's output instead of the window.
+// effect the document plays at the beat. While the editor's Viewport shows,
+// the player draws its frame into the played effect's output, which the
+// Viewport shows, instead of the window.
 #pragma once
 #include <array>
 #include "render/Render.h"

@@ -41,11 +41,13 @@ public:
     GuiContext(const GuiContext&) = delete;
     GuiContext& operator=(const GuiContext&) = delete;
 
-    // One whole GUI frame around body.
+    // One whole GUI frame around body; afterRender, if set, then sees the
+    // frame's draw data, as the player's loop does before drawing it.
     void frame(const std::function<void()>& body) {
         ImGui::NewFrame();
         body();
         ImGui::Render();
+        if (afterRender) afterRender();
     }
     void frames(int count, const std::function<void()>& body) {
         for (int i = 0; i < count; ++i) frame(body);
@@ -98,6 +100,8 @@ public:
         ImGuiWindow* window = ImGui::FindWindowByName(title);
         return window ? window->Rect() : ImRect();
     }
+
+    std::function<void()> afterRender;
 
 private:
     ImGuiContext* context_ = nullptr;

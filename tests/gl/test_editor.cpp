@@ -28,6 +28,7 @@
 #include "editor/Editor.h"
 #include "editor/EditorUndo.h"
 #include "editor/FileActions.h"
+#include "editor/ViewportPicture.h"
 #include "tests/gl/GuiLocate.h"
 #include "tests/gl/GuiTest.h"
 #include "tests/gl/RenderTest.h"
@@ -60,6 +61,10 @@ protected:
         std::memcpy(savedName, session.fileName, sizeof savedName);
         playback.paused = true;  // the clock is not running here; the slider and Space move it
         playback.currentBeat = 10.0f;
+        editor.visible = true;
+        gui.afterRender = [this] {
+            showViewportPicture(*ImGui::GetDrawData(), *session.gl(), playerFrame.current());
+        };
         document = std::make_unique<SessionDocument>();
         demo = document->demo;
         red = demo->shaders.push_back(solidProgram(1, 0, 0));
@@ -72,12 +77,16 @@ protected:
         std::memcpy(session.fileName, savedName, sizeof savedName);
     }
 
+    // The player's frame: the editor's windows, then the frame built from
+    // them and drawn; the GUI context names the Viewport's texture after
+    // Render.
     const std::function<void()> body = [this] {
         ImGui::SetNextWindowPos(mainPos);
         ImGui::SetNextWindowSize(mainSize);
-        FrameState& frame = playerFrame.next(playback, testScreen.width, testScreen.height,
-                                             editor.showViewport, false);
-        drawEditor(session, playback, editor, frame);
+        drawEditor(session, playback, editor);
+        FrameState& frame =
+            buildPlayerFrame(playerFrame, playback, editor, testScreen.width, testScreen.height, false);
+        drawPlayerFrame(*session.gl(), frame);
     };
     void frames(int count) { gui.frames(count, body); }
     void click(ImVec2 at) { gui.click(at, body); }

@@ -18,6 +18,7 @@
 #include "document/ByteBuffer.h"
 #include "document/Demo.h"
 #include "editor/Editor.h"
+#include "editor/ViewportPicture.h"
 #include "editor/EffectManager.h"
 #include "editor/EventPopup.h"
 #include "editor/ShaderEditor.h"
@@ -128,7 +129,8 @@ TEST_F(LoadWithSelections, EveryWindowLetsGoOfTheOldDocument) {
     std::atomic<bool> quit{false};
     PlayerFrame frame{quit};
     gui.frames(3, [&] {
-        drawEditor(session_, playback, editor_,
-                   frame.next(playback, testScreen.width, testScreen.height, true, false));
+        drawEditor(session_, playback, editor_);
+        drawPlayerFrame(*session_.gl(), buildPlayerFrame(frame, playback, editor_, testScreen.width,
+                                                         testScreen.height, false));
     });
 }

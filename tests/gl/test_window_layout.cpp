@@ -13,6 +13,7 @@
 #include "app/PlayerFrame.h"
 #include "document/Demo.h"
 #include "editor/Editor.h"
+#include "editor/ViewportPicture.h"
 #include "tests/SessionDocument.h"
 #include "tests/gl/GuiTest.h"
 #include "tests/gl/RenderTest.h"
@@ -44,9 +45,10 @@ protected:
         editor.showEffectManager = editor.showTextureManager = editor.showSyncTracks = true;
         gui.frames(count, [this] {
             const ImVec2 display = ImGui::GetIO().DisplaySize;
-            FrameState& frame = playerFrame.next(playback, int(display.x), int(display.y),
-                                                 editor.showViewport, false);
-            drawEditor(testSession(), playback, editor, frame);
+            drawEditor(testSession(), playback, editor);
+            FrameState& frame =
+                buildPlayerFrame(playerFrame, playback, editor, int(display.x), int(display.y), false);
+            drawPlayerFrame(*testSession().gl(), frame);
         });
     }
 
