@@ -99,12 +99,74 @@ bool readParsedDocumentFile(const char* fileName, ParsedDocument& out, std::stri
 
 bool writeDocument(Demo& demo, const char* fileName, std::string* reason) {
     std::string why;
-    const bool written = writeFileSafely(fileName, [&demo](FILE* file) {
-        demo.write(file);
+    ParsedDocument image;
+    try {
+        image = fileImage(demo);
+    } catch (const std::bad_alloc&) {
+        report("write", fileName, "not enough memory to encode the document", reason);
+        return false;
+    }
+    const bool written = writeFileSafely(fileName, [&image](FILE* file) {
+        encodeDocument(image, file);
         return true;
     }, why);
     if (!written) report("write", fileName, why, reason);
     return written;
+}
+
+namespace {
+ParsedDocument::Effect effectImage(const Effect& effect, const DocumentKeys& keys) {
+    ParsedDocument::Effect record;
+    record.key = keys.keyOf(&effect);
+    for (const TextureInput& input : effect.textureInputs)
+        record.textureInputs.push_back(keys.textureIdOf(input));
+    for (const Effect* input : effect.effectInputs)
+        record.effectInputKeys.push_back(keys.keyOf(input));
+    record.effectInputs.assign(effect.effectInputs.size(), ParsedDocument::noObject);
+    record.shaderKey = keys.keyOf(effect.shader);
+    record.name = effect.name;
+    record.feedback = effect.feedback;
+    return record;
+}
+
+std::vector<unsigned char> bytesOf(const ByteBuffer* buffer) {
+    if (!buffer || buffer->size == 0) return {};
+    return std::vector<unsigned char>(buffer->bytes, buffer->bytes + buffer->size);
+}
+
+// The texture inputs that take the music, by effect and position.
+std::vector<MusicInputEntry> musicInputsOf(const Demo& demo) {
+    std::vector<MusicInputEntry> entries;
+    for (size_t e = 0; e < demo.effects.size(); ++e) {
+        uint32_t i = 0;
+        for (const TextureInput& input : demo.effects[e]->textureInputs) {
+            if (input.music) entries.push_back({uint32_t(e), i});
+            ++i;
+        }
+    }
+    return entries;
+}
+}  // namespace
+
+ParsedDocument fileImage(const Demo& demo) {
+    const DocumentKeys keys(demo);
+    ParsedDocument image;
+    for (const Event* event : demo.events)
+        image.events.push_back({keys.keyOf(event), keys.keyOf(event->effect), event->start,
+                                event->end, event->name, ParsedDocument::noObject});
+    for (const Effect* effect : demo.effects) image.effects.push_back(effectImage(*effect, keys));
+    for (const ShaderProgram* shader : demo.shaders)
+        image.shaders.push_back({keys.keyOf(shader), shader->vertexPath, shader->vertexSource,
+                                 shader->fragmentPath, shader->fragmentSource});
+    for (const Texture* texture : demo.textures)
+        image.textures.push_back({texture->name, bytesOf(texture->image.get())});
+    image.music = bytesOf(demo.music.get());
+    for (const SyncTrack* track : demo.tracks)
+        image.tracks.push_back({track->name(), track->keys()});
+    image.musicInputs = musicInputsOf(demo);
+    image.endBeat = demo.end;
+    image.kept = demo.kept;
+    return image;
 }
 
 namespace {
