@@ -62,7 +62,7 @@ Demo* document() {
 // The document as the file holds it.
 std::vector<unsigned char> written(Demo* demo) {
     FILE* stream = std::tmpfile();
-    encodeDocument(fileImage(*demo), stream);
+    encodeDocument(*demo, stream);
     std::vector<unsigned char> bytes(size_t(std::ftell(stream)));
     std::rewind(stream);
     if (std::fread(bytes.data(), 1, bytes.size(), stream) != bytes.size()) bytes.clear();
@@ -76,7 +76,7 @@ void BM_Write(benchmark::State& state) {
     long bytes = 0;
     for (auto _ : state) {
         FILE* stream = std::tmpfile();
-        encodeDocument(fileImage(*demo), stream);
+        encodeDocument(*demo, stream);
         bytes = std::ftell(stream);
         std::fclose(stream);
     }

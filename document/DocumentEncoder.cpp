@@ -1,15 +1,16 @@
-// The document file's one encoder: a ParsedDocument (read from a file, or
-// made from a Demo by fileImage) becomes the record and the sections after
-// it. Save, the recovery copy, the unsaved-changes fingerprint, the tests and
-// the fuzz target all write through here, so there is one list of sections
-// and one record order to keep right.
+// The document file's one encoder: a document's records (a parse, or what
+// document/DocumentFile.cpp takes from a Demo) and its bulky bytes become
+// the record and the sections after it. Save, the recovery copy, the
+// unsaved-changes fingerprint, the tests and the fuzz target all write
+// through here, so there is one list of sections and one record order to
+// keep right.
 //
 // The record goes straight to its sink (a stream or memory); the sections are
 // put together in memory first, since which of them are written back can
 // depend on a hash of the record as written now.
 #include <cstdio>
 #include <vector>
-#include "document/DocumentFile.h"
+#include "document/DocumentEncoder.h"
 #include "document/Encoding.h"
 #include "document/EndBeatSection.h"
 #include "document/RecordLayout.h"
@@ -40,7 +41,7 @@ struct HashSink {
 };
 
 template <typename Sink>
-void putRecord(Sink& out, const ParsedDocument& d) {
+void putRecord(Sink& out, const ParsedDocument& d, const BulkBytes& bulk) {
     out.u32(uint32_t(d.events.size()));
     for (const ParsedDocument::Event& event : d.events) {
         out.u32(event.key);
@@ -59,9 +60,13 @@ void putRecord(Sink& out, const ParsedDocument& d) {
                         shader.fragmentSource);
     }
     out.u32(uint32_t(d.textures.size()));
-    for (const ParsedDocument::Texture& texture : d.textures)
-        putTextureRecord(out, texture.name, texture.image.data(), uint32_t(texture.image.size()));
-    out.block(d.music.data(), uint32_t(d.music.size()));
+    for (size_t i = 0; i < d.textures.size(); ++i)
+        putTextureRecord(out, d.textures[i].name, bulk.images[i].data, bulk.images[i].size);
+    out.block(bulk.music.data, bulk.music.size);
+}
+
+ByteSpan spanOf(const std::vector<unsigned char>& bytes) {
+    return ByteSpan{bytes.data(), uint32_t(bytes.size())};
 }
 
 // Nothing at all for a document without tracks, music inputs or an end beat
@@ -80,24 +85,28 @@ std::vector<unsigned char> sectionBytes(const ParsedDocument& d,
 }  // namespace
 
 std::vector<unsigned char> encodeDocument(const ParsedDocument& d) {
+    BulkBytes bulk;
+    for (const ParsedDocument::Texture& texture : d.textures)
+        bulk.images.push_back(spanOf(texture.image));
+    bulk.music = spanOf(d.music);
     std::vector<unsigned char> bytes;
     MemorySink out{bytes};
-    putRecord(out, d);
+    putRecord(out, d, bulk);
     const auto recordHash = [&bytes] { return hashBytes(hashStart, bytes.data(), bytes.size()); };
     const std::vector<unsigned char> sections = sectionBytes(d, recordHash);
     bytes.insert(bytes.end(), sections.begin(), sections.end());
     return bytes;
 }
 
-void encodeDocument(const ParsedDocument& d, FILE* file) {
+void encodeRecords(const ParsedDocument& records, const BulkBytes& bulk, FILE* file) {
     FileSink out{file};
-    putRecord(out, d);
+    putRecord(out, records, bulk);
     // Asked only when a kept section depends on the record.
-    const auto recordHash = [&d] {
+    const auto recordHash = [&] {
         HashSink hash;
-        putRecord(hash, d);
+        putRecord(hash, records, bulk);
         return hash.hash;
     };
-    const std::vector<unsigned char> sections = sectionBytes(d, recordHash);
+    const std::vector<unsigned char> sections = sectionBytes(records, recordHash);
     std::fwrite(sections.data(), 1, sections.size(), file);
 }

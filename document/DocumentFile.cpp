@@ -11,6 +11,7 @@
 #include <new>
 #include "document/ByteBuffer.h"
 #include "document/Demo.h"
+#include "document/DocumentEncoder.h"
 #include "document/Files.h"
 #include "document/MemoryBudget.h"
 #include "document/SafeWrite.h"
@@ -99,15 +100,8 @@ bool readParsedDocumentFile(const char* fileName, ParsedDocument& out, std::stri
 
 bool writeDocument(Demo& demo, const char* fileName, std::string* reason) {
     std::string why;
-    ParsedDocument image;
-    try {
-        image = fileImage(demo);
-    } catch (const std::bad_alloc&) {
-        report("write", fileName, "not enough memory to encode the document", reason);
-        return false;
-    }
-    const bool written = writeFileSafely(fileName, [&image](FILE* file) {
-        encodeDocument(image, file);
+    const bool written = writeFileSafely(fileName, [&demo](FILE* file) {
+        encodeDocument(demo, file);
         return true;
     }, why);
     if (!written) report("write", fileName, why, reason);
@@ -129,9 +123,8 @@ ParsedDocument::Effect effectImage(const Effect& effect, const DocumentKeys& key
     return record;
 }
 
-std::vector<unsigned char> bytesOf(const ByteBuffer* buffer) {
-    if (!buffer || buffer->size == 0) return {};
-    return std::vector<unsigned char>(buffer->bytes, buffer->bytes + buffer->size);
+ByteSpan spanOf(const ByteBuffer* buffer) {
+    return buffer ? ByteSpan{buffer->bytes, buffer->size} : ByteSpan{};
 }
 
 // The texture inputs that take the music, by effect and position.
@@ -146,9 +139,9 @@ std::vector<MusicInputEntry> musicInputsOf(const Demo& demo) {
     }
     return entries;
 }
-}  // namespace
-
-ParsedDocument fileImage(const Demo& demo) {
+// Everything of the file but the images and the music, which the encoder
+// reads from the demo in place. Only keys are set: the encoder reads no index.
+ParsedDocument recordsOf(const Demo& demo) {
     const DocumentKeys keys(demo);
     ParsedDocument image;
     for (const Event* event : demo.events)
@@ -158,15 +151,21 @@ ParsedDocument fileImage(const Demo& demo) {
     for (const ShaderProgram* shader : demo.shaders)
         image.shaders.push_back({keys.keyOf(shader), shader->vertexPath, shader->vertexSource,
                                  shader->fragmentPath, shader->fragmentSource});
-    for (const Texture* texture : demo.textures)
-        image.textures.push_back({texture->name, bytesOf(texture->image.get())});
-    image.music = bytesOf(demo.music.get());
+    for (const Texture* texture : demo.textures) image.textures.push_back({texture->name, {}});
     for (const SyncTrack* track : demo.tracks)
         image.tracks.push_back({track->name(), track->keys()});
     image.musicInputs = musicInputsOf(demo);
     image.endBeat = demo.end;
     image.kept = demo.kept;
     return image;
+}
+}  // namespace
+
+void encodeDocument(const Demo& demo, FILE* file) {
+    BulkBytes bulk;
+    for (const Texture* texture : demo.textures) bulk.images.push_back(spanOf(texture->image.get()));
+    bulk.music = spanOf(demo.music.get());
+    encodeRecords(recordsOf(demo), bulk, file);
 }
 
 namespace {

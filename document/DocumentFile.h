@@ -101,21 +101,14 @@ struct ParsedDocument {
 // False with a reason when the bytes do not hold a whole document.
 bool parseDocument(const void* data, size_t size, ParsedDocument& out, std::string& reason);
 
-// The document file's one encoder: the image written with its own keys, the
-// record and then the sections (document/DocumentEncoder.cpp). A parse
-// encodes back to the bytes it read; fileImage(demo) encodes to what Save
-// writes. The second form writes the same bytes into a stream, unchecked
-// (the caller checks the stream).
-std::vector<unsigned char> encodeDocument(const ParsedDocument& image);
-void encodeDocument(const ParsedDocument& image, FILE* file);
-
-// The document as its file holds it, for the encoder: objects keyed as
-// DocumentKeys numbers them (a reference to an object not written is 0),
-// texture inputs as their stored numbers, the music inputs, tracks, end beat
-// and kept sections. Only keys are set: the index fields stay noObject, as
-// the encoder does not read them. Image and music bytes are copied, so this
-// can throw std::bad_alloc.
-ParsedDocument fileImage(const Demo& demo);
+// The document file's one encoder (document/DocumentEncoder.cpp): the
+// record, then the sections. A parse encodes back, with its own keys, to the
+// bytes it read. A Demo is written with the keys DocumentKeys gives and its
+// texture inputs as their stored numbers: what Save, the recovery copy and
+// the unsaved-changes fingerprint write. The stream form checks nothing (the
+// caller checks the stream) and may throw std::bad_alloc.
+std::vector<unsigned char> encodeDocument(const ParsedDocument& parsed);
+void encodeDocument(const Demo& demo, FILE* file);
 
 // Reads and parses what an open stream holds. On failure prints one line
 // naming the file and the reason, stores the reason when asked, and returns

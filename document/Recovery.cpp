@@ -60,7 +60,7 @@ DocumentFingerprint fingerprintDocument(Demo& demo) {
     // Large blocks keep the per-call overhead out of a large document's hash.
     std::setvbuf(stream, nullptr, _IOFBF, 1 << 16);
     try {
-        encodeDocument(fileImage(demo), stream);
+        encodeDocument(demo, stream);
     } catch (const std::bad_alloc&) {
         hasher.print.size = DocumentFingerprint::unknownSize;
     }
@@ -175,7 +175,7 @@ bool writeTemporaryCopy(Demo& demo, const std::string& directory, std::string& t
         // The copy is often written because memory ran out: that is one more
         // reason it could not be, not the end of the program.
         try {
-            encodeDocument(fileImage(demo), file);
+            encodeDocument(demo, file);
         } catch (const std::bad_alloc&) {
             error = ENOMEM;
         }

@@ -25,7 +25,7 @@ Bytes writtenBy(Write write) {
 
 // What Save puts in the file for demo: the encoder writing into a stream.
 inline Bytes written(const Demo& demo) {
-    return writtenBy([&](FILE* file) { encodeDocument(fileImage(demo), file); });
+    return writtenBy([&](FILE* file) { encodeDocument(demo, file); });
 }
 
 // The parse of bytes that must be a whole document.

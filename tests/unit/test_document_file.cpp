@@ -166,12 +166,6 @@ TEST(DocumentWriter, EffectRecordAndReferencesToObjectsNotWritten) {
     appendU32(want, 0), appendString(want, "second"), want.push_back(0);
     appendU32(want, 0), appendU32(want, 0), appendU32(want, 0);
     EXPECT_EQ(written(demo), want);
-
-    // The image Save encodes carries those keys; its indices are left unset.
-    const ParsedDocument image = fileImage(demo);
-    EXPECT_EQ(image.events[1].effectKey, 4u);
-    EXPECT_EQ(image.events[1].effect, none);
-    EXPECT_EQ(encodeDocument(image), want);
 }
 
 TEST(DocumentKeys, NumbersEventsThenEffectsAndIgnoresOthers) {
@@ -380,8 +374,9 @@ TEST(DocumentWriter, UnwritableFileIsReportedOnOneLine) {
 }
 
 // Save and the encoder are one: a document with every section this version
-// writes and unknown sections of both kinds, read and saved unchanged, comes
-// back byte for byte.
+// writes and unknown sections of both kinds (one kept only while the record
+// hashes as it was read), read and saved unchanged, comes back byte for byte,
+// as its parse encodes.
 TEST(DocumentWriter, SaveWritesTheEncodersBytesForEverySection) {
     Demo demo;
     ShaderProgram* shader =
@@ -411,7 +406,7 @@ TEST(DocumentWriter, SaveWritesTheEncodersBytesForEverySection) {
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(readStream(stream), file);
     std::fclose(stream);
-    EXPECT_EQ(encodeDocument(fileImage(*read)), file);
+    EXPECT_EQ(encodeDocument(parsed(file)), file) << "the parse's encoding";
     std::remove(path.c_str());
     rmdir(directory);
 }
