@@ -1,7 +1,8 @@
 // Reading and writing whole document files: key numbering for the writer,
-// reading a stream into its parse, and writing a document to a named file.
-// The parsing step lives in DocumentParser.cpp; building a Demo from a parse
-// needs GL and lives in render/DocumentBuild.cpp.
+// reading a stream into its parse, a Demo's records handed to the encoder,
+// and writing a document to a named file. The parsing step lives in
+// DocumentParser.cpp, the encoder in DocumentEncoder.cpp; building a Demo
+// from a parse needs GL and lives in render/DocumentBuild.cpp.
 #include "document/DocumentFile.h"
 #include <iterator>
 
@@ -109,7 +110,7 @@ bool writeDocument(Demo& demo, const char* fileName, std::string* reason) {
 }
 
 namespace {
-ParsedDocument::Effect effectImage(const Effect& effect, const DocumentKeys& keys) {
+ParsedDocument::Effect effectRecord(const Effect& effect, const DocumentKeys& keys) {
     ParsedDocument::Effect record;
     record.key = keys.keyOf(&effect);
     for (const TextureInput& input : effect.textureInputs)
@@ -139,6 +140,7 @@ std::vector<MusicInputEntry> musicInputsOf(const Demo& demo) {
     }
     return entries;
 }
+
 // Everything of the file but the images and the music, which the encoder
 // reads from the demo in place. Only keys are set: the encoder reads no index.
 ParsedDocument recordsOf(const Demo& demo) {
@@ -147,7 +149,7 @@ ParsedDocument recordsOf(const Demo& demo) {
     for (const Event* event : demo.events)
         image.events.push_back({keys.keyOf(event), keys.keyOf(event->effect), event->start,
                                 event->end, event->name, ParsedDocument::noObject});
-    for (const Effect* effect : demo.effects) image.effects.push_back(effectImage(*effect, keys));
+    for (const Effect* effect : demo.effects) image.effects.push_back(effectRecord(*effect, keys));
     for (const ShaderProgram* shader : demo.shaders)
         image.shaders.push_back({keys.keyOf(shader), shader->vertexPath, shader->vertexSource,
                                  shader->fragmentPath, shader->fragmentSource});
