@@ -1,5 +1,5 @@
-// Document file throughput without GL: writing a large document with
-// Demo::write into a temporary file, and the reader's parsing step
+// Document file throughput without GL: writing a large document with the
+// encoder Save uses into a temporary file, and the reader's parsing step
 // over the same bytes, against a plain memcpy of them. The document is the
 // kind a long production makes: many events and effects, large images and a
 // music track; its images are opaque bytes here, so no decoding is timed.
@@ -62,7 +62,7 @@ Demo* document() {
 // The document as the file holds it.
 std::vector<unsigned char> written(Demo* demo) {
     FILE* stream = std::tmpfile();
-    demo->write(stream);
+    encodeDocument(*demo, stream);
     std::vector<unsigned char> bytes(size_t(std::ftell(stream)));
     std::rewind(stream);
     if (std::fread(bytes.data(), 1, bytes.size(), stream) != bytes.size()) bytes.clear();
@@ -76,7 +76,7 @@ void BM_Write(benchmark::State& state) {
     long bytes = 0;
     for (auto _ : state) {
         FILE* stream = std::tmpfile();
-        demo->write(stream);
+        encodeDocument(*demo, stream);
         bytes = std::ftell(stream);
         std::fclose(stream);
     }

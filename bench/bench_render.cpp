@@ -114,13 +114,12 @@ void bareDraw(const ShaderProgram& p, GLuint vertexArray, const std::vector<GLui
     for (size_t unit = 0; unit < inputs.size(); ++unit) {
         glActiveTexture(GLenum(GL_TEXTURE0 + unit));
         glBindTexture(GL_TEXTURE_2D, inputs[unit]);
-        if (unit < 16 && gl.texLocations[unit] != -1)
-            glUniform1i(gl.texLocations[unit], GLint(unit));
+        if (unit < textureUnitInputs) glUniform1i(gl.location(textureInput(unit)), GLint(unit));
     }
-    if (gl.beatLocation != -1) glUniform1f(gl.beatLocation, beat);
-    if (gl.soundLocation != -1) glUniform1i(gl.soundLocation, 0);
-    if (gl.resolutionLocation != -1)
-        glUniform2f(gl.resolutionLocation, float(benchScreen.width), float(benchScreen.height));
+    glUniform1f(gl.location(EngineInput::beat), beat);
+    glUniform1i(gl.location(EngineInput::sound), 0);
+    glUniform2f(gl.location(EngineInput::resolution), float(benchScreen.width),
+                float(benchScreen.height));
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glBindVertexArray(vertexArray);
     glDrawArrays(GL_TRIANGLES, 0, 6);

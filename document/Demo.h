@@ -13,9 +13,8 @@
 #include "document/ShaderProgram.h"
 #include "document/SyncTrack.h"
 #include "document/Texture.h"
-#include "document/Writable.h"
 
-struct Demo final : IWritable {
+struct Demo final {
     OwningList<Event> events;
     OwningList<Effect> effects;
     OwningList<ShaderProgram> shaders;
@@ -47,11 +46,4 @@ struct Demo final : IWritable {
     float endBeat() const;
     // The latest end among the events; none without events.
     std::optional<float> lastEventEnd() const;
-
-    // The record, then the sections of what the record has no room for.
-    void write(FILE* file) override;
-
-private:
-    void writeRecord(FILE* file);
-    void writeSections(FILE* file);
 };

@@ -1,7 +1,8 @@
 // Reading and writing whole document files: key numbering for the writer,
-// reading a stream into its parse, and writing a document to a named file.
-// The parsing step lives in DocumentParser.cpp; building a Demo from a parse
-// needs GL and lives in render/DocumentBuild.cpp.
+// reading a stream into its parse, a Demo's records handed to the encoder,
+// and writing a document to a named file. The parsing step lives in
+// DocumentParser.cpp, the encoder in DocumentEncoder.cpp; building a Demo
+// from a parse needs GL and lives in render/DocumentBuild.cpp.
 #include "document/DocumentFile.h"
 #include <iterator>
 
@@ -11,6 +12,7 @@
 #include <new>
 #include "document/ByteBuffer.h"
 #include "document/Demo.h"
+#include "document/DocumentEncoder.h"
 #include "document/Files.h"
 #include "document/MemoryBudget.h"
 #include "document/SafeWrite.h"
@@ -100,11 +102,72 @@ bool readParsedDocumentFile(const char* fileName, ParsedDocument& out, std::stri
 bool writeDocument(Demo& demo, const char* fileName, std::string* reason) {
     std::string why;
     const bool written = writeFileSafely(fileName, [&demo](FILE* file) {
-        demo.write(file);
+        encodeDocument(demo, file);
         return true;
     }, why);
     if (!written) report("write", fileName, why, reason);
     return written;
+}
+
+namespace {
+ParsedDocument::Effect effectRecord(const Effect& effect, const DocumentKeys& keys) {
+    ParsedDocument::Effect record;
+    record.key = keys.keyOf(&effect);
+    for (const TextureInput& input : effect.textureInputs)
+        record.textureInputs.push_back(keys.textureIdOf(input));
+    for (const Effect* input : effect.effectInputs)
+        record.effectInputKeys.push_back(keys.keyOf(input));
+    record.effectInputs.assign(effect.effectInputs.size(), ParsedDocument::noObject);
+    record.shaderKey = keys.keyOf(effect.shader);
+    record.name = effect.name;
+    record.feedback = effect.feedback;
+    return record;
+}
+
+ByteSpan spanOf(const ByteBuffer* buffer) {
+    return buffer ? ByteSpan{buffer->bytes, buffer->size} : ByteSpan{};
+}
+
+// The texture inputs that take the music, by effect and position.
+std::vector<MusicInputEntry> musicInputsOf(const Demo& demo) {
+    std::vector<MusicInputEntry> entries;
+    for (size_t e = 0; e < demo.effects.size(); ++e) {
+        uint32_t i = 0;
+        for (const TextureInput& input : demo.effects[e]->textureInputs) {
+            if (input.music) entries.push_back({uint32_t(e), i});
+            ++i;
+        }
+    }
+    return entries;
+}
+
+// Everything of the file but the images and the music, which the encoder
+// reads from the demo in place. Only keys are set: the encoder reads no index.
+ParsedDocument recordsOf(const Demo& demo) {
+    const DocumentKeys keys(demo);
+    ParsedDocument image;
+    for (const Event* event : demo.events)
+        image.events.push_back({keys.keyOf(event), keys.keyOf(event->effect), event->start,
+                                event->end, event->name, ParsedDocument::noObject});
+    for (const Effect* effect : demo.effects) image.effects.push_back(effectRecord(*effect, keys));
+    for (const ShaderProgram* shader : demo.shaders)
+        image.shaders.push_back({keys.keyOf(shader), shader->vertexPath, shader->vertexSource,
+                                 shader->fragmentPath, shader->fragmentSource});
+    for (const Texture* texture : demo.textures) image.textures.push_back({texture->name, {}});
+    for (const SyncTrack* track : demo.tracks)
+        image.tracks.push_back({track->name(), track->keys()});
+    image.musicInputs = musicInputsOf(demo);
+    image.endBeat = demo.end;
+    image.kept = demo.kept;
+    return image;
+}
+}  // namespace
+
+void encodeDocument(const Demo& demo, FILE* file) {
+    BulkBytes bulk;
+    for (const Texture* texture : demo.textures) bulk.images.push_back(spanOf(texture->image.get()));
+    bulk.music = spanOf(demo.music.get());
+    encodeRecords(recordsOf(demo), bulk, file);
 }
 
 namespace {

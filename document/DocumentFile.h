@@ -101,9 +101,14 @@ struct ParsedDocument {
 // False with a reason when the bytes do not hold a whole document.
 bool parseDocument(const void* data, size_t size, ParsedDocument& out, std::string& reason);
 
-// The parsed image encoded again with its own keys: the bytes of a document
-// file. Used to make files for tests and to check the parser against itself.
+// The document file's one encoder (document/DocumentEncoder.cpp): the
+// record, then the sections. A parse encodes back, with its own keys, to the
+// bytes it read. A Demo is written with the keys DocumentKeys gives and its
+// texture inputs as their stored numbers: what Save, the recovery copy and
+// the unsaved-changes fingerprint write. The stream form checks nothing (the
+// caller checks the stream) and may throw std::bad_alloc.
 std::vector<unsigned char> encodeDocument(const ParsedDocument& parsed);
+void encodeDocument(const Demo& demo, FILE* file);
 
 // Reads and parses what an open stream holds. On failure prints one line
 // naming the file and the reason, stores the reason when asked, and returns

@@ -1,8 +1,8 @@
 // The parsing step of document files: the file's bytes become a
 // ParsedDocument, or one reason why they cannot. Pure: no GL, no stdio, and no
 // allocation for a count or length that the rest of the bytes cannot fill, so
-// the fuzz target links just this file and the encodings. Also the parsed
-// image's own encoding, its exact inverse.
+// the fuzz target links just this file, the encodings and the encoder
+// (DocumentEncoder.cpp, its exact inverse).
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -10,7 +10,6 @@
 #include "document/DocumentFile.h"
 #include "document/Encoding.h"
 #include "document/EndBeatSection.h"
-#include "document/RecordLayout.h"
 #include "document/Sections.h"
 
 namespace {
@@ -270,36 +269,4 @@ bool parseDocument(const void* data, size_t size, ParsedDocument& out, std::stri
     out.documentSize = in.position();
     resolveReferences(out);
     return true;
-}
-
-std::vector<unsigned char> encodeDocument(const ParsedDocument& parsed) {
-    std::vector<unsigned char> bytes;
-    MemorySink out{bytes};
-    out.u32(uint32_t(parsed.events.size()));
-    for (const ParsedDocument::Event& event : parsed.events) {
-        out.u32(event.key);
-        putEventRecord(out, event.effectKey, event.start, event.end, event.name);
-    }
-    out.u32(uint32_t(parsed.effects.size()));
-    for (const ParsedDocument::Effect& effect : parsed.effects) {
-        out.u32(effect.key);
-        putEffectRecord(out, effect.textureInputs, effect.effectInputKeys, effect.shaderKey,
-                        effect.name, effect.feedback);
-    }
-    out.u32(uint32_t(parsed.shaders.size()));
-    for (const ParsedDocument::ShaderProgram& shader : parsed.shaders) {
-        out.u32(shader.key);
-        putShaderRecord(out, shader.vertexPath, shader.vertexSource, shader.fragmentPath,
-                        shader.fragmentSource);
-    }
-    out.u32(uint32_t(parsed.textures.size()));
-    for (const ParsedDocument::Texture& texture : parsed.textures)
-        putTextureRecord(out, texture.name, texture.image.data(), uint32_t(texture.image.size()));
-    out.block(parsed.music.data(), uint32_t(parsed.music.size()));
-    std::vector<SectionOut> sections = {syncTracksSection(parsed.tracks),
-                                        musicInputsSection(parsed.musicInputs)};
-    addEndBeatSection(sections, parsed.endBeat);
-    const auto recordHash = [&bytes] { return hashBytes(hashStart, bytes.data(), bytes.size()); };
-    appendSections(bytes, withKeptSections(std::move(sections), parsed.kept, recordHash));
-    return bytes;
 }

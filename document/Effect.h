@@ -4,17 +4,13 @@
 // belong to the render-side owner of its document (render/DocumentGl.h).
 #pragma once
 #include <cstdint>
-#include <cstdio>
 #include <list>
 #include <string>
 #include "document/TextureInput.h"
 
 struct ShaderProgram;
 struct Texture;
-class DocumentKeys;
 
-// Not an IWritable: its record refers to other effects and to its shader by
-// key, so it is written only with the keys of the document it belongs to.
 struct Effect {
     std::list<TextureInput> textureInputs;
     std::list<Effect*> effectInputs;
@@ -29,7 +25,4 @@ struct Effect {
     Effect(const Effect&) = delete;
     Effect& operator=(const Effect&) = delete;
     virtual ~Effect() = default;
-
-    // Appends the effect record; references not numbered by keys are written as 0.
-    void write(FILE* file, const DocumentKeys& keys) const;
 };

@@ -1,7 +1,7 @@
-// The byte layout of each document record, written once for both places a
-// record goes: a stdio stream (the document writer) and memory (the encoding
-// of a parsed document, which tests and the fuzz target use to check the
-// reader against). A sink is any type with u32, f32, flag, string and block.
+// The byte layout of each document record, written once for every place the
+// encoder (document/DocumentEncoder.cpp) sends a record: a stdio stream
+// (Save), memory (tests and the fuzz target) or a hash. A sink is any type
+// with u32, f32, flag, string and block.
 #pragma once
 #include <cstdint>
 #include <cstdio>

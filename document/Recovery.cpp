@@ -1,5 +1,6 @@
 // Unsaved changes and the recovery copies: the fingerprint streams the
-// document's serialisation through a hashing FILE*, then compares; the copies'
+// document's encoding (document/DocumentFile.h) through a hashing FILE*,
+// then compares; the copies'
 // names are plain string work, the rest a few system calls.
 #include "document/Recovery.h"
 #include "document/SafeWrite.h"
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <new>
 #include "document/Demo.h"
+#include "document/DocumentFile.h"
 #include "document/Sections.h"
 
 namespace {
@@ -58,7 +60,7 @@ DocumentFingerprint fingerprintDocument(Demo& demo) {
     // Large blocks keep the per-call overhead out of a large document's hash.
     std::setvbuf(stream, nullptr, _IOFBF, 1 << 16);
     try {
-        demo.write(stream);
+        encodeDocument(demo, stream);
     } catch (const std::bad_alloc&) {
         hasher.print.size = DocumentFingerprint::unknownSize;
     }
@@ -173,7 +175,7 @@ bool writeTemporaryCopy(Demo& demo, const std::string& directory, std::string& t
         // The copy is often written because memory ran out: that is one more
         // reason it could not be, not the end of the program.
         try {
-            demo.write(file);
+            encodeDocument(demo, file);
         } catch (const std::bad_alloc&) {
             error = ENOMEM;
         }

@@ -4,11 +4,10 @@
 // of its document (render/DocumentGl.h).
 #pragma once
 #include <string>
-#include "document/Writable.h"
 
 class NamedFiles;
 
-struct ShaderProgram : IWritable {
+struct ShaderProgram {
     std::string vertexSource;
     std::string fragmentSource;
     std::string vertexPath;
@@ -22,8 +21,6 @@ struct ShaderProgram : IWritable {
     ShaderProgram(const ShaderProgram&) = delete;
     ShaderProgram& operator=(const ShaderProgram&) = delete;
     virtual ~ShaderProgram() = default;
-
-    void write(FILE* file) override;
 
     // The file's bytes less a leading byte-order mark; an empty text when it
     // cannot be read.

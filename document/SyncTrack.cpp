@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include "document/EngineInputs.h"
 
 namespace {
 
@@ -36,25 +37,13 @@ constexpr std::string_view glslKeywords[] = {
     "void", "volatile", "while", "writeonly",
 };
 
-// Names the engine feeds itself (its own inputs, the texture units, the
-// vertex attribute, the music texture and ShaderToy's inputs), and the
-// ShaderToy header's own output and entry point.
-constexpr std::string_view engineNames[] = {
-    "beat", "sound", "resolution", "vp", "music", "main", "mainImage", "fragColor", "fragCoord",
-    "iResolution", "iTime", "iTimeDelta", "iFrameRate", "iFrame", "iChannelTime",
-    "iChannelResolution", "iMouse", "iDate", "iSampleRate", "iChannel0", "iChannel1",
-    "iChannel2", "iChannel3",
-};
-
-bool isTextureUnitName(std::string_view name) {
-    if (name == "tex") return true;
-    if (name.size() < 4 || name.size() > 5 || name.substr(0, 3) != "tex") return false;
-    std::string_view digits = name.substr(3);
-    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return false;
-    if (digits.size() == 2 && digits[0] == '0') return false;
-    int unit = std::stoi(std::string(digits));
-    return unit >= 1 && unit <= 15;
+// What the engine sets on programs, and what a ShaderToy header declares.
+bool isEngineName(std::string_view name) {
+    for (const EngineInputEntry& input : engineInputs)
+        if (name == input.name) return true;
+    for (std::string_view header : shaderToyHeaderNames)
+        if (name == header) return true;
+    return false;
 }
 
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
@@ -154,9 +143,7 @@ const char* trackNameProblem(std::string_view name) {
         return "GLSL reserves names that start with gl_ or hold __";
     for (std::string_view keyword : glslKeywords)
         if (name == keyword) return "that name is a GLSL keyword";
-    for (std::string_view engine : engineNames)
-        if (name == engine) return "the engine already sets a uniform of that name";
-    if (isTextureUnitName(name)) return "the engine already sets a uniform of that name";
+    if (isEngineName(name)) return "the engine already sets a uniform of that name";
     return nullptr;
 }
 

@@ -8,9 +8,8 @@
 #include <memory>
 #include <string>
 #include "document/ByteBuffer.h"
-#include "document/Writable.h"
 
-struct Texture : IWritable {
+struct Texture {
     std::unique_ptr<ByteBuffer> image;
     std::string name;
     int32_t width = 0;
@@ -27,6 +26,4 @@ struct Texture : IWritable {
 
     // True once decoded into an image of some size.
     bool decodes() const { return width > 0 && height > 0; }
-
-    void write(FILE* file) override;
 };

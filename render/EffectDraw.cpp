@@ -29,9 +29,6 @@
 
 namespace {
 
-// "tex" to "tex15"; the ShaderToy channels are the first four of them.
-constexpr unsigned samplerUnits = 16;
-
 // Two triangles covering the clip square, z = 0.
 const float quadVertices[18] = {
     -1.0f, -1.0f, 0.0f, -1.0f, 1.0f, 0.0f, 1.0f, 1.0f,  0.0f,
@@ -49,14 +46,17 @@ void bindUnit(unsigned unit, GLuint texture) {
     glBindTexture(GL_TEXTURE_2D, texture);
 }
 
+// GL ignores a location of -1, an input the program does not use.
 void setUniforms(ProgramGl& program, const FrameInputs& inputs, const Demo* demo) {
-    if (program.beatLocation != -1) glUniform1f(program.beatLocation, inputs.beat);
-    if (program.soundLocation != -1) glUniform1i(program.soundLocation, inputs.sound);
-    for (unsigned n = 0; n < samplerUnits; ++n)
-        if (program.texLocations[n] != -1) glUniform1i(program.texLocations[n], n);
-    if (program.resolutionLocation != -1)
-        glUniform2f(program.resolutionLocation, float(inputs.width), float(inputs.height));
-    setShaderToyUniforms(program.shaderToy, inputs);
+    glUniform1f(program.location(EngineInput::beat), inputs.beat);
+    glUniform1i(program.location(EngineInput::sound), inputs.sound);
+    for (unsigned n = 0; n < textureUnitInputs; ++n)
+        glUniform1i(program.location(textureInput(n)), GLint(n));
+    glUniform2f(program.location(EngineInput::resolution), float(inputs.width),
+                float(inputs.height));
+    if (program.musicUnit != -1)
+        glUniform1i(program.location(EngineInput::music), program.musicUnit);
+    setShaderToyUniforms(program, inputs);
     if (demo) setTrackUniforms(program.tracks, program.program, demo->tracks, inputs.beat);
 }
 
@@ -69,7 +69,7 @@ void setupQuad(EffectGl& gl, const ProgramGl& program) {
     glBindBuffer(GL_ARRAY_BUFFER, gl.quadBuffer);
     glBufferData(GL_ARRAY_BUFFER, sizeof quadVertices, quadVertices, GL_STATIC_DRAW);
     // A program without "vp" (or one that failed to link) has nothing to feed.
-    gl.quadVpLocation = program.vpLocation;
+    gl.quadVpLocation = program.location(EngineInput::vp);
     if (gl.quadVpLocation >= 0) {
         glEnableVertexAttribArray(GLuint(gl.quadVpLocation));
         glVertexAttribPointer(GLuint(gl.quadVpLocation), 3, GL_FLOAT, GL_FALSE, 0, nullptr);
@@ -97,7 +97,7 @@ uint32_t madeTexture(DocumentGl& gl, const TextureInput& input) {
 // sampler), updated at the frame's first such read; 0 otherwise.
 uint32_t musicFor(const Effect& effect, const ProgramGl& program, const FrameInputs& inputs) {
     if (!inputs.music) return 0;
-    bool reads = program.musicLocation != -1;
+    bool reads = program.location(EngineInput::music) != -1;
     for (const TextureInput& texture : effect.textureInputs) reads = reads || texture.music;
     return reads ? inputs.music->update(inputs.musicSeconds, inputs.pausedSeconds) : 0;
 }
@@ -117,7 +117,7 @@ void drawEffect(DocumentGl& gl, Effect& effect, const FrameInputs& inputs) {
     ProgramGl& program = gl.program(*effect.shader);
     EffectGl& own = gl.effect(effect);
     // A program rebuilt after the quad was set up may have moved "vp".
-    if (own.quadVertexArray == 0 || program.vpLocation != own.quadVpLocation)
+    if (own.quadVertexArray == 0 || program.location(EngineInput::vp) != own.quadVpLocation)
         setupQuad(own, program);
 
     const uint32_t music = musicFor(effect, program, inputs);
@@ -137,9 +137,8 @@ void drawEffect(DocumentGl& gl, Effect& effect, const FrameInputs& inputs) {
     if (program.musicUnit != -1) bindUnit(unsigned(program.musicUnit), music);
     // A sampler the effect gives nothing must read nothing, not whichever
     // texture was made or bound last (a freshly loaded image, say).
-    for (unsigned k = unit; k < samplerUnits; ++k) bindUnit(k, 0);
+    for (unsigned k = unit; k < textureUnitInputs; ++k) bindUnit(k, 0);
     setUniforms(program, inputs, gl.demo());
-    if (program.musicUnit != -1) glUniform1i(program.musicLocation, program.musicUnit);
     drawQuad(own);
     for (unsigned k = 0; k < unit; ++k) bindUnit(k, 0);
     if (program.musicUnit != -1) bindUnit(unsigned(program.musicUnit), 0);

@@ -1,9 +1,10 @@
 // A shader program's GL objects and the create/destroy pair that makes
 // them from the program's sources (render/ShaderBuild.cpp).
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
-#include "render/ShaderToyLocations.h"
+#include "document/EngineInputs.h"
 #include "render/TrackUniforms.h"
 
 struct ShaderProgram;
@@ -16,17 +17,12 @@ struct ProgramGl {
     uint32_t vertexShader = 0;
     uint32_t fragmentShader = 0;
     uint32_t program = 0;
-    int32_t beatLocation = -1;
-    int32_t soundLocation = -1;
-    int32_t texLocations[16] = {-1, -1, -1, -1, -1, -1, -1, -1,
-                                -1, -1, -1, -1, -1, -1, -1, -1};
-    int32_t resolutionLocation = -1;
-    // "uniform sampler2D music;": the music texture without wiring, on a
-    // unit past "tex".."tex15" when the driver has one, else none (-1).
-    int32_t musicLocation = -1;
+    // Where the linked program keeps each engine input, by EngineInput; -1
+    // for one it does not use.
+    std::array<int32_t, engineInputCount> locations = noLocations();
+    // The unit of "music": past the texture units when the driver has one,
+    // else none (-1).
     int32_t musicUnit = -1;
-    int32_t vpLocation = -1;
-    ShaderToyLocations shaderToy;
     // Resolved at the first draw after each link.
     TrackUniforms tracks;
     // Result of the last compile and link, as the shader editor shows it.
@@ -39,6 +35,12 @@ struct ProgramGl {
     std::string printedLinkLog;
 
     bool linked() const { return program != 0; }
+    int32_t location(EngineInput input) const { return locations[size_t(input)]; }
+    static std::array<int32_t, engineInputCount> noLocations() {
+        std::array<int32_t, engineInputCount> none;
+        none.fill(-1);
+        return none;
+    }
 };
 
 // Builds (compiles both sources and links) the program's GL objects.

@@ -1,8 +1,7 @@
 // Shader programs in GL: building the two shader objects and the program of
 // a ProgramGl, surfacing compile and link logs, and finding the locations of
-// the fixed inputs the renderer feeds ("beat", "sound", "resolution",
-// "tex".."tex15", "vp"). Reading and saving the sources is the document's
-// (document/ShaderProgram.cpp).
+// the engine's inputs (document/EngineInputs.h). Reading and saving the
+// sources is the document's (document/ShaderProgram.cpp).
 //
 // Every link builds a new program object from the two shader objects and
 // swaps it in only when it links. GL keeps no usable program after a failed
@@ -15,7 +14,6 @@
 #include <GL/glew.h>
 #include <cstdio>
 #include "document/ShaderProgram.h"
-#include "render/ShaderToyUniforms.h"
 #include "render/ProgramGl.h"
 
 namespace {
@@ -67,24 +65,16 @@ void printChanged(std::string& printed, const std::string& log) {
     if (!log.empty()) std::printf("%s\n", log.c_str());
 }
 
+// Every engine input the program declares, looked up from the one table.
 void findLocations(ProgramGl& gl) {
-    gl.beatLocation = glGetUniformLocation(gl.program, "beat");
-    gl.soundLocation = glGetUniformLocation(gl.program, "sound");
-    for (int n = 0; n < 16; ++n) {
-        char name[16];
-        if (n == 0)
-            std::snprintf(name, sizeof name, "tex");
-        else
-            std::snprintf(name, sizeof name, "tex%d", n);
-        gl.texLocations[n] = glGetUniformLocation(gl.program, name);
+    for (size_t row = 0; row < engineInputCount; ++row) {
+        const EngineInputEntry& input = engineInputs[row];
+        gl.locations[row] = input.attribute ? glGetAttribLocation(gl.program, input.name)
+                                            : glGetUniformLocation(gl.program, input.name);
     }
-    gl.resolutionLocation = glGetUniformLocation(gl.program, "resolution");
-    gl.musicLocation = glGetUniformLocation(gl.program, "music");
     GLint units = 0;
-    if (gl.musicLocation != -1) glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
-    gl.musicUnit = units > 16 ? 16 : -1;
-    gl.vpLocation = glGetAttribLocation(gl.program, "vp");
-    gl.shaderToy = findShaderToyLocations(gl.program);
+    if (gl.location(EngineInput::music) != -1) glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
+    gl.musicUnit = units > GLint(textureUnitInputs) ? GLint(textureUnitInputs) : -1;
     gl.tracks = TrackUniforms{};
 }
 

@@ -1,4 +1,6 @@
-// Locations and values of ShaderToy's inputs.
+// Values of ShaderToy's inputs. A location of -1 (an input the program does
+// not use) makes GL ignore the call, so only work that costs more than the
+// call is guarded.
 #include "render/ShaderToyUniforms.h"
 #include <GL/glew.h>
 #include "render/ProgramGl.h"
@@ -22,51 +24,32 @@ void boundSize(unsigned unit, GLfloat* size) {
 }
 }  // namespace
 
-ShaderToyLocations findShaderToyLocations(uint32_t program) {
-    ShaderToyLocations at;
-    if (program == 0) return at;
-    at.resolution = glGetUniformLocation(program, "iResolution");
-    at.time = glGetUniformLocation(program, "iTime");
-    at.timeDelta = glGetUniformLocation(program, "iTimeDelta");
-    at.frameRate = glGetUniformLocation(program, "iFrameRate");
-    at.frame = glGetUniformLocation(program, "iFrame");
-    at.channelTime = glGetUniformLocation(program, "iChannelTime");
-    at.channelResolution = glGetUniformLocation(program, "iChannelResolution");
-    at.mouse = glGetUniformLocation(program, "iMouse");
-    at.date = glGetUniformLocation(program, "iDate");
-    at.sampleRate = glGetUniformLocation(program, "iSampleRate");
-    const char* const channelNames[4] = {"iChannel0", "iChannel1", "iChannel2", "iChannel3"};
-    for (int n = 0; n < 4; ++n) at.channels[n] = glGetUniformLocation(program, channelNames[n]);
-    return at;
-}
-
-void setShaderToyUniforms(const ShaderToyLocations& at, const FrameInputs& inputs) {
-    if (at.resolution != -1)
-        glUniform3f(at.resolution, GLfloat(inputs.width), GLfloat(inputs.height), 1.0f);
-    if (at.time != -1) glUniform1f(at.time, inputs.musicSeconds);
-    if (at.timeDelta != -1) glUniform1f(at.timeDelta, inputs.frameSeconds);
-    if (at.frameRate != -1)
-        glUniform1f(at.frameRate, inputs.frameSeconds > 0.0f ? 1.0f / inputs.frameSeconds : 0.0f);
-    if (at.frame != -1) glUniform1i(at.frame, inputs.frame);
-    if (at.channelTime != -1) {
-        const GLfloat times[4] = {inputs.musicSeconds, inputs.musicSeconds, inputs.musicSeconds,
-                                  inputs.musicSeconds};
-        glUniform1fv(at.channelTime, 4, times);
+void setShaderToyUniforms(const ProgramGl& program, const FrameInputs& inputs) {
+    const auto at = [&program](EngineInput input) { return program.location(input); };
+    glUniform3f(at(EngineInput::iResolution), GLfloat(inputs.width), GLfloat(inputs.height), 1.0f);
+    glUniform1f(at(EngineInput::iTime), inputs.musicSeconds);
+    glUniform1f(at(EngineInput::iTimeDelta), inputs.frameSeconds);
+    glUniform1f(at(EngineInput::iFrameRate),
+                inputs.frameSeconds > 0.0f ? 1.0f / inputs.frameSeconds : 0.0f);
+    glUniform1i(at(EngineInput::iFrame), inputs.frame);
+    const GLfloat times[shaderToyChannels] = {inputs.musicSeconds, inputs.musicSeconds,
+                                              inputs.musicSeconds, inputs.musicSeconds};
+    glUniform1fv(at(EngineInput::iChannelTime), shaderToyChannels, times);
+    // Asking GL for the sizes costs queries: only for a program that reads them.
+    if (at(EngineInput::iChannelResolution) != -1) {
+        GLfloat sizes[3 * shaderToyChannels];
+        for (unsigned unit = 0; unit < shaderToyChannels; ++unit) boundSize(unit, sizes + 3 * unit);
+        glUniform3fv(at(EngineInput::iChannelResolution), shaderToyChannels, sizes);
     }
-    if (at.channelResolution != -1) {
-        GLfloat sizes[12];
-        for (unsigned unit = 0; unit < 4; ++unit) boundSize(unit, sizes + 3 * unit);
-        glUniform3fv(at.channelResolution, 4, sizes);
-    }
-    if (at.mouse != -1) glUniform4fv(at.mouse, 1, inputs.mouse);
-    if (at.date != -1) glUniform4fv(at.date, 1, inputs.date);
-    if (at.sampleRate != -1) glUniform1f(at.sampleRate, inputs.sampleRate);
-    for (int n = 0; n < 4; ++n)
-        if (at.channels[n] != -1) glUniform1i(at.channels[n], n);
+    glUniform4fv(at(EngineInput::iMouse), 1, inputs.mouse);
+    glUniform4fv(at(EngineInput::iDate), 1, inputs.date);
+    glUniform1f(at(EngineInput::iSampleRate), inputs.sampleRate);
+    for (unsigned n = 0; n < shaderToyChannels; ++n) glUniform1i(at(channelInput(n)), GLint(n));
 }
 
 uint32_t imageForProgram(const ProgramGl& program, unsigned unit, uint32_t texture,
                          ShaderToyImages& copies) {
-    const bool sampled = unit < 4 && program.shaderToy.channels[unit] != -1;
+    const bool sampled =
+        unit < shaderToyChannels && program.location(channelInput(unit)) != -1;
     return sampled ? copies.copyOf(texture) : texture;
 }

@@ -1,6 +1,7 @@
-// ShaderToy's inputs for the programs that declare them: finding their
-// locations when a program links, setting them at each draw, and choosing
-// what an image input binds for a program. Programs that declare none of
+// ShaderToy's inputs for the programs that declare them: setting them at
+// each draw (their locations are found with the engine's other inputs, see
+// document/EngineInputs.h), and choosing what an image input binds for a
+// program. Programs that declare none of
 // them see no change.
 //
 // Channel N is texture unit N, filled in the usual unit order (own output
@@ -10,20 +11,17 @@
 // that render/ShaderToyImages.h makes.
 #pragma once
 #include <cstdint>
-#include "render/ShaderToyLocations.h"
 
 struct FrameInputs;
 struct ProgramGl;
 class ShaderToyImages;
 
-ShaderToyLocations findShaderToyLocations(uint32_t program);
-
-// Sets every input the locations name, with ShaderToy's types: iResolution
+// Sets every ShaderToy input the program uses, with ShaderToy's types: iResolution
 // (z = 1), iTime and iChannelTime[] in music seconds, iTimeDelta, iFrameRate,
 // iFrame, iMouse, iDate, iSampleRate, iChannelResolution[] (the size of what
 // units 0 to 3 hold now, z = 1 for a texture with an image) and iChannelN
 // (unit N). Call it with the inputs already bound.
-void setShaderToyUniforms(const ShaderToyLocations& locations, const FrameInputs& inputs);
+void setShaderToyUniforms(const ProgramGl& program, const FrameInputs& inputs);
 
 // The texture to bind on unit for the image input texture of program: the
 // ShaderToy-layout copy when the program samples that unit as an iChannel,

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+#include "document/Demo.h"
 #include "document/DocumentFile.h"
 #include "document/Files.h"
-#include "document/Writable.h"
 
 using Bytes = std::vector<unsigned char>;
 
@@ -23,8 +23,9 @@ Bytes writtenBy(Write write) {
     return bytes;
 }
 
-inline Bytes written(IWritable& object) {
-    return writtenBy([&](FILE* file) { object.write(file); });
+// What Save puts in the file for demo: the encoder writing into a stream.
+inline Bytes written(const Demo& demo) {
+    return writtenBy([&](FILE* file) { encodeDocument(demo, file); });
 }
 
 // The parse of bytes that must be a whole document.

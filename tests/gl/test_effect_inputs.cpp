@@ -1,8 +1,12 @@
 // Texture units and uniforms of an effect's draw: feedback output first, then
 // textureInputs, then the outputs of effectInputs; every unit unbound again
 // afterwards; "beat", "sound", "resolution" and the sixteen samplers reach
-// the shader, and a shader that uses none of them still draws.
+// the shader, every input of the engine's table is found and set, and a
+// shader that uses none of them still draws.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <map>
+#include <string>
 #include <vector>
 #include "tests/gl/RenderTest.h"
 
@@ -66,7 +70,8 @@ TEST(EffectUnits, FeedbackThenTexturesThenInputEffects) {
 TEST(EffectUnits, EighteenInputsReachTheSixteenSamplersAndAreAllUnbound) {
     auto bands = bandProgram(16);
     ASSERT_TRUE(isLinked(*bands)) << testGl().program(*bands).compileLog;
-    for (int n = 0; n < 16; ++n) EXPECT_EQ(testGl().program(*bands).texLocations[n] != -1, true) << n;
+    for (unsigned n = 0; n < 16; ++n)
+        EXPECT_NE(testGl().program(*bands).location(textureInput(n)), -1) << n;
 
     std::vector<GLuint> textures;
     std::vector<Rgba> colours;
@@ -135,9 +140,9 @@ TEST(EffectUniforms, BeatSoundAndResolutionReachTheShader) {
         "                  resolution == wantResolution ? 1.0 : 0.0, 1.0);\n"
         "}\n"));
     ASSERT_TRUE(isLinked(*program)) << testGl().program(*program).compileLog;
-    EXPECT_NE(testGl().program(*program).beatLocation, -1);
-    EXPECT_NE(testGl().program(*program).soundLocation, -1);
-    EXPECT_NE(testGl().program(*program).resolutionLocation, -1);
+    EXPECT_NE(testGl().program(*program).location(EngineInput::beat), -1);
+    EXPECT_NE(testGl().program(*program).location(EngineInput::sound), -1);
+    EXPECT_NE(testGl().program(*program).location(EngineInput::resolution), -1);
     auto effect = makeEffect(program.get());
 
     const ScreenSize window = testScreen;
@@ -171,14 +176,119 @@ TEST(EffectUniforms, BeatSoundAndResolutionReachTheShader) {
     }
 }
 
+namespace {
+bool isSampler(const EngineInputEntry& input) { return std::string(input.type) == "sampler2D"; }
+bool isInt(const EngineInputEntry& input) {
+    return isSampler(input) || std::string(input.type) == "int";
+}
+
+// A fragment shader that declares every uniform of the table with the
+// table's type and reads each one, so none is optimised away.
+std::string everyEngineUniform() {
+    std::string declarations, sum = "0.0";
+    for (const EngineInputEntry& input : engineInputs) {
+        if (input.attribute) continue;
+        const std::string name = input.name;
+        const std::string size = input.arraySize ? "[" + std::to_string(input.arraySize) + "]" : "";
+        declarations += "uniform " + std::string(input.type) + " " + name + size + ";\n";
+        for (unsigned i = 0; i < std::max(input.arraySize, 1u); ++i) {
+            const std::string element = name + (input.arraySize ? "[" + std::to_string(i) + "]" : "");
+            sum += isSampler(input) ? " + texture(" + element + ", vec2(0.5)).r"
+                                    : " + float(" + element + (input.type[0] == 'v' ? ".x)" : ")");
+        }
+    }
+    return fragment(declarations + "void main() { colour = vec4(" + sum + "); }\n");
+}
+
+// The first component of a uniform's value.
+float uniformValue(GLuint program, const EngineInputEntry& input, GLint location) {
+    if (isInt(input)) {
+        GLint value[4] = {};
+        glGetUniformiv(program, location, value);
+        return float(value[0]);
+    }
+    GLfloat value[4] = {};
+    glGetUniformfv(program, location, value);
+    return value[0];
+}
+}  // namespace
+
+// The table is what the build looks up and the draw sets: a program that
+// declares every input of the table finds each one, and one draw gives each
+// the value meant for it (a row out of step with the draw, or a type the
+// draw does not set it as, shows here).
+TEST(EffectUniforms, EveryInputOfTheTableIsFoundAndSetByTheDraw) {
+    auto program = makeProgram(everyEngineUniform());
+    ASSERT_TRUE(isLinked(*program)) << testGl().program(*program).compileLog;
+    const ProgramGl& gl = testGl().program(*program);
+    GLint units = 0;
+    glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
+    // Different from every value the draw gives, and a unit a sampler may name.
+    const float untouched = float(units - 1);
+    glUseProgram(gl.program);
+    for (size_t row = 0; row < engineInputCount; ++row) {
+        const EngineInputEntry& input = engineInputs[row];
+        ASSERT_NE(gl.locations[row], -1) << input.name;
+        const GLfloat floats[4] = {untouched, untouched, untouched, untouched};
+        if (input.attribute) continue;
+        if (isInt(input)) glUniform1i(gl.locations[row], GLint(untouched));
+        else if (input.type[0] != 'v') glUniform1fv(gl.locations[row], 1, floats);
+        else if (input.type[3] == '2') glUniform2fv(gl.locations[row], 1, floats);
+        else if (input.type[3] == '3') glUniform3fv(gl.locations[row], 1, floats);
+        else glUniform4fv(gl.locations[row], 1, floats);
+    }
+
+    FrameInputs inputs = frameAt(2.5f, 7);
+    inputs.musicSeconds = 3.25f;
+    inputs.frameSeconds = 0.125f;
+    inputs.frame = 5;
+    inputs.mouse[0] = 11.0f;
+    inputs.date[0] = 2026.0f;
+    inputs.sampleRate = 44100.0f;
+    std::map<EngineInput, float> want = {
+        {EngineInput::beat, 2.5f},
+        {EngineInput::sound, 7.0f},
+        {EngineInput::resolution, float(testScreen.width)},
+        {EngineInput::music, float(gl.musicUnit)},
+        {EngineInput::iResolution, float(testScreen.width)},
+        {EngineInput::iTime, 3.25f},
+        {EngineInput::iTimeDelta, 0.125f},
+        {EngineInput::iFrameRate, 8.0f},
+        {EngineInput::iFrame, 5.0f},
+        {EngineInput::iChannelTime, 3.25f},
+        {EngineInput::iChannelResolution, 0.0f},  // nothing bound on unit 0
+        {EngineInput::iMouse, 11.0f},
+        {EngineInput::iDate, 2026.0f},
+        {EngineInput::iSampleRate, 44100.0f},
+    };
+    for (unsigned n = 0; n < textureUnitInputs; ++n) want[textureInput(n)] = float(n);
+    for (unsigned n = 0; n < shaderToyChannels; ++n) want[channelInput(n)] = float(n);
+    ASSERT_NE(gl.musicUnit, -1) << "the driver has a unit past the sixteen";
+
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    const auto effect = makeEffect(program.get());
+    renderEffect(testGl(), *effect, inputs, RenderTarget::window());
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    for (size_t row = 0; row < engineInputCount; ++row) {
+        const EngineInputEntry& input = engineInputs[row];
+        if (input.attribute) continue;
+        const auto expected = want.find(EngineInput(row));
+        ASSERT_NE(expected, want.end()) << input.name << " has no value to expect here";
+        EXPECT_EQ(uniformValue(gl.program, input, gl.locations[row]), expected->second)
+            << input.name;
+    }
+}
+
 TEST(EffectUniforms, ShaderUsingNoneOfThemLinksAndDraws) {
     auto program = makeProgram(fragment("void main() { colour = vec4(0.2, 0.4, 0.6, 1.0); }\n"));
     ASSERT_TRUE(isLinked(*program)) << testGl().program(*program).compileLog;
-    EXPECT_EQ(testGl().program(*program).beatLocation, -1);
-    EXPECT_EQ(testGl().program(*program).soundLocation, -1);
-    EXPECT_EQ(testGl().program(*program).resolutionLocation, -1);
-    for (int n = 0; n < 16; ++n) EXPECT_EQ(testGl().program(*program).texLocations[n], -1) << n;
-    EXPECT_NE(testGl().program(*program).vpLocation, -1);
+    EXPECT_EQ(testGl().program(*program).location(EngineInput::beat), -1);
+    EXPECT_EQ(testGl().program(*program).location(EngineInput::sound), -1);
+    EXPECT_EQ(testGl().program(*program).location(EngineInput::resolution), -1);
+    for (unsigned n = 0; n < 16; ++n)
+        EXPECT_EQ(testGl().program(*program).location(textureInput(n)), -1) << n;
+    EXPECT_NE(testGl().program(*program).location(EngineInput::vp), -1);
 
     clearTo(1, 1, 1);
     render(*makeEffect(program.get()));
@@ -194,8 +304,9 @@ TEST(EffectUniforms, OnlyTheSamplersAShaderUsesHaveLocations) {
         "uniform sampler2D tex3;\n"
         "void main() { colour = texture(tex, vec2(0.5)) + texture(tex3, vec2(0.5)); }\n"));
     ASSERT_TRUE(isLinked(*program)) << testGl().program(*program).compileLog;
-    for (int n = 0; n < 16; ++n)
-        EXPECT_EQ(testGl().program(*program).texLocations[n] != -1, n == 0 || n == 3) << n;
+    for (unsigned n = 0; n < 16; ++n)
+        EXPECT_EQ(testGl().program(*program).location(textureInput(n)) != -1, n == 0 || n == 3)
+            << n;
 }
 
 }  // namespace

@@ -73,8 +73,8 @@ TEST(ShaderCompile, VertexErrorWithCleanFragmentShowsTheLinkLogAndDoesNotLink) {
     EXPECT_NE(out.find(testGl().program(program).compileLog + "\n"), std::string::npos) << out;
     EXPECT_FALSE(testGl().program(program).linked());
     EXPECT_EQ(testGl().program(program).program, 0u);
-    EXPECT_EQ(testGl().program(program).vpLocation, -1);
-    EXPECT_EQ(testGl().program(program).resolutionLocation, -1);
+    EXPECT_EQ(testGl().program(program).location(EngineInput::vp), -1);
+    EXPECT_EQ(testGl().program(program).location(EngineInput::resolution), -1);
 }
 
 TEST(ShaderProgramFiles, RebuildsReachEveryEffectOnlyThroughRecompile) {
@@ -117,7 +117,7 @@ TEST(ShaderProgramFiles, RebuildsReachEveryEffectOnlyThroughRecompile) {
 
 TEST(ShaderRebuild, EffectGivenAProgramWithoutAFragmentSourceDrawsOnceItIsWrittenAndRebuilt) {
     ShaderProgram program("resources\\default.vert", passThroughVertex, "resources\\empty.frag", "");
-    ASSERT_EQ(testGl().program(program).vpLocation, -1);
+    ASSERT_EQ(testGl().program(program).location(EngineInput::vp), -1);
     Effect effect("untitled effect", nullptr, nullptr, nullptr, false);
     effect.shader = &program;
     setupQuad(testGl().effect(effect), testGl().program(*effect.shader));
@@ -138,14 +138,14 @@ TEST(ShaderRebuild, FailedRebuildKeepsDrawingTheLastProgramThatLinked) {
     auto editedEffect = makeEffect(edited.get());
     auto otherEffect = makeEffect(other.get());
     const GLuint lastLinked = testGl().program(*edited).program;
-    const int32_t lastVp = testGl().program(*edited).vpLocation;
+    const int32_t lastVp = testGl().program(*edited).location(EngineInput::vp);
 
     edited->fragmentSource = fragment("void main() { colour = vec4(0.0, 0.0, 1.0, 1.0) }\n");
     testing::internal::CaptureStdout();
     testGl().rebuild(*edited);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(testGl().program(*edited).program, lastLinked);
-    EXPECT_EQ(testGl().program(*edited).vpLocation, lastVp);
+    EXPECT_EQ(testGl().program(*edited).location(EngineInput::vp), lastVp);
     EXPECT_NE(testGl().program(*edited).compileLog.find("error"), std::string::npos) << testGl().program(*edited).compileLog;
     EXPECT_NE(out.find(testGl().program(*edited).compileLog), std::string::npos) << out;
     // Another effect's program is current when the edited effect draws.

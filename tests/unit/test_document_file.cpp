@@ -9,6 +9,7 @@
 #include <regex>
 #include <string>
 #include <vector>
+#include <unistd.h>
 #include "document/Demo.h"
 #include "document/DocumentFile.h"
 #include "document/Encoding.h"
@@ -148,7 +149,7 @@ TEST(DocumentWriter, EffectRecordAndReferencesToObjectsNotWritten) {
     second.textureInputs = {TextureInput::bare(3), TextureInput::bare(3),
                             TextureInput::bare(0xFFFFFFFFu)};
     demo.events.push_back(new Event("a", removed, 1.0f, 2.0f));
-    Event& b = *demo.events.push_back(new Event("b", &second, 2.0f, 3.0f));
+    demo.events.push_back(new Event("b", &second, 2.0f, 3.0f));
 
     // Keys run 1, 2 for the events and 3, 4 for the effects.
     Bytes want;
@@ -165,23 +166,6 @@ TEST(DocumentWriter, EffectRecordAndReferencesToObjectsNotWritten) {
     appendU32(want, 0), appendString(want, "second"), want.push_back(0);
     appendU32(want, 0), appendU32(want, 0), appendU32(want, 0);
     EXPECT_EQ(written(demo), want);
-
-    // A record is written with the keys of a document in hand, and names its
-    // effect by that document's numbering.
-    const auto recordWithKeysOf = [&](const Demo& keysOf) {
-        const DocumentKeys keys(keysOf);
-        return writtenBy([&](FILE* f) { b.write(f, keys); });
-    };
-    const auto eventRecord = [](uint32_t effectKey) {
-        Bytes alone;
-        appendU32(alone, effectKey), appendF32(alone, 2.0f), appendF32(alone, 3.0f);
-        appendString(alone, "b");
-        return alone;
-    };
-    EXPECT_EQ(recordWithKeysOf(demo), eventRecord(4));
-    Demo other;
-    other.effects.push_back(demo.effects.release(demo.effects.begin() + 1));
-    EXPECT_EQ(recordWithKeysOf(other), eventRecord(1));
 }
 
 TEST(DocumentKeys, NumbersEventsThenEffectsAndIgnoresOthers) {
@@ -201,12 +185,15 @@ TEST(DocumentKeys, NumbersEventsThenEffectsAndIgnoresOthers) {
 }
 
 TEST(DocumentWriter, ShaderProgramRecordInterleavesPathsAndSources) {
-    // Written bare: the record carries no key of its own.
-    ShaderProgram program("v path", "vertex source", "f path", "fragment source");
+    Demo demo;
+    demo.shaders.push_back(
+        new ShaderProgram("v path", "vertex source", "f path", "fragment source"));
     Bytes want;
+    appendU32(want, 0), appendU32(want, 0), appendU32(want, 1), appendU32(want, 1);
     appendString(want, "v path"), appendString(want, "vertex source");
     appendString(want, "f path"), appendString(want, "fragment source");
-    EXPECT_EQ(written(program), want);
+    appendU32(want, 0), appendU32(want, 0);
+    EXPECT_EQ(written(demo), want);
 }
 
 TEST(DocumentParser, ShaderProgramRecordStoresVertexPathSourceThenFragmentPathSource) {
@@ -384,4 +371,42 @@ TEST(DocumentWriter, UnwritableFileIsReportedOnOneLine) {
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_FALSE(reason.empty());
     EXPECT_EQ(output, "Cannot write no-such-directory/out.demo: " + reason + "\n");
+}
+
+// Save and the encoder are one: a document with every section this version
+// writes and unknown sections of both kinds (one kept only while the record
+// hashes as it was read), read and saved unchanged, comes back byte for byte,
+// as its parse encodes.
+TEST(DocumentWriter, SaveWritesTheEncodersBytesForEverySection) {
+    Demo demo;
+    ShaderProgram* shader =
+        demo.shaders.push_back(new ShaderProgram("v.vert", "vertex", "f.frag", "fragment"));
+    Texture* image = demo.textures.push_back(new Texture("one.png", new ByteBuffer("PNG", 3)));
+    Effect* effect = demo.effects.push_back(new Effect("fx", shader, image, nullptr, true));
+    effect->textureInputs.push_back(TextureInput::ofMusic());
+    effect->effectInputs.push_back(effect);
+    demo.events.push_back(new Event("intro", effect, 0.0f, 16.0f));
+    demo.music = std::make_shared<ByteBuffer>("ID3", 3);
+    demo.tracks.insert(0, std::make_unique<SyncTrack>("fade"))->setKeys({{1.0f, 0.5f}});
+    demo.end = 24.0f;
+    Bytes file = written(demo);
+    // An unknown section that refers to the record, then one safe to copy.
+    for (const char* tag : {"ZZZZ", "tmpo"}) {
+        file.insert(file.end(), tag, tag + 4);
+        appendU32(file, 3), appendString(file, tag);
+    }
+
+    const std::unique_ptr<Demo> read = buildDocument(parsed(file));
+    ASSERT_EQ(read->kept.sections.size(), 5u);
+    char directory[] = "/tmp/tarvik-save-XXXXXX";
+    ASSERT_NE(mkdtemp(directory), nullptr);
+    const std::string path = std::string(directory) + "/saved.demo";
+    ASSERT_TRUE(writeDocument(*read, path.c_str()));
+    FILE* stream = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(readStream(stream), file);
+    std::fclose(stream);
+    EXPECT_EQ(encodeDocument(parsed(file)), file) << "the parse's encoding";
+    std::remove(path.c_str());
+    rmdir(directory);
 }

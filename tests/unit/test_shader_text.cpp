@@ -1,7 +1,9 @@
 // The shader editor's text handling without a GUI: the ShaderToy header added
-// once.
+// once, and declaring its inputs as the engine sets them.
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
+#include "document/EngineInputs.h"
 #include "rules/ShaderText.h"
 
 TEST(ShaderToyHeader, IsAddedOnceToATextWithoutOne) {
@@ -65,3 +67,19 @@ TEST(ShaderToyHeader, ByteOrderMarksAreDroppedWhereTheyWouldStartTheSource) {
     for (const auto& c : cases) EXPECT_EQ(withoutByteOrderMark(c.text), c.result) << c.what;
 }
 
+
+// The header declares ShaderToy's inputs, "beat" and "sound" as the engine
+// sets them: with the types of the engine's table.
+TEST(ShaderToyHeader, DeclaresItsInputsWithTheTypesTheEngineSets) {
+    const std::string header(shaderToyHeader);
+    std::vector<EngineInput> declared = {EngineInput::beat, EngineInput::sound};
+    for (unsigned row = unsigned(EngineInput::iResolution); row < engineInputCount; ++row)
+        declared.push_back(EngineInput(row));
+    for (EngineInput row : declared) {
+        const EngineInputEntry& input = engineInput(row);
+        const std::string size = input.arraySize ? "[" + std::to_string(input.arraySize) + "]" : "";
+        const std::string declaration =
+            "uniform " + std::string(input.type) + " " + input.name + size + ";\n";
+        EXPECT_NE(header.find(declaration), std::string::npos) << declaration;
+    }
+}

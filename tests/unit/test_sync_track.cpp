@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include "document/EngineInputs.h"
 #include "document/SyncTrack.h"
 
 namespace {
@@ -108,6 +109,16 @@ TEST(SyncTrackKeys, ProblemsOfStoredKeys) {
     EXPECT_STREQ(trackKeysProblem(K{{notANumber, 0.0f}}), "a key's beat or value is not a finite number");
     EXPECT_STREQ(trackKeysProblem(K{{0.0f, -infinity}}), "a key's beat or value is not a finite number");
     EXPECT_STREQ(trackKeysProblem(K{{0.0f, 0.0f, Interpolation(4)}}), "unknown interpolation");
+}
+
+// Whatever the engine sets, or a ShaderToy header declares, no track may take.
+TEST(SyncTrackNames, EveryEngineInputIsRefused) {
+    for (const EngineInputEntry& input : engineInputs)
+        EXPECT_STREQ(trackNameProblem(input.name), "the engine already sets a uniform of that name")
+            << input.name;
+    for (const char* name : shaderToyHeaderNames)
+        EXPECT_STREQ(trackNameProblem(name), "the engine already sets a uniform of that name")
+            << name;
 }
 
 TEST(SyncTrackNames, TableOfGoodAndRefusedNames) {
