@@ -39,8 +39,9 @@ public:
     int onReplaced(std::function<void()> listener);
     void stopFollowing(int listener);
 
-    // Edited in place by the editor's file name field.
-    char fileName[260] = "untitled.demo";
+    // What Save, Load and Export Demo use: the editor's file name field sets
+    // it as it is typed.
+    std::string fileName = "untitled.demo";
     // The file the current document was read from or last saved to, whatever
     // has been typed into the field since: its recovery copy goes beside it.
     std::string documentName = "untitled.demo";

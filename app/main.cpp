@@ -25,7 +25,6 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -114,7 +113,7 @@ void chooseNamedDocument(Player& player, const std::string& name) {
         SDL_Quit();
         std::exit(1);
     }
-    std::snprintf(session.fileName, sizeof session.fileName, "%s", name.c_str());
+    session.fileName = name;
     session.documentName = name;
     session.replace(std::move(loaded));
 }
@@ -125,7 +124,7 @@ void chooseDocument(Player& player, const std::string& named, BuiltinCards& card
     // Without a content.dat that opens, the built-in production plays quietly;
     // one that opens but is not a regular document file is reported first.
     if (LoadedDocument loaded = readDocumentFile("content.dat", nullptr, UnopenedFile::Quiet)) {
-        std::strcpy(session.fileName, "content.dat");
+        session.fileName = "content.dat";
         session.documentName = "content.dat";
         session.replace(std::move(loaded));
         return;
@@ -206,7 +205,6 @@ void handleEvents(KeyHold& keyHold, Editor& editor, std::atomic<bool>& quit) {
 void runEditor(Player& player) {
     Session& session = player.session;
     Editor& editor = player.editor;
-    if (editor.showGuiDemoWindow) ImGui::ShowDemoWindow(&editor.showGuiDemoWindow);
     if (!editor.visible) {
         ImGui::SetMouseCursor(ImGuiMouseCursor_None);
         return;
@@ -305,13 +303,6 @@ int main(int argc, char** argv) {
     // --parts splits the range that the export would have.
     useDocumentEnd(command);
     if (command.kind != CommandKind::Play) return answerCommandLine(command);
-    // The editor keeps the name to save to; one that does not fit is refused
-    // before anything starts.
-    if (command.document.size() >= sizeof Session::fileName) {
-        std::fprintf(stderr, "tarvik: the document's name is longer than %zu bytes\n",
-                     sizeof Session::fileName - 1);
-        return 2;
-    }
     // Lives until the process exits: std::exit below destroys no locals, so
     // the mixer is never torn down under the audio thread.
     Player player;

@@ -5,14 +5,13 @@
 // changes, the progress of a running export, and the status of the last file
 // action); the switches of the other windows with the frame rate; the
 // transport (a beat slider that seeks, play/pause, the production's end beat
-// and "End at the last event"); the timeline panel. The windows the switches
-// open are begun
-// and ended here, each placed on first use by editor/WindowLayout.h; their
-// bodies live in their own files. The main menu bar's
-// File menu runs New, Load, Save and Export Demo; its View menu repeats the
-// switches and shows a "Timeline" item that does nothing, then the "Sync
-// Tracks" switch, which has no twin among the switches. Ctrl+Z, Ctrl+Y and
-// Ctrl+Shift+Z undo and redo the edits of every window (editor/EditorUndo.h).
+// and "End at the last event"); the timeline panel. The switches, the View
+// menu and the windows they open all come from the table in
+// editor/WindowTable.h; the windows' bodies live in their own files. The main
+// menu bar's File menu runs New, Load, Save and Export Demo. The timeline is
+// the main window's own panel, shown with it, so it has no switch. Ctrl+Z,
+// Ctrl+Y and Ctrl+Shift+Z undo and redo the edits of every window
+// (editor/EditorUndo.h).
 // Everything changes the current document and the playback state directly;
 // there is no apply step. The Editor object's own bookkeeping (following the
 // session's replacements) sits at the end.
@@ -20,7 +19,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 #include <cstdint>
-#include <functional>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include "rules/FileChanges.h"
@@ -32,17 +31,14 @@
 #include "document/EndBeatSection.h"
 #include "document/RunTiming.h"
 #include "editor/EditorUndo.h"
-#include "editor/EffectManager.h"
 #include "editor/ExportDemo.h"
 #include "editor/FileActions.h"
 #include "editor/FileNameField.h"
-#include "editor/ShaderEditor.h"
 #include "editor/UndoSteps.h"
-#include "editor/SyncTracksWindow.h"
-#include "editor/TextureManager.h"
 #include "editor/TimelinePanel.h"
 #include "editor/ViewportPicture.h"
 #include "editor/WindowLayout.h"
+#include "editor/WindowTable.h"
 
 namespace {
 
@@ -56,16 +52,6 @@ void drawStatus(const FileStatus& status) {
     // Names and reasons are shown verbatim, never used as a format.
     ImGui::TextUnformatted(status.text.c_str());
     if (status.failed) ImGui::PopStyleColor();
-}
-
-// A name that does not fit is refused rather than cut to another name.
-void saveOrLoad(const char* action, Session& session, Editor& editor,
-                void (*run)(Session&, FileStatus&)) {
-    const std::string refusal = fileNameRefusal(editor.fileName);
-    if (refusal.empty())
-        run(session, editor.status);
-    else
-        refuseFileAction(editor.status, action, refusal);
 }
 
 // Says which track plays, by the rule the player and the export share: the
@@ -88,9 +74,9 @@ void drawMusicButton(Session& session, Playback& playback, Editor& editor) {
 void drawFileRow(Session& session, Playback& playback, Editor& editor) {
     drawFileNameField(session, editor.fileName);
     ImGui::SameLine();
-    if (ImGui::Button("Save")) saveOrLoad("Save", session, editor, saveCurrentDocument);
+    if (ImGui::Button("Save")) saveCurrentDocument(session, editor.status);
     ImGui::SameLine();
-    if (ImGui::Button("Load")) saveOrLoad("Load", session, editor, loadCurrentDocument);
+    if (ImGui::Button("Load")) loadCurrentDocument(session, editor.status);
     ImGui::SameLine();
     drawMusicButton(session, playback, editor);
     // After the buttons, so they keep their places whether or not it shows.
@@ -103,47 +89,16 @@ void drawFileRow(Session& session, Playback& playback, Editor& editor) {
 }
 
 // The switches first, so they keep their places whatever the frame rate
-// reads, and the row stays narrow enough for the main window's first-use
-// width.
+// reads; like them, it moves to a line of its own where the window is too
+// narrow for it.
 void drawFrameRateAndSwitches(Editor& editor) {
-    ImGui::Checkbox("Shader Editor", &editor.showShaderEditor);
-    ImGui::SameLine();
-    ImGui::Checkbox("Viewport", &editor.showViewport);
-    ImGui::SameLine();
-    ImGui::Checkbox("Effect Manager", &editor.showEffectManager);
-    ImGui::SameLine();
-    ImGui::Checkbox("Texture Manager", &editor.showTextureManager);
-    ImGui::SameLine();
-    ImGui::Checkbox("Demo Window", &editor.showGuiDemoWindow);
-    ImGui::SameLine();
+    drawWindowSwitches(editor);
     const float framerate = ImGui::GetIO().Framerate;
-    ImGui::TextDisabled("%.0f FPS", framerate);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f FPS", framerate);
+    sameLineIfFits(ImGui::CalcTextSize(text).x);
+    ImGui::TextDisabled("%s", text);
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%.3f ms/frame", 1000.0f / framerate);
-}
-
-// The close box clears the switch. The body runs even while the window is
-// collapsed (its widgets then draw nothing), so the player's frame keeps
-// going into the Viewport's output and a feedback effect keeps evolving.
-void drawWindow(const char* title, EditorWindow place, bool* open, ImGuiWindowFlags flags,
-                const std::function<void()>& body) {
-    if (!*open) return;
-    placeOnFirstUse(place);
-    ImGui::Begin(title, open, flags);
-    body();
-    ImGui::End();
-}
-
-void drawEditorWindows(Session& session, Playback& playback, Editor& editor) {
-    drawWindow("Shader Editor", EditorWindow::ShaderEditor, &editor.showShaderEditor, 0,
-               [&] { drawShaderEditor(session, editor); });
-    drawWindow("Texture Manager", EditorWindow::TextureManager, &editor.showTextureManager, 0,
-               [&] { drawTextureManager(session, editor); });
-    drawWindow("Viewport", EditorWindow::Viewport, &editor.showViewport,
-               ImGuiWindowFlags_NoScrollbar, [&] { placeViewportPicture(editor.viewport); });
-    drawWindow("Effect Manager", EditorWindow::EffectManager, &editor.showEffectManager, 0,
-               [&] { drawEffectManager(session, editor); });
-    drawWindow("Sync Tracks", EditorWindow::SyncTracks, &editor.showSyncTracks, 0,
-               [&] { drawSyncTracks(session, playback, editor); });
 }
 
 void drawTransport(Playback& playback) {
@@ -213,19 +168,14 @@ void drawMainMenuBar(Session& session, Editor& editor) {
     if (ImGui::BeginMenu(editorTitle, false)) ImGui::EndMenu();
     if (ImGui::BeginMenu("File", true)) {
         if (ImGui::MenuItem("New")) newDocument(session, editor.status);
-        if (ImGui::MenuItem("Load")) saveOrLoad("Load", session, editor, loadCurrentDocument);
-        if (ImGui::MenuItem("Save")) saveOrLoad("Save", session, editor, saveCurrentDocument);
+        if (ImGui::MenuItem("Load")) loadCurrentDocument(session, editor.status);
+        if (ImGui::MenuItem("Save")) saveCurrentDocument(session, editor.status);
         ImGui::Separator();
         if (ImGui::MenuItem("Export Demo")) exportDemo(editor, session);
         ImGui::EndMenu();
     }
     if (ImGui::BeginMenu("View", true)) {
-        ImGui::Checkbox("Viewport", &editor.showViewport);
-        ImGui::Checkbox("Shader Editor", &editor.showShaderEditor);
-        ImGui::Checkbox("Effect Manager", &editor.showEffectManager);
-        ImGui::Checkbox("Texture Manager", &editor.showTextureManager);
-        ImGui::MenuItem("Timeline");
-        ImGui::Checkbox("Sync Tracks", &editor.showSyncTracks);
+        drawViewMenuSwitches(editor);
         ImGui::EndMenu();
     }
     ImGui::EndMainMenuBar();
@@ -261,7 +211,7 @@ void drawEditor(Session& session, Playback& playback, Editor& editor) {
     ImGui::Begin(editorTitle);
     drawFileRow(session, playback, editor);
     drawFrameRateAndSwitches(editor);
-    drawEditorWindows(session, playback, editor);
+    drawEditorWindows(WindowInputs{session, playback, editor});
     drawTransport(playback);
     drawEndBeat(session, editor);
     drawTimelinePanel(session, editor, playback.currentBeat);

@@ -55,7 +55,8 @@ public:
     // finds the recovery copies of the new one to offer.
     void documentReplaced();
 
-    // Shown over the playback at all (Ctrl+T), and the windows its switches open.
+    // Shown over the playback at all (Ctrl+T), and the windows its switches
+    // open (the table in editor/WindowTable.cpp names the flag of each).
     bool visible = false;
     bool showViewport = false;
     bool showShaderEditor = false;

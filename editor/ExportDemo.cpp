@@ -21,7 +21,6 @@
 #include "editor/Editor.h"
 #include "rules/ExportChild.h"
 #include "editor/FileActions.h"
-#include "editor/FileNameField.h"
 
 namespace {
 const char* const ownBinary = "/proc/self/exe";
@@ -106,8 +105,6 @@ void exportDemo(Editor& editor, const Session& session) {
     if (current.child.running())
         return refuseFileAction(editor.status, "Export Demo",
                                 "the export to " + current.output + " is still running");
-    const std::string refusal = fileNameRefusal(editor.fileName);
-    if (!refusal.empty()) return refuseFileAction(editor.status, "Export Demo", refusal);
     if (session.demo()) startExport(editor, *session.demo(), session.fileName);
 }
 

@@ -36,11 +36,11 @@ void forgetRestoredCopy(Session& session) {
 
 void saveCurrentDocument(Session& session, FileStatus& status) {
     std::string reason;
-    if (session.demo() && writeDocument(*session.demo(), session.fileName, &reason)) {
+    if (session.demo() && writeDocument(*session.demo(), session.fileName.c_str(), &reason)) {
         session.changes.markSaved(*session.demo());
         forgetRestoredCopy(session);
         session.documentName = session.fileName;
-        setStatus(status, std::string("Saved ") + session.fileName, false);
+        setStatus(status, "Saved " + session.fileName, false);
     } else {
         setStatus(status, "Save failed: " + reason, true);
     }
@@ -48,7 +48,7 @@ void saveCurrentDocument(Session& session, FileStatus& status) {
 
 void loadCurrentDocument(Session& session, FileStatus& status) {
     std::string reason;
-    if (LoadedDocument loaded = readDocumentFile(session.fileName, &reason)) {
+    if (LoadedDocument loaded = readDocumentFile(session.fileName.c_str(), &reason)) {
         if (!keepUnsavedWork(session)) return refuseFileAction(status, "Load", unkeptWork);
         session.restoredCopy.clear();
         session.documentName = session.fileName;
@@ -56,7 +56,7 @@ void loadCurrentDocument(Session& session, FileStatus& status) {
         // goes with its GL objects once the frame is drawn; the music plays on
         // from its own share.
         session.replace(std::move(loaded));
-        reportFileStatus(status, std::string("Loaded ") + session.fileName, false);
+        reportFileStatus(status, "Loaded " + session.fileName, false);
     } else {
         setStatus(status, "Load failed: " + reason, true);
     }
@@ -82,7 +82,7 @@ void newDocument(Session& session, FileStatus& status) {
     LoadedDocument empty;
     empty.demo = std::make_unique<Demo>();
     empty.gl = std::make_unique<DocumentGl>(*empty.demo);
-    std::snprintf(session.fileName, sizeof session.fileName, "%s", untitledName);
+    session.fileName = untitledName;
     session.documentName = untitledName;
     session.replace(std::move(empty));
     setStatus(status, std::string("New document ") + untitledName, false);

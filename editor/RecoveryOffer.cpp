@@ -73,7 +73,7 @@ void drawOffer(RecoveryOffer& offer, Session& session, FileStatus& status) {
                        modifiedText(copy).c_str());
     ImGui::TextWrapped("%s", copy.c_str());
     ImGui::TextWrapped("Restore puts it in place of the document, unsaved; Save then writes %s.",
-                       session.fileName);
+                       session.fileName.c_str());
     if (const size_t more = offer.copies.size() - 1; more > 0)
         ImGui::Text("%zu more recovery %s after this one.", more, more == 1 ? "copy" : "copies");
     ImGui::EndChild();

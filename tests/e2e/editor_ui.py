@@ -53,8 +53,8 @@ def button_after_field(index):
 
 def switch_box(index):
     """Centre of the checkbox square of switch 0 "Shader Editor", 1 "Viewport",
-    2 "Effect Manager", 3 "Texture Manager", 4 "Demo Window"."""
-    labels = ["Shader Editor", "Viewport", "Effect Manager", "Texture Manager"]
+    2 "Effect Manager", 3 "Texture Manager", 4 "Demo Window", 5 "Sync Tracks"."""
+    labels = ["Shader Editor", "Viewport", "Effect Manager", "Texture Manager", "Demo Window"]
     x = MAIN_X + 8
     for label in labels[:index]:
         x += 19 + 4 + len(label) * 7 + 8
@@ -62,9 +62,9 @@ def switch_box(index):
 
 
 def frame_rate_text():
-    """A point on the frame rate, plain text after the five switches: a click
+    """A point on the frame rate, plain text after the six switches: a click
     there edits nothing."""
-    return MAIN_X + 8 + 582 + 10, SWITCH_ROW_Y
+    return MAIN_X + 8 + 690 + 10, SWITCH_ROW_Y
 
 
 def slider_x(beat):

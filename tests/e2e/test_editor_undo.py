@@ -13,8 +13,8 @@ from test_editor_twin_events import end_handle_x, saved_events
 
 FILE_FIELD = (LEFT + 64, ROW[0])
 SAVE = (LEFT + 128 + 8 + 18, ROW[0])
-# Plain text after the five switches: a click there edits nothing.
-FRAME_RATE_TEXT = (LEFT + 582 + 10, ROW[1])
+# Plain text after the six switches: a click there edits nothing.
+FRAME_RATE_TEXT = (LEFT + 690 + 10, ROW[1])
 
 
 def saved(session, path):

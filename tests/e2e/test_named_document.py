@@ -1,16 +1,23 @@
 """A document named on the command line: `tarvik FILE` plays it in place of
 content.dat, `tarvik --export OUT FILE` exports it, and a named file that
 cannot be read (missing, damaged, larger than the memory budget) is one line
-and status 1 rather than the built-in production. Without a name, a
+and status 1 rather than the built-in production. A name of any length is
+taken whole: a document deep in directories, named by more than 260 bytes,
+plays, Save in the editor writes it under that name, and a restart from it
+plays what was saved. Without a name, a
 content.dat past the budget is refused before it is read, and the built-in
 production plays as for any content.dat that cannot be read."""
 import os
+import shutil
 import subprocess
+import tempfile
+import time
 
 import docfile
 from exports import export_env, exported, rgb_frames, workdir
 from harness import BIN, Session, check, run
 from cards import scaled_card, wait_for_intro
+from editor_ui import button_after_field, click, imgui_ini, show_editor
 
 MINE = (51, 153, 102)
 OTHER = (200, 40, 40)
@@ -33,6 +40,41 @@ def named_document_plays():
         check(shot is not None, f"the screen shows {s.screenshot().pixel(9, 9)}, not {MINE}")
         s.key("Escape")
         check(s.wait_exit(timeout=5) == 0, "did not end with status 0")
+
+
+def shows_mine(s):
+    shot = s.wait_for_screen(lambda sh: near(sh.pixel(9, 9), MINE), timeout=10)
+    check(shot is not None, f"the screen shows {s.screenshot().pixel(9, 9)}, not {MINE}")
+
+
+def long_name_saves_under_itself():
+    home = tempfile.mkdtemp(prefix="tarvik-deep-")
+    try:
+        deep = os.path.join(home, *(c * 60 for c in "abcde"))
+        os.makedirs(deep)
+        name = os.path.join(deep, "mine.demo")
+        check(len(name.encode()) > 300, f"the name is only {len(name)} bytes")
+        with open(name, "wb") as f:
+            f.write(colour_document(MINE))
+        os.utime(name, (time.time() - 60,) * 2)
+        before = os.stat(name).st_mtime_ns
+        with Session(files={"imgui.ini": imgui_ini(viewport=False)}, args=[name]) as s:
+            s.wait_window()
+            shows_mine(s)
+            show_editor(s, MINE)
+            click(s, *button_after_field(0))
+            deadline = time.time() + 5
+            while time.time() < deadline and os.stat(name).st_mtime_ns == before:
+                time.sleep(0.1)
+            check(os.stat(name).st_mtime_ns != before, "Save did not write the long name")
+            check(os.listdir(deep) == ["mine.demo"], f"the directory holds {os.listdir(deep)}")
+            s.key("Escape")
+            check(s.wait_exit(timeout=5) == 0, "did not end with status 0")
+        with Session(args=[name]) as s:
+            s.wait_window()
+            shows_mine(s)
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
 
 
 def unreadable_named_document_fails(files, env, reason):
@@ -78,6 +120,7 @@ def named_document_exports():
 
 def main():
     named_document_plays()
+    long_name_saves_under_itself()
     named_document_exports()
     unreadable_named_document_fails({}, {}, "No such file or directory")
     unreadable_named_document_fails({"mine.demo": b"\x05\x00"}, {}, "mine.demo")

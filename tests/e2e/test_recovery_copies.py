@@ -118,8 +118,8 @@ def per_user_place():
             check(s.wait_for_screen(offer_shown), "the per-user copy is not offered")
             click(s, RESTORE)
             check(s.wait_for_screen(shows_unsaved_mark), "the restored work is not unsaved")
-            # The editor saves names of at most 254 bytes: the work goes to a
-            # shorter one, which saves it all the same.
+            # Saved under another name, the restored work is saved all the
+            # same and its copy goes.
             type_name(s, "restored.demo")
             click(s, SAVE)
             s.wait_for_line(lambda l: l == f"Removed {copy}: its work is saved")

@@ -102,7 +102,7 @@ def open_editor(s):
     x, y = menu_bar_entry("View")
     click(s, x, y)
     time.sleep(0.3)
-    click(s, x + 10, 33 + 23 * 5)  # Viewport, Shader Editor, Effect and Texture Manager, Timeline
+    click(s, x + 10, 33 + 23 * 5)  # after the five other windows' switches
     time.sleep(0.3)
 
 

@@ -1,9 +1,9 @@
 // The editor's main window in a Dear ImGui context with no back-end, over the
 // real GL context (the viewport renders and Load builds GL objects): which
-// windows show, switches and close boxes, the viewport's picture, Save and
+// windows show, switches (in the row and the View menu) and close boxes, the viewport's picture, Save and
 // Load with their status line, Space and the play/pause button, the beat
 // slider's seeks, the end beat field with "End at the last event", file
-// names too long to save and the music button's label.
+// taken whole however long and the music button's label.
 //
 // Widgets are found by the layout of the main window, placed at a fixed spot:
 // the default font is 7 pixels per character, a frame is 19 high, items are
@@ -20,6 +20,8 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 #include "app/Playback.h"
 #include "app/PlayerFrame.h"
 #include "document/Demo.h"
@@ -58,7 +60,7 @@ std::string contents(const std::string& path) {
 class MainWindow : public testing::Test {
 protected:
     void SetUp() override {
-        std::memcpy(savedName, session.fileName, sizeof savedName);
+        savedName = session.fileName;
         playback.paused = true;  // the clock is not running here; the slider and Space move it
         playback.currentBeat = 10.0f;
         editor.visible = true;
@@ -74,7 +76,7 @@ protected:
     }
     void TearDown() override {
         document.reset();
-        std::memcpy(session.fileName, savedName, sizeof savedName);
+        session.fileName = savedName;
     }
 
     // The player's frame: the editor's windows, then the frame built from
@@ -143,7 +145,30 @@ protected:
     }
 
     void useFile(const std::string& name) {
-        std::snprintf(session.fileName, sizeof session.fileName, "%s", (dir + "/" + name).c_str());
+        session.fileName = dir + "/" + name;
+    }
+
+    // The widgets of window (among labels) that the mouse meets moving from
+    // from by step, count times, in the order met, each with a point on it.
+    std::vector<std::pair<std::string, ImVec2>> widgetsAlong(const char* window, ImVec2 from,
+                                                             ImVec2 step, int count,
+                                                             const std::vector<std::string>& labels,
+                                                             IdPath path = {}) {
+        std::vector<std::pair<std::string, ImVec2>> met;
+        for (int i = 0; i < count; ++i) {
+            const ImVec2 at(from.x + step.x * float(i), from.y + step.y * float(i));
+            gui.moveMouse(at, body);
+            for (const std::string& label : labels)
+                if (GImGui->HoveredId == widgetId(guiWindow(window), label.c_str(), path) &&
+                    (met.empty() || met.back().first != label))
+                    met.emplace_back(label, at);
+        }
+        return met;
+    }
+    static std::vector<std::string> labelsOf(const std::vector<std::pair<std::string, ImVec2>>& met) {
+        std::vector<std::string> labels;
+        for (const auto& widget : met) labels.push_back(widget.first);
+        return labels;
     }
 
     static std::set<std::string> shownRootWindows() {
@@ -174,7 +199,7 @@ protected:
     const FileStatus& status = editor.status;
     std::atomic<bool> quit{false};
     PlayerFrame playerFrame{quit};
-    char savedName[260];
+    std::string savedName;
     GuiContext gui;
     std::unique_ptr<SessionDocument> document;
     Demo* demo = nullptr;
@@ -204,6 +229,58 @@ TEST_F(MainWindow, FirstShownWithOnlyTheMainWindowAndTheMenuBar) {
         << "a collapsed viewport still draws into the output";
 }
 
+// Every window has its switch in the main window's row and in the View menu,
+// in the same order (Sync Tracks last, so the switches before it keep their
+// places), and there is nothing else there: the timeline is the main
+// window's own panel. A click on either switch opens the window.
+TEST_F(MainWindow, EveryWindowHasASwitchInTheRowAndInTheViewMenu) {
+    const std::vector<std::string> switches = {"Shader Editor", "Viewport", "Effect Manager",
+                                               "Texture Manager", "Demo Window", "Sync Tracks"};
+    const auto title = [](const std::string& label) {
+        return label == "Demo Window" ? std::string("Dear ImGui Demo") : label;
+    };
+    std::vector<std::string> candidates = switches;
+    candidates.push_back("Timeline");
+    frames(2);
+    const float switchRowY = firstRowY + rowStep + 9;
+    const auto row = widgetsAlong(mainTitle, ImVec2(mainPos.x, switchRowY), ImVec2(4, 0),
+                                  int(mainSize.x / 4), candidates);
+    EXPECT_EQ(labelsOf(row), switches);
+    for (const auto& [label, at] : row) {
+        click(at);
+        EXPECT_TRUE(shownRootWindows().count(title(label))) << label;
+        click(at);
+        EXPECT_FALSE(shownRootWindows().count(title(label))) << label;
+    }
+
+    const float barY = ImGui::GetFrameHeight() / 2;
+    const auto bar = widgetsAlong("##MainMenuBar", ImVec2(0, barY), ImVec2(4, 0), 100, {"View"},
+                                  IdPath{-1, "##menubar"});
+    ASSERT_EQ(labelsOf(bar), std::vector<std::string>{"View"});
+    // A window opened from the menu takes the focus, and the menu closes.
+    const auto openViewMenu = [&] {
+        frames(1);
+        const ImGuiWindow* open = guiWindow("##Menu_00");
+        if (open && open->Active) return open->Rect();
+        click(bar.front().second);
+        frames(2);  // a menu is placed in its second frame
+        open = guiWindow("##Menu_00");
+        return open && open->Active ? open->Rect() : ImRect();
+    };
+    const ImRect menu = openViewMenu();
+    ASSERT_GT(menu.GetHeight(), 0.0f) << "the View menu did not open";
+    const ImVec2 onTheBoxes(menu.Min.x + ImGui::GetStyle().WindowPadding.x + 4, menu.Min.y);
+    const auto items = widgetsAlong("##Menu_00", onTheBoxes, ImVec2(0, 3),
+                                    int(menu.GetHeight() / 3), candidates);
+    EXPECT_EQ(labelsOf(items), switches);
+    for (const auto& [label, at] : items) {
+        openViewMenu();
+        click(at);
+        frames(1);  // the menu comes after the windows: they open in the next frame
+        EXPECT_TRUE(shownRootWindows().count(title(label))) << label << " from the View menu";
+    }
+}
+
 TEST_F(MainWindow, SwitchesOpenWindowsAndCloseBoxesClearThem) {
     const struct {
         bool* flag;
@@ -213,6 +290,8 @@ TEST_F(MainWindow, SwitchesOpenWindowsAndCloseBoxesClearThem) {
         {&editor.showTextureManager, "Texture Manager"},
         {&editor.showViewport, "Viewport"},
         {&editor.showEffectManager, "Effect Manager"},
+        {&editor.showSyncTracks, "Sync Tracks"},
+        {&editor.showGuiDemoWindow, "Dear ImGui Demo"},
     };
     for (const auto& w : windows) {
         *w.flag = true;
@@ -274,11 +353,11 @@ TEST_F(MainWindow, SaveThenLoadBringsTheSameDocumentBackInTheSameFrame) {
     useFile("round.demo");
     frames(2);
     click(saveButton());
-    EXPECT_EQ(status.text, "Saved " + std::string(session.fileName));
+    EXPECT_EQ(status.text, "Saved " + session.fileName);
     EXPECT_FALSE(status.failed);
     std::string reason;
-    FILE* file = std::fopen(session.fileName, "rb");
-    const LoadedDocument written = readDocument(file, session.fileName, &reason);
+    FILE* file = std::fopen(session.fileName.c_str(), "rb");
+    const LoadedDocument written = readDocument(file, session.fileName.c_str(), &reason);
     std::fclose(file);
     ASSERT_TRUE(written) << reason;
     ASSERT_EQ(written.demo->events.size(), 1u);
@@ -307,7 +386,7 @@ TEST_F(MainWindow, SaveThenLoadBringsTheSameDocumentBackInTheSameFrame) {
     EXPECT_EQ(playback.currentBeat, beat);
     EXPECT_EQ(playback.clockBeat(SDL_GetTicks()), beat);
     EXPECT_TRUE(playback.paused);
-    EXPECT_EQ(status.text, "Loaded " + std::string(session.fileName));
+    EXPECT_EQ(status.text, "Loaded " + session.fileName);
 }
 
 TEST_F(MainWindow, FailedLoadsKeepTheDocumentAndShowTheReason) {
@@ -332,7 +411,7 @@ TEST_F(MainWindow, FailedLoadsKeepTheDocumentAndShowTheReason) {
         EXPECT_EQ(status.text.rfind("Load failed: " + c.reasonStart, 0), 0u)
             << c.name << ": " << status.text;
         const std::string reason = status.text.substr(std::strlen("Load failed: "));
-        EXPECT_EQ(output, "Cannot read " + std::string(session.fileName) + ": " + reason + "\n");
+        EXPECT_EQ(output, "Cannot read " + session.fileName + ": " + reason + "\n");
     }
     // A successful Save replaces the failure.
     useFile("good.demo");
@@ -351,7 +430,7 @@ TEST_F(MainWindow, FailedSaveLeavesEveryFileAsItWas) {
     EXPECT_EQ(contents(existing), "previous bytes");
     EXPECT_TRUE(status.failed);
     EXPECT_EQ(status.text, "Save failed: Not a directory");
-    EXPECT_EQ(output, "Cannot write " + std::string(session.fileName) + ": Not a directory\n");
+    EXPECT_EQ(output, "Cannot write " + session.fileName + ": Not a directory\n");
 }
 
 // Space is typed into text fields too: it toggles only while the main window
@@ -425,12 +504,12 @@ TEST_F(MainWindow, TheBeatSliderSeeksOnlyWhenItsValueChanges) {
     EXPECT_EQ(playback.clockBeat(SDL_GetTicks()), playback.currentBeat);
 }
 
-// A name longer than a file name may be is kept whole in the field and
-// refused with its reason, never saved under its first 254 characters; one
-// that fits is saved under exactly its name.
-TEST_F(MainWindow, AFileNameThatDoesNotFitIsRefusedNotCut) {
+// A name is taken whole, however long: a path of more than 260 bytes saves
+// and loads under exactly that name, and a name the system cannot take (a
+// part past 255 bytes) is refused with the system's reason and nothing
+// written, never cut to a name that would do.
+TEST_F(MainWindow, FileNamesAreTakenWholeHoweverLong) {
     TemporaryWorkingDirectory directory;
-    std::strcpy(session.fileName, "before.demo");
     frames(2);
     const auto typeName = [&](const std::string& name) {
         click(fileField());
@@ -440,18 +519,13 @@ TEST_F(MainWindow, AFileNameThatDoesNotFitIsRefusedNotCut) {
     };
     const std::string tooLong = std::string(291, 'n') + ".demo";
     typeName(tooLong);
-    EXPECT_EQ(std::string(session.fileName), "before.demo");
-    for (ImVec2 button : {saveButton(), loadButton()}) {
-        testing::internal::CaptureStdout();
-        click(button);
-        const std::string output = testing::internal::GetCapturedStdout();
-        EXPECT_TRUE(status.failed);
-        EXPECT_NE(status.text.find("the name is 296 characters long; at most 254 fit"),
-                  std::string::npos)
-            << status.text;
-        EXPECT_EQ(output, status.text + "\n");
-    }
-    EXPECT_EQ(session.demo(), demo);
+    EXPECT_EQ(session.fileName, tooLong);
+    testing::internal::CaptureStdout();
+    click(saveButton());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Cannot write " + tooLong + ": File name too long\n");
+    EXPECT_TRUE(status.failed);
+    EXPECT_EQ(status.text, "Save failed: File name too long");
     size_t entries = 0;
     for (const auto& entry : std::filesystem::directory_iterator(".")) {
         EXPECT_EQ(entry.path().filename(), "resources");
@@ -459,17 +533,23 @@ TEST_F(MainWindow, AFileNameThatDoesNotFitIsRefusedNotCut) {
     }
     EXPECT_EQ(entries, 1u) << "nothing was written";
 
-    const std::string fits = std::string(249, 'f') + ".demo";
-    typeName(fits);
-    EXPECT_EQ(std::string(session.fileName), fits);
+    std::string deep = ".";
+    for (int level = 0; level < 5; ++level) deep += "/" + std::string(60, char('a' + level));
+    std::filesystem::create_directories(deep);
+    const std::string name = deep + "/long.demo";
+    ASSERT_GT(name.size(), 300u);
+    typeName(name);
+    EXPECT_EQ(session.fileName, name);
     click(saveButton());
-    EXPECT_FALSE(status.failed) << status.text;
-    EXPECT_TRUE(std::filesystem::exists(fits));
-    typeName("after.demo");
+    EXPECT_EQ(status.text, "Saved " + name);
+    EXPECT_TRUE(std::filesystem::exists(name));
+    click(loadButton());
+    EXPECT_EQ(status.text, "Loaded " + name);
+    EXPECT_NE(session.demo(), demo) << "Load put the saved document in place";
+    EXPECT_EQ(session.documentName, name);
+    EXPECT_EQ(session.demo()->events.size(), 1u);
 }
 
-// The music button says which track plays: the built-in one while the
-// document has no music (or an empty one), else the document's own.
 TEST_F(MainWindow, TheMusicButtonSaysWhichTrackPlays) {
     frames(2);
     const std::string builtIn = "Import music.mp3 (plays: built-in track)";
@@ -525,7 +605,7 @@ TEST_F(MainWindow, TheEndBeatIsSetByTheFieldOrTheLastEventAndUndoneStepByStep) {
     click(saveButton());
     ASSERT_FALSE(status.failed) << status.text;
     ParsedDocument saved;
-    ASSERT_TRUE(readParsedDocumentFile(session.fileName, saved));
+    ASSERT_TRUE(readParsedDocumentFile(session.fileName.c_str(), saved));
     EXPECT_EQ(saved.endBeat.value_or(-1.0f), demo->end.value_or(-2.0f));
 
     const std::optional<float> undone[] = {8.0f, 160.5f, std::nullopt};
