@@ -22,7 +22,7 @@
 #include "rules/BeatClock.h"
 #include "rules/FrameLead.h"
 #include "app/Session.h"
-#include "app/Track.h"
+#include "app/DocumentMusic.h"
 #include "document/Demo.h"
 #include "document/Files.h"
 
@@ -102,11 +102,11 @@ void Playback::framePresented(uint32_t nowTicks) {
 }
 
 void startDocumentMusic(Playback& playback, const Session& session) {
-    Track track = documentTrack(session.demo());
-    if (track.owner)
-        playback.startMusic(std::move(track.owner));
+    MusicBytes music = documentMusic(session.demo());
+    if (music.owner)
+        playback.startMusic(std::move(music.owner));
     else
-        playback.startMusic(track.bytes, static_cast<uint32_t>(track.size));
+        playback.startMusic(music.bytes, static_cast<uint32_t>(music.size));
 }
 
 const char* musicSizeRefusal(uint64_t size) {
@@ -143,36 +143,36 @@ Mix_Music* loadMp3(const void* bytes, uint32_t size) {
 // mixer's MP3 seek keeps the audio it had already decoded from the old place
 // (measured: 10 to 90 ms of it, played before the new position), so the
 // first buffer after the seek would not begin where the clock says.
-void Playback::playTrackFrom(uint32_t ms, float beat) {
+void Playback::playMusicFrom(uint32_t ms, float beat) {
     Mix_Music* fresh = nullptr;
-    if (track_.music) {
-        SDL_RWops* stream = SDL_RWFromConstMem(track_.bytes, static_cast<int>(track_.size));
+    if (source_.music) {
+        SDL_RWops* stream = SDL_RWFromConstMem(source_.bytes, static_cast<int>(source_.size));
         fresh = stream ? Mix_LoadMUSType_RW(stream, MUS_MP3, 1) : nullptr;
     }
     {
         const MixerLock lock(mixerDevice_);
         if (fresh && Mix_FadeInMusicPos(fresh, 1, 0, static_cast<double>(ms) / 1000.0) == 0) {
             if (paused) Mix_PauseMusic();
-        } else if (track_.music) {
+        } else if (source_.music) {
             // Past the end of the track, or no decoder to spare: silence.
             Mix_HaltMusic();
         }
         audioClock_.expect(beat);
     }
     if (!fresh) return;
-    Mix_FreeMusic(track_.music);
-    track_.music = fresh;
+    Mix_FreeMusic(source_.music);
+    source_.music = fresh;
 }
 
-void Playback::startTrack(const void* bytes, uint32_t size, std::shared_ptr<ByteBuffer> owner) {
+void Playback::playNewMusic(const void* bytes, uint32_t size, std::shared_ptr<ByteBuffer> owner) {
     Mix_Music* music = loadMp3(bytes, size);
-    Mix_Music* replaced = track_.music;
+    Mix_Music* replaced = source_.music;
     // Released after the music object that reads them.
-    const std::shared_ptr<ByteBuffer> replacedBytes = std::move(track_.owner);
+    const std::shared_ptr<ByteBuffer> replacedBytes = std::move(source_.owner);
     bool played = false;
     {
         const MixerLock lock(mixerDevice_);
-        track_ = {bytes, size, music, std::move(owner)};
+        source_ = {bytes, size, music, std::move(owner)};
         // Playing a track stops the one before; a track that cannot play must
         // stop it too, or the old music would go on under a restarted clock.
         played = music && Mix_PlayMusic(music, 1) == 0;
@@ -186,22 +186,22 @@ void Playback::startTrack(const void* bytes, uint32_t size, std::shared_ptr<Byte
     currentBeat = -0.5f;
 }
 
-void Playback::startMusic(const void* bytes, uint32_t size) { startTrack(bytes, size, nullptr); }
+void Playback::startMusic(const void* bytes, uint32_t size) { playNewMusic(bytes, size, nullptr); }
 
-Playback::PlayingTrack Playback::playingTrack() const {
-    if (!track_.music) return PlayingTrack{};
-    return PlayingTrack{track_.owner, track_.bytes, track_.size};
+Playback::PlayingMusic Playback::playingMusic() const {
+    if (!source_.music) return PlayingMusic{};
+    return PlayingMusic{source_.owner, source_.bytes, source_.size};
 }
 
 void Playback::startMusic(std::shared_ptr<ByteBuffer> music) {
     const void* bytes = music ? music->bytes : nullptr;
     const uint32_t size = music ? music->size : 0;
-    startTrack(bytes, size, std::move(music));
+    playNewMusic(bytes, size, std::move(music));
 }
 
 void Playback::seekToBeat(float beat) {
     const uint32_t ms = beatToMilliseconds(beat, beatOffset);
-    playTrackFrom(ms, beat);
+    playMusicFrom(ms, beat);
 }
 
 void Playback::togglePause() {
@@ -213,7 +213,7 @@ void Playback::togglePause() {
     }
     // The mixer stopped up to a buffer ahead of the frozen picture: the music
     // goes back to the beat on screen, so both resume from it.
-    playTrackFrom(beatToMilliseconds(currentBeat, beatOffset), currentBeat);
+    playMusicFrom(beatToMilliseconds(currentBeat, beatOffset), currentBeat);
 }
 
 void importMusic(Playback& playback, Session& session) {

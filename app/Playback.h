@@ -59,12 +59,12 @@ public:
 
     // The track the mixer plays, for what follows the music (the music
     // texture); no bytes when none plays (a track that did not decode).
-    struct PlayingTrack {
+    struct PlayingMusic {
         std::shared_ptr<const ByteBuffer> owner;
         const void* bytes = nullptr;
         size_t size = 0;
     };
-    PlayingTrack playingTrack() const;
+    PlayingMusic playingMusic() const;
     // The average magnitude of the last mixed samples.
     int soundLevel() const { return soundLevel_.level(); }
 
@@ -76,8 +76,8 @@ public:
 
 private:
     static void onMixedBuffer(int channel, void* stream, int length, void* self);
-    void playTrackFrom(uint32_t ms, float beat);
-    void startTrack(const void* bytes, uint32_t size, std::shared_ptr<ByteBuffer> owner);
+    void playMusicFrom(uint32_t ms, float beat);
+    void playNewMusic(const void* bytes, uint32_t size, std::shared_ptr<ByteBuffer> owner);
 
     AudioClock audioClock_{beatOffset};
     FrameLead frameLead_;
@@ -86,13 +86,13 @@ private:
     uint32_t pausedAtTicks_ = 0;
     bool clockRead_ = false;
     // The track the mixer plays from, kept to start it again from another place.
-    struct Track {
+    struct Source {
         const void* bytes = nullptr;
         uint32_t size = 0;
         _Mix_Music* music = nullptr;
         // Keeps a document's bytes alive while they play; none for embedded bytes.
         std::shared_ptr<ByteBuffer> owner;
-    } track_;
+    } source_;
     uint32_t mixerDevice_ = 0;
     int mixRate_ = 0;
     int mixFrameBytes_ = 0;

@@ -61,8 +61,8 @@ FrameState& PlayerFrame::next(const Playback& playback, int32_t width, int32_t h
     inputs.width = width;
     inputs.height = height;
     inputs.musicSeconds = musicSecondsAtBeat(inputs.beat, playback.beatOffset);
-    const Playback::PlayingTrack track = playback.playingTrack();
-    music_.setTrack(track.owner, track.bytes, track.size);
+    const Playback::PlayingMusic playing = playback.playingMusic();
+    music_.setMusic(playing.owner, playing.bytes, playing.size);
     inputs.music = &music_;
     inputs.pausedSeconds = float(playback.secondsPaused(SDL_GetTicks()));
     const uint64_t now = SDL_GetPerformanceCounter();

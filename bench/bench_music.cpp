@@ -21,7 +21,7 @@
 #include "bench/BenchCommon.h"
 #include "document/Demo.h"
 #include "render/FrameState.h"
-#include "render/MonoTrackDecode.h"
+#include "render/MonoMusicDecode.h"
 #include "render/MusicTexture.h"
 #include "tests/WholeMp3.h"
 
@@ -63,7 +63,7 @@ void frameWithMusicVsWithout(benchmark::State& state, double step) {
     auto music = playedDocument(true), plain = playedDocument(false);
     DocumentGl musicGl(*music), plainGl(*plain);
     MusicTexture texture(MusicTexture::Decode::Wait);
-    texture.setTrack(nullptr, trackBytes().data(), trackBytes().size());
+    texture.setMusic(nullptr, trackBytes().data(), trackBytes().size());
     FrameState musicFrame, plainFrame;
     musicFrame.target = plainFrame.target =
         RenderTarget::window(int32_t(state.range(0)), int32_t(state.range(1)));
@@ -116,7 +116,7 @@ BENCHMARK(BM_SeekingFrameWithMusicVsWithout)
 
 // The analysis alone, playing: one new FFT and the smoothing sum per frame.
 void BM_AnalysisPerFrame(benchmark::State& state) {
-    auto track = std::make_shared<Mp3MonoTrack>(trackBytes().data(), trackBytes().size());
+    auto track = std::make_shared<Mp3MonoMusic>(trackBytes().data(), trackBytes().size());
     track->scan();
     MusicSpectrum spectrum(track);
     MusicTexels texels;
@@ -148,7 +148,7 @@ void BM_FirstFrameOfAnHourWindowedVsWhole(benchmark::State& state) {
     compare(
         state,
         [&] {
-            auto track = std::make_shared<Mp3MonoTrack>(bytes.data(), bytes.size());
+            auto track = std::make_shared<Mp3MonoMusic>(bytes.data(), bytes.size());
             track->scan();
             MusicSpectrum(track).texelsAt(1800.0, 0.0, texels);
             windowedBytes = track->bytesHeld();

@@ -25,7 +25,7 @@
 #include "rules/FileChanges.h"
 #include "app/Playback.h"
 #include "app/Session.h"
-#include "app/Track.h"
+#include "app/DocumentMusic.h"
 #include "document/Demo.h"
 #include "document/Effect.h"
 #include "document/EndBeatSection.h"
@@ -58,7 +58,7 @@ void drawStatus(const FileStatus& status) {
 // document's own music, else the built-in track. The ID stays the same
 // whichever label shows.
 void drawMusicButton(Session& session, Playback& playback, Editor& editor) {
-    const bool ownMusic = documentTrack(session.demo()).owner != nullptr;
+    const bool ownMusic = documentMusic(session.demo()).owner != nullptr;
     const char* const label = ownMusic ? "Import music.mp3 (plays: document's music)###music"
                                        : "Import music.mp3 (plays: built-in track)###music";
     if (ImGui::Button(label)) importMusicFile(editor, playback, session);

@@ -43,7 +43,7 @@
 #include "rules/BeatClock.h"
 #include "app/Playback.h"
 #include "rules/SoundLevel.h"
-#include "app/Track.h"
+#include "app/DocumentMusic.h"
 #include "document/Demo.h"
 #include "document/DocumentFile.h"
 #include "export/DriverHeadroom.h"
@@ -99,7 +99,7 @@ LoadedDocument loadDocument(const std::string& named, std::string& error) {
 // A track that does not decode gives an export without sound, as the player
 // then plays silence.
 std::unique_ptr<MusicPcm> decodeTrack(const Demo& demo, const FrameClock& clock, int64_t frames) {
-    const Track track = documentTrack(&demo);
+    const MusicBytes track = documentMusic(&demo);
     const void* bytes = track.bytes;
     const size_t size = track.size;
     auto pcm = std::make_unique<MusicPcm>();
@@ -259,8 +259,8 @@ int exportDocument(const ExportOptions& options, const std::string& document,
     if (!error.empty()) return fail(error);
     // The music texture waits for the whole music, so every frame reads it.
     MusicTexture music(MusicTexture::Decode::Wait);
-    const Track track = documentTrack(loaded.demo.get());
-    music.setTrack(track.owner, track.bytes, track.size);
+    const MusicBytes track = documentMusic(loaded.demo.get());
+    music.setMusic(track.owner, track.bytes, track.size);
     FrameState frame = prepareExport(scene, target, stop);
     frame.inputs.music = &music;
     return exportScene(scene, frame, options, target);

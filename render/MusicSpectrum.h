@@ -34,7 +34,7 @@ public:
 };
 
 // A track held whole, at one rate.
-struct MonoTrack : MonoSamples {
+struct MonoMusic : MonoSamples {
     int sampleRate = 44100;
     std::vector<float> samples;
 

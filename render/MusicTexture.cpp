@@ -6,7 +6,7 @@
 #include <string>
 #include "document/ByteBuffer.h"
 #include "document/MemoryBudget.h"
-#include "render/MonoTrackDecode.h"
+#include "render/MonoMusicDecode.h"
 
 namespace {
 // How long a player's frame waits for the listing to reach its moment.
@@ -15,17 +15,17 @@ constexpr std::chrono::microseconds frameWait{8000};
 
 MusicTexture::~MusicTexture() {
     spectrum_.reset();
-    track_.reset();
+    mono_.reset();
     documentMemory().release(reserved_);
     if (name_ != 0) glDeleteTextures(1, &name_);
 }
 
-void MusicTexture::setTrack(std::shared_ptr<const ByteBuffer> owner, const void* bytes,
+void MusicTexture::setMusic(std::shared_ptr<const ByteBuffer> owner, const void* bytes,
                             size_t size) {
     if (bytes == bytes_ && size == size_) return;
     // The old track's worker stops before its bytes may go.
     spectrum_.reset();
-    track_.reset();
+    mono_.reset();
     documentMemory().release(reserved_);
     reserved_ = 0;
     silent_ = false;
@@ -33,24 +33,24 @@ void MusicTexture::setTrack(std::shared_ptr<const ByteBuffer> owner, const void*
     bytes_ = bytes;
     size_ = size;
     uploadedPause_ = -1.0;
-    if (decode_ == Decode::InBackground) startTrack();
+    if (decode_ == Decode::InBackground) playNewMusic();
 }
 
-void MusicTexture::startTrack() {
-    if (track_ || silent_ || size_ == 0) return;
-    track_ = std::make_shared<Mp3MonoTrack>(bytes_, size_);
-    spectrum_ = std::make_unique<MusicSpectrum>(track_);
+void MusicTexture::playNewMusic() {
+    if (mono_ || silent_ || size_ == 0) return;
+    mono_ = std::make_shared<Mp3MonoMusic>(bytes_, size_);
+    spectrum_ = std::make_unique<MusicSpectrum>(mono_);
     if (decode_ == Decode::Wait)
-        track_->scan();
+        mono_->scan();
     else
-        track_->scanInBackground();
+        mono_->scanInBackground();
 }
 
 // A track that does not decode plays as silence, and so reads as silence.
 void MusicTexture::dropTrack(const std::string& reason) {
     std::printf("The music texture hears silence: %s\n", reason.c_str());
     spectrum_.reset();
-    track_.reset();
+    mono_.reset();
     documentMemory().release(reserved_);
     reserved_ = 0;
     silent_ = true;
@@ -59,7 +59,7 @@ void MusicTexture::dropTrack(const std::string& reason) {
 // What the track holds grows with its listing and its decoded blocks, both
 // bounded; each growth is counted before the frame that made it goes on.
 bool MusicTexture::countMemory() {
-    const size_t held = track_->bytesHeld();
+    const size_t held = mono_->bytesHeld();
     if (held > reserved_) {
         if (!documentMemory().reserve(held - reserved_)) {
             dropTrack("its samples do not fit in the memory budget");
@@ -71,13 +71,13 @@ bool MusicTexture::countMemory() {
 }
 
 bool MusicTexture::heardAt(double musicSeconds) {
-    startTrack();
-    if (!track_) return false;
+    playNewMusic();
+    if (!mono_) return false;
     const auto wait =
         decode_ == Decode::Wait ? std::chrono::microseconds(std::chrono::hours(1)) : frameWait;
-    if (!track_->readyAt(musicSeconds, wait)) return false;
+    if (!mono_->readyAt(musicSeconds, wait)) return false;
     std::string reason;
-    if (!track_->playable(reason)) {
+    if (!mono_->playable(reason)) {
         dropTrack(reason);
         return false;
     }

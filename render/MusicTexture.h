@@ -5,7 +5,7 @@
 // whose played effects read it.
 //
 // Only the samples around the frame's moment are decoded (about a second,
-// render/MonoTrackDecode.h), and what the track's listing and the kept
+// render/MonoMusicDecode.h), and what the track's listing and the kept
 // samples hold counts against the document memory budget. The export lists
 // the track's frames at its first frame that reads the music; the player
 // lists them on a worker thread from the moment the track is set, and a
@@ -21,7 +21,7 @@
 #include "render/MusicSpectrum.h"
 
 struct ByteBuffer;
-class Mp3MonoTrack;
+class Mp3MonoMusic;
 
 class MusicTexture {
 public:
@@ -35,7 +35,7 @@ public:
     // The MP3 bytes to follow; owner keeps a document's bytes alive (none for
     // bytes that live as long as the program). The same bytes again change
     // nothing; others are decoded at the next update.
-    void setTrack(std::shared_ptr<const ByteBuffer> owner, const void* bytes, size_t size);
+    void setMusic(std::shared_ptr<const ByteBuffer> owner, const void* bytes, size_t size);
 
     // The texture for this moment, uploaded once per distinct moment; its
     // GL name (made on first use).
@@ -44,7 +44,7 @@ public:
 
 private:
     bool heardAt(double musicSeconds);
-    void startTrack();
+    void playNewMusic();
     void dropTrack(const std::string& reason);
     bool countMemory();
 
@@ -52,9 +52,9 @@ private:
     std::shared_ptr<const ByteBuffer> owner_;
     const void* bytes_ = nullptr;
     size_t size_ = 0;
-    std::shared_ptr<Mp3MonoTrack> track_;
+    std::shared_ptr<Mp3MonoMusic> mono_;
     std::unique_ptr<MusicSpectrum> spectrum_;
-    size_t reserved_ = 0;  // of the document memory budget, for track_
+    size_t reserved_ = 0;  // of the document memory budget, for mono_
     bool silent_ = false;  // the track does not decode or does not fit
     MusicTexels texels_{};
     uint32_t name_ = 0;

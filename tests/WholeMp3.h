@@ -7,8 +7,8 @@
 #include <vector>
 #include "render/MusicSpectrum.h"
 
-inline std::shared_ptr<MonoTrack> wholeMp3(const void* bytes, size_t size) {
-    auto track = std::make_shared<MonoTrack>();
+inline std::shared_ptr<MonoMusic> wholeMp3(const void* bytes, size_t size) {
+    auto track = std::make_shared<MonoMusic>();
     mpg123_handle* mh = mpg123_new(nullptr, nullptr);
     mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
     mpg123_format_none(mh);

@@ -59,7 +59,7 @@ TEST(MusicTexture, ProgramsReadTheAnalysersBytesByNameAndOnAChannel) {
         << "the moment chosen must have music in it";
 
     MusicTexture music(MusicTexture::Decode::Wait);
-    music.setTrack(nullptr, bytes.data(), bytes.size());
+    music.setMusic(nullptr, bytes.data(), bytes.size());
 
     MusicFrame byName(fragment(
         "uniform sampler2D music;\n"

@@ -22,9 +22,9 @@
 // The program frees a music object only once another has replaced it in the
 // mixer, so the last one lives until exit; in a sanitizer build that is the
 // leak of this choice. The mixer's libraries have no frame pointers, so
-// stacks are unwound fully to reach startTrack or playTrackFrom.
+// stacks are unwound fully to reach playNewMusic or playMusicFrom.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:startTrack\nleak:playTrackFrom\n";
+    return "leak:playNewMusic\nleak:playMusicFrom\n";
 }
 extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
 

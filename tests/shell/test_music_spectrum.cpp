@@ -9,16 +9,16 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include "render/MonoTrackDecode.h"
+#include "render/MonoMusicDecode.h"
 #include "render/MusicSpectrum.h"
 #include "tests/JoinedMp3.h"
 #include "tests/WholeMp3.h"
 
 namespace {
 
-std::shared_ptr<MonoTrack> sine(double hertz, int rate, double seconds, double start = 0.0,
+std::shared_ptr<MonoMusic> sine(double hertz, int rate, double seconds, double start = 0.0,
                                 double amplitude = 0.5) {
-    auto track = std::make_shared<MonoTrack>();
+    auto track = std::make_shared<MonoMusic>();
     track->sampleRate = rate;
     track->samples.resize(size_t((start + seconds) * rate));
     for (size_t n = size_t(start * rate); n < track->samples.size(); ++n)
@@ -134,11 +134,11 @@ TEST(MonoTrackDecode, WindowsEqualTheWholeTrack) {
     ASSERT_FALSE(bytes.empty()) << "cannot open the committed track";
     const auto whole = wholeMp3(bytes.data(), bytes.size());
     ASSERT_EQ(whole->sampleRate, 44100);
-    auto windows = std::make_shared<Mp3MonoTrack>(bytes.data(), bytes.size());
+    auto windows = std::make_shared<Mp3MonoMusic>(bytes.data(), bytes.size());
     windows->scan();
     std::string reason;
     ASSERT_TRUE(windows->playable(reason)) << reason;
-    auto background = std::make_shared<Mp3MonoTrack>(bytes.data(), bytes.size());
+    auto background = std::make_shared<Mp3MonoMusic>(bytes.data(), bytes.size());
     background->scanInBackground();
 
     const int64_t length = int64_t(whole->samples.size());
@@ -176,7 +176,7 @@ TEST(MonoTrackDecode, JoinedPartsAreEachTimedAtTheirOwnRate) {
         SCOPED_TRACE(std::to_string(second.rate) + " Hz, " + std::to_string(second.channels));
         const std::vector<unsigned char> bytes = joinedMp3({first, second});
         ASSERT_FALSE(bytes.empty());
-        auto track = std::make_shared<Mp3MonoTrack>(bytes.data(), bytes.size());
+        auto track = std::make_shared<Mp3MonoMusic>(bytes.data(), bytes.size());
         track->scan();
         MusicSpectrum spectrum(track);
         MusicTexels texels;
@@ -200,7 +200,7 @@ TEST(MonoTrackDecode, JoinedPartsAreEachTimedAtTheirOwnRate) {
 
 TEST(MonoTrackDecode, WhatIsNoMp3IsRefusedInOneLine) {
     const char junk[] = "this is not an MP3 at all, only text that goes on for a while";
-    Mp3MonoTrack track(junk, sizeof junk);
+    Mp3MonoMusic track(junk, sizeof junk);
     track.scan();
     std::string reason;
     EXPECT_FALSE(track.playable(reason));

@@ -2,7 +2,7 @@
 // player's mixer reads the track, so frames are counted and the start
 // trimmed as it does), and feed mode for each block, handed only the bytes
 // of its frames. No file is opened on a document's behalf.
-#include "render/MonoTrackDecode.h"
+#include "render/MonoMusicDecode.h"
 #include <mpg123.h>
 #include <sys/types.h>
 #include <algorithm>
@@ -126,27 +126,27 @@ void mixToMono(const float* pcm, size_t values, int channels, float* out, size_t
 
 }  // namespace
 
-Mp3MonoTrack::Mp3MonoTrack(const void* bytes, size_t size)
+Mp3MonoMusic::Mp3MonoMusic(const void* bytes, size_t size)
     : bytes_(static_cast<const unsigned char*>(bytes)), size_(size) {}
 
-Mp3MonoTrack::~Mp3MonoTrack() {
+Mp3MonoMusic::~Mp3MonoMusic() {
     stop_ = true;
     if (worker_.joinable()) worker_.join();
 }
 
-void Mp3MonoTrack::scan() {
+void Mp3MonoMusic::scan() {
     if (started_) return;
     started_ = true;
     scanFrames();
 }
 
-void Mp3MonoTrack::scanInBackground() {
+void Mp3MonoMusic::scanInBackground() {
     if (started_) return;
     started_ = true;
     worker_ = std::thread([this] { scanFrames(); });
 }
 
-void Mp3MonoTrack::scanFrames() {
+void Mp3MonoMusic::scanFrames() {
     const int64_t trim = startTrim(bytes_, size_);
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -175,7 +175,7 @@ void Mp3MonoTrack::scanFrames() {
 
 // The listing keeps the start of every chunkFrames-th frame and a part
 // wherever the rate or length changes.
-void Mp3MonoTrack::addFrame(int64_t start, int64_t end, int rate, int64_t samplesPerFrame) {
+void Mp3MonoMusic::addFrame(int64_t start, int64_t end, int rate, int64_t samplesPerFrame) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (parts_.empty() || parts_.back().rate != rate ||
         parts_.back().samplesPerFrame != samplesPerFrame) {
@@ -194,7 +194,7 @@ void Mp3MonoTrack::addFrame(int64_t start, int64_t end, int rate, int64_t sample
     if (frames_ % 1024 == 0) progress_.notify_all();
 }
 
-bool Mp3MonoTrack::readyAt(double seconds, std::chrono::microseconds wait) {
+bool Mp3MonoMusic::readyAt(double seconds, std::chrono::microseconds wait) {
     std::unique_lock<std::mutex> lock(mutex_);
     // The blocks up to the moment decode whole only once the frames after
     // them are listed too.
@@ -213,32 +213,32 @@ bool Mp3MonoTrack::readyAt(double seconds, std::chrono::microseconds wait) {
     return progress_.wait_for(lock, wait, reached);
 }
 
-bool Mp3MonoTrack::playable(std::string& reason) {
+bool Mp3MonoMusic::playable(std::string& reason) {
     std::lock_guard<std::mutex> lock(mutex_);
     reason = failure_;
     return failure_.empty();
 }
 
-size_t Mp3MonoTrack::bytesHeld() {
+size_t Mp3MonoMusic::bytesHeld() {
     std::lock_guard<std::mutex> lock(mutex_);
     size_t bytes = parts_.capacity() * sizeof(Part) + chunkOffsets_.capacity() * sizeof(int64_t);
     for (const Block& b : blocks_) bytes += b.samples.capacity() * sizeof(float);
     return bytes;
 }
 
-const Mp3MonoTrack::Part& Mp3MonoTrack::partOfFrame(int64_t frame) const {
+const Mp3MonoMusic::Part& Mp3MonoMusic::partOfFrame(int64_t frame) const {
     auto after = std::upper_bound(parts_.begin(), parts_.end(), frame,
                                   [](int64_t f, const Part& p) { return f < p.firstFrame; });
     return after == parts_.begin() ? parts_.front() : *(after - 1);
 }
 
-const Mp3MonoTrack::Part& Mp3MonoTrack::partOfRaw(int64_t raw) const {
+const Mp3MonoMusic::Part& Mp3MonoMusic::partOfRaw(int64_t raw) const {
     auto after = std::upper_bound(parts_.begin(), parts_.end(), raw,
                                   [](int64_t r, const Part& p) { return r < p.firstRaw; });
     return after == parts_.begin() ? parts_.front() : *(after - 1);
 }
 
-int64_t Mp3MonoTrack::rawOfFrame(int64_t frame) const {
+int64_t Mp3MonoMusic::rawOfFrame(int64_t frame) const {
     const Part& part = partOfFrame(frame);
     return part.firstRaw + (frame - part.firstFrame) * part.samplesPerFrame;
 }
@@ -246,13 +246,13 @@ int64_t Mp3MonoTrack::rawOfFrame(int64_t frame) const {
 // The moment's sample: within its part, at the part's own rate. The first
 // part's formula is the plain floor(t * rate), so a track of one format is
 // timed exactly as a whole decode at its rate would be.
-int64_t Mp3MonoTrack::indexAt(double numerator, double denominator) {
+int64_t Mp3MonoMusic::indexAt(double numerator, double denominator) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (parts_.empty()) return int64_t(std::floor(numerator * 44100.0 / denominator));
     return rawAt(numerator, denominator) - skip_;
 }
 
-int64_t Mp3MonoTrack::rawAt(double numerator, double denominator) const {
+int64_t Mp3MonoMusic::rawAt(double numerator, double denominator) const {
     const double seconds = numerator / denominator;
     auto after = std::upper_bound(parts_.begin() + 1, parts_.end(), seconds,
                                   [](double s, const Part& p) { return s < p.startSeconds; });
@@ -261,7 +261,7 @@ int64_t Mp3MonoTrack::rawAt(double numerator, double denominator) const {
     return part.anchorRaw + int64_t(std::floor(within));
 }
 
-void Mp3MonoTrack::read(int64_t first, int count, float* out) {
+void Mp3MonoMusic::read(int64_t first, int count, float* out) {
     std::fill(out, out + count, 0.0f);
     std::lock_guard<std::mutex> lock(mutex_);
     if (parts_.empty()) return;
@@ -280,7 +280,7 @@ void Mp3MonoTrack::read(int64_t first, int count, float* out) {
     }
 }
 
-const Mp3MonoTrack::Block& Mp3MonoTrack::block(int64_t index) {
+const Mp3MonoMusic::Block& Mp3MonoMusic::block(int64_t index) {
     for (auto it = blocks_.begin(); it != blocks_.end(); ++it) {
         if (it->index != index) continue;
         if (!it->whole) {
@@ -299,7 +299,7 @@ const Mp3MonoTrack::Block& Mp3MonoTrack::block(int64_t index) {
 // Feeds the block's frames, from a chunk before it, to a fresh decoder and
 // keeps each frame's mono samples at the frame's place; a frame that does
 // not decode stays silent.
-void Mp3MonoTrack::decodeBlock(Block& b) {
+void Mp3MonoMusic::decodeBlock(Block& b) {
     const int64_t firstFrame = b.index * blockFrames;
     const int64_t lastFrame = std::min(firstFrame + blockFrames, frames_);
     b.samples.assign(size_t(rawOfFrame(lastFrame) - b.firstRaw), 0.0f);

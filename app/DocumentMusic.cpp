@@ -1,14 +1,14 @@
 // Chooses between a document's own music and the embedded track.
-#include "app/Track.h"
+#include "app/DocumentMusic.h"
 #include "app/EmbeddedAssets.h"
 #include "document/Demo.h"
 
-Track documentTrack(const Demo* demo) {
+MusicBytes documentMusic(const Demo* demo) {
     std::shared_ptr<ByteBuffer> music = demo ? demo->music : nullptr;
     if (music && music->size > 0) {
         const void* bytes = music->bytes;
         const size_t size = music->size;
-        return Track{std::move(music), bytes, size};
+        return MusicBytes{std::move(music), bytes, size};
     }
-    return Track{nullptr, embeddedMusic, size_t(embeddedMusicLength)};
+    return MusicBytes{nullptr, embeddedMusic, size_t(embeddedMusicLength)};
 }

@@ -28,13 +28,13 @@
 #include <vector>
 #include "render/MusicSpectrum.h"
 
-class Mp3MonoTrack : public MonoSamples {
+class Mp3MonoMusic : public MonoSamples {
 public:
     // The bytes must outlive the track (the music texture holds their owner).
-    Mp3MonoTrack(const void* bytes, size_t size);
-    ~Mp3MonoTrack() override;
-    Mp3MonoTrack(const Mp3MonoTrack&) = delete;
-    Mp3MonoTrack& operator=(const Mp3MonoTrack&) = delete;
+    Mp3MonoMusic(const void* bytes, size_t size);
+    ~Mp3MonoMusic() override;
+    Mp3MonoMusic(const Mp3MonoMusic&) = delete;
+    Mp3MonoMusic& operator=(const Mp3MonoMusic&) = delete;
 
     // Lists the frames on the calling thread, or on a worker that the
     // destructor stops; either once.

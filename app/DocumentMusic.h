@@ -8,7 +8,7 @@
 
 class Demo;
 
-struct Track {
+struct MusicBytes {
     // The document's bytes, kept alive by whoever plays them; none for the
     // embedded track, which lives as long as the program.
     std::shared_ptr<ByteBuffer> owner;
@@ -16,4 +16,4 @@ struct Track {
     size_t size = 0;
 };
 
-Track documentTrack(const Demo* demo);
+MusicBytes documentMusic(const Demo* demo);
