@@ -4,9 +4,10 @@ back to back (each released about 10 ms after it went down) add ten line
 feeds at the end of the text, and ten such BackSpaces take them away again,
 as the saved document shows.
 
-A stray "x" typed after the last brace makes every rebuild print its compile
-log, so the test knows when the program has taken all the presses (each one
-is an edit and a rebuild) however slowly a loaded machine draws its frames."""
+A stray "x" typed after the last brace makes the rebuilds print compile logs
+(each one is an edit and a rebuild), so the test knows when the program has
+taken all the presses, however slowly a loaded machine draws its frames:
+when the logs stop coming."""
 import os
 import time
 
@@ -33,9 +34,17 @@ def error_lines(session):
     return sum(1 for line in session.output() if "error" in line.lower())
 
 
-def wait_for_error_lines(session, count, timeout=60.0):
+def wait_for_error_lines(session, count, timeout=60.0, quiet=None):
+    """Until count lines name an error, or (with quiet) until none has come
+    for quiet seconds: a rebuild prints its log only when it differs from the
+    last one printed, so not every press adds lines."""
     deadline = time.time() + timeout
+    seen, since = error_lines(session), time.time()
     while time.time() < deadline and error_lines(session) < count:
+        if error_lines(session) != seen:
+            seen, since = error_lines(session), time.time()
+        elif quiet is not None and time.time() - since >= quiet:
+            return
         time.sleep(0.2)
 
 
@@ -54,17 +63,23 @@ def main():
         click(s, *switch_box(0))
         check(s.wait_for_screen(lambda shot: shot.pixel(*EDITOR_SPOT) != before) is not None,
               "the switch did not open the Shader Editor window")
-        time.sleep(0.5)  # a window settles its layout in the frames after it opens
-        to_end_of_text(s)
-        s.xdotool("type", "x")
-        wait_for_error_lines(s, 1)
+        # A window settles its layout in the frames after it opens; on a
+        # loaded machine the first click may land before the text field is
+        # there, and the x then goes nowhere, so it is typed again.
+        for _ in range(3):
+            time.sleep(0.5)
+            to_end_of_text(s)
+            s.xdotool("type", "x")
+            wait_for_error_lines(s, 1, timeout=20.0)
+            if error_lines(s) > 0:
+                break
         time.sleep(1.0)
         per_rebuild = error_lines(s)
         check(per_rebuild > 0, "a stray x did not make the rebuild print its log")
         path = os.path.join(s.workdir, "untitled.demo")
 
         s.xdotool("key", "--delay", "20", *(["Return"] * PRESSES))
-        wait_for_error_lines(s, per_rebuild * (1 + PRESSES))
+        wait_for_error_lines(s, per_rebuild * (1 + PRESSES), quiet=5.0)
         after_returns = save(s, path)
         added = after_returns.count("\n") - original.count("\n")
         check(added == PRESSES, f"{PRESSES} quick Return presses added {added} line feeds")
@@ -73,7 +88,7 @@ def main():
 
         to_end_of_text(s)
         s.xdotool("key", "--delay", "20", *(["BackSpace"] * PRESSES))
-        wait_for_error_lines(s, per_rebuild * (1 + 2 * PRESSES))
+        wait_for_error_lines(s, per_rebuild * (1 + 2 * PRESSES), quiet=5.0)
         after_backspaces = save(s, path)
         removed = len(after_returns) - len(after_backspaces)
         check(removed == PRESSES, f"{PRESSES} quick BackSpace presses erased {removed} characters")
