@@ -108,5 +108,6 @@ void encodeRecords(const ParsedDocument& records, const BulkBytes& bulk, FILE* f
         return hash.hash;
     };
     const std::vector<unsigned char> sections = sectionBytes(records, recordHash);
-    std::fwrite(sections.data(), 1, sections.size(), file);
+    // A plain record has no sections, and fwrite must not be handed null.
+    if (!sections.empty()) std::fwrite(sections.data(), 1, sections.size(), file);
 }
