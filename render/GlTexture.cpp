@@ -165,4 +165,6 @@ void StorageThread::serve() {
         }
     }
     SDL_GL_MakeCurrent(window_, nullptr);
+    // SDL keeps per-thread data for a thread it did not start until told.
+    SDL_TLSCleanup();
 }
