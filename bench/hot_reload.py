@@ -15,6 +15,7 @@ percentile and worst are printed; nothing is asserted.
 
 Run: TARVIK_BIN=build/tarvik /usr/bin/python3 bench/hot_reload.py [saves]
 """
+import contextlib
 import os
 import shutil
 import statistics
@@ -96,17 +97,41 @@ def frame_period_ms(pixel, seconds=1.0):
     return seconds * 1000 / max(changes, 1)
 
 
-def main():
-    saves = int(sys.argv[1]) if len(sys.argv) > 1 else 20
+@contextlib.contextmanager
+def playing(directory):
+    """The program playing directory's content.dat on its own Xvfb, with a
+    pixel watched at a quarter and at three quarters across the middle row;
+    yields (left, right). Everything started, and the directory, goes away
+    afterwards, whatever happened."""
     xvfb, display = start_xvfb(WIDTH, HEIGHT)
     env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
-    directory = workdir()
     proc = subprocess.Popen([os.path.abspath(BIN)], cwd=directory, env=env,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     left = Pixel(display, WIDTH // 4, HEIGHT // 2)
     right = Pixel(display, 3 * WIDTH // 4, HEIGHT // 2)
-    latencies, missed = [], 0
     try:
+        yield left, right
+    finally:
+        left.close()
+        right.close()
+        proc.terminate()
+        proc.wait()
+        xvfb.kill()
+        xvfb.wait()
+        shutil.rmtree(directory, ignore_errors=True)
+
+
+def print_load():
+    load = os.getloadavg()
+    print(f"load average {load[0]:.2f} {load[1]:.2f} {load[2]:.2f}, "
+          f"{os.cpu_count()} cores, {WIDTH}x{HEIGHT}")
+
+
+def main():
+    saves = int(sys.argv[1]) if len(sys.argv) > 1 else 20
+    directory = workdir()
+    latencies, missed = [], 0
+    with playing(directory) as (left, right):
         if wait_for(left, (255, 0, 0), time.perf_counter() + 60) is None:
             sys.exit("the production never showed")
         for index in range(WARM_SAVES + saves):
@@ -120,14 +145,6 @@ def main():
             time.sleep(PAUSE_SECONDS)
         # Measured once the beat clock runs steadily (it holds at start-up).
         period = frame_period_ms(right)
-    finally:
-        left.close()
-        right.close()
-        proc.terminate()
-        proc.wait()
-        xvfb.kill()
-        xvfb.wait()
-        shutil.rmtree(directory, ignore_errors=True)
     ordered = sorted(latencies)
     print(f"rename to first frame showing the new picture: median "
           f"{statistics.median(ordered):.0f} ms, 90th percentile "
@@ -135,9 +152,7 @@ def main():
           f"{ordered[0]:.0f} ms over {len(ordered)} saves ({missed} not seen in "
           f"{TIMEOUT_SECONDS:.0f} s)")
     print(f"frame period {period:.1f} ms; target 150 ms + one frame = {150 + period:.0f} ms")
-    load = os.getloadavg()
-    print(f"load average {load[0]:.2f} {load[1]:.2f} {load[2]:.2f}, "
-          f"{os.cpu_count()} cores, {WIDTH}x{HEIGHT}")
+    print_load()
 
 
 if __name__ == "__main__":

@@ -12,9 +12,7 @@ nothing is asserted.
 Run: TARVIK_BIN=build/tarvik /usr/bin/python3 bench/image_reload.py [side] [reloads]
 """
 import os
-import shutil
 import struct
-import subprocess
 import sys
 import tempfile
 import time
@@ -24,11 +22,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 from docfile import VERTEX_SOURCE, document  # noqa: E402
-from harness import BIN, start_xvfb  # noqa: E402
-from hot_reload import frame_period_ms, near  # noqa: E402
-from startup import Pixel  # noqa: E402
+from hot_reload import frame_period_ms, near, playing, print_load  # noqa: E402
 
-WIDTH, HEIGHT = 1280, 720
 TIMEOUT_SECONDS = 60.0
 FRAGMENT = ("#version 150\nout vec4 colour;\nuniform sampler2D tex;\nuniform vec2 resolution;\n"
             "uniform float beat;\nvoid main() {\n"
@@ -98,15 +93,9 @@ def main():
     reloads = int(sys.argv[2]) if len(sys.argv) > 2 else 3
     colours = [(64, 128, 192), (192, 64, 32)]
     images = [png(side, colour) for colour in colours]
-    xvfb, display = start_xvfb(WIDTH, HEIGHT)
-    directory = workdir()
-    env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
-    proc = subprocess.Popen([os.path.abspath(BIN)], cwd=directory, env=env,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    left = Pixel(display, WIDTH // 4, HEIGHT // 2)
-    right = Pixel(display, 3 * WIDTH // 4, HEIGHT // 2)
     gaps = []
-    try:
+    directory = workdir()
+    with playing(directory) as (left, right):
         deadline = time.perf_counter() + 60
         while not near(right.read(), (255, 255, 255)) and time.perf_counter() < deadline:
             time.sleep(0.01)
@@ -121,21 +110,11 @@ def main():
             gaps.append(longest_gap(left, right, colours[index % 2],
                                     time.perf_counter() + TIMEOUT_SECONDS))
             time.sleep(1.0)
-    finally:
-        left.close()
-        right.close()
-        proc.terminate()
-        proc.wait()
-        xvfb.kill()
-        xvfb.wait()
-        shutil.rmtree(directory, ignore_errors=True)
     shown = ", ".join("not shown" if gap is None else f"{gap:.0f} ms" for gap in gaps)
     print(f"{side} x {side} image reloaded {reloads} times: longest frame gap per reload {shown}")
     print(f"frame period before the reloads {period:.1f} ms; longest frame gap over 5 s "
           f"without a reload {still:.0f} ms")
-    load = os.getloadavg()
-    print(f"load average {load[0]:.2f} {load[1]:.2f} {load[2]:.2f}, "
-          f"{os.cpu_count()} cores, {WIDTH}x{HEIGHT}")
+    print_load()
 
 
 if __name__ == "__main__":
