@@ -148,11 +148,16 @@ class _Cursor:
         return self.data[self.at - length:self.at]
 
 
-def _skip_record(cursor):
-    for _ in range(cursor.u32()):  # events
-        cursor.u32(), cursor.u32(), cursor.f32(), cursor.f32(), cursor.block()
-    for _ in range(cursor.u32()):  # effects
-        cursor.u32()
+def _read_record(cursor):
+    """The events [(key, effect key, start, end, name)] and the effect keys of
+    the record at the cursor, which ends past the record."""
+    events = []
+    for _ in range(cursor.u32()):
+        key, effect, start, end = cursor.u32(), cursor.u32(), cursor.f32(), cursor.f32()
+        events.append((key, effect, start, end, cursor.block().decode()))
+    effect_keys = []
+    for _ in range(cursor.u32()):
+        effect_keys.append(cursor.u32())
         cursor.skip_u32s()  # texture ids
         cursor.skip_u32s()  # input effect keys
         cursor.u32(), cursor.block()
@@ -164,32 +169,26 @@ def _skip_record(cursor):
     for _ in range(cursor.u32()):  # textures
         cursor.block(), cursor.block()
     cursor.block()  # music
+    return events, effect_keys
 
 
-def saved_tracks(data):
-    """The sync tracks of a document file the program saved, as a list of
-    (name, [(beat, value, interpolation name)]); [] without a tracks section."""
+def saved_record(data):
+    """The events [(key, effect key, start, end, name)] and the effect keys,
+    in file order, of a document file the program saved."""
+    return _read_record(_Cursor(data))
+
+
+def sections_of(data):
+    """(tag, version, body) of each section after the record."""
     cursor = _Cursor(data)
-    _skip_record(cursor)
+    _read_record(cursor)
     if data[cursor.at:cursor.at + 8] != SECTIONS_SIGNATURE:
         return []
     cursor.at += 8
-    names = {number: name for name, number in INTERPOLATIONS.items()}
+    found = []
     while cursor.at < len(data):
         tag = data[cursor.at:cursor.at + 4]
         cursor.at += 4
-        cursor.u32()
-        body = _Cursor(cursor.block())
-        if tag != b"SYNC":
-            continue
-        tracks = []
-        for _ in range(body.u32()):
-            name = body.block().decode()
-            keys = []
-            for _ in range(body.u32()):
-                beat, value = body.f32(), body.f32()
-                keys.append((beat, value, names[body.data[body.at]]))
-                body.at += 1
-            tracks.append((name, keys))
-        return tracks
-    return []
+        version = cursor.u32()
+        found.append((tag, version, cursor.block()))
+    return found

@@ -4,10 +4,9 @@ adds an event at the current beat, a right click on its name opens its popup,
 choosing the effect there puts the effect's picture on the screen, and after
 Save and a restart from the saved file the event still plays it."""
 import os
-import struct
 import time
 
-from docfile import VERTEX_SOURCE, constant_colour_shader, document
+from docfile import VERTEX_SOURCE, constant_colour_shader, document, saved_record
 from harness import Session, check, run
 
 CLEAR = (115, 140, 153)   # the loop's clear colour (0.45, 0.55, 0.60)
@@ -53,18 +52,6 @@ def click(s, point, button="1"):
     time.sleep(0.5)
 
 
-def first_event(data):
-    """(effect key, start, end, name) of the first event, and the key of the
-    first effect, read from a document file."""
-    count, _key, effect, start, end, length = struct.unpack_from("<IIIffI", data, 0)
-    check(count == 1, f"the saved file holds {count} events")
-    name = data[24:24 + length].decode()
-    effects_at = 24 + length
-    check(struct.unpack_from("<I", data, effects_at)[0] == 1, "the saved file lost the effect")
-    effect_key = struct.unpack_from("<I", data, effects_at + 4)[0]
-    return (effect, start, end, name), effect_key
-
-
 def main():
     shader = (3, "resources\\default.vert", VERTEX_SOURCE, "resources\\e2e.frag",
               constant_colour_shader(1.0, 128 / 255, 0.0))
@@ -92,7 +79,10 @@ def main():
         while time.time() < deadline and open(path, "rb").read() == content:
             time.sleep(0.2)
         saved = open(path, "rb").read()
-        (effect_key, start, end, name), first_effect_key = first_event(saved)
+        events, effect_keys = saved_record(saved)
+        check(len(events) == 1 and effect_keys, f"the saved file holds {events}, effects {effect_keys}")
+        _key, effect_key, start, end, name = events[0]
+        first_effect_key = effect_keys[0]
         check(name == "untitled event", f"the event was saved as {name!r}")
         check(start == int(start) and end == start + 16, f"saved range {start} to {end}")
         check(effect_key == first_effect_key != 0, "the saved event does not name the effect")

@@ -14,6 +14,7 @@ import shutil
 import struct
 import time
 
+from docfile import saved_record, sections_of
 from editor_ui import choose_file_menu, click, hold_key
 from exports import exported, probe, rgb_frames, workdir
 from harness import Session, check, run
@@ -126,14 +127,13 @@ def make_production(s):
 def check_saved(data):
     """One event on 0..32 playing the one effect, which draws with the one
     program; the end beat section says 32."""
-    count, _key, effect, start, end, length = struct.unpack_from("<IIIffI", data, 0)
-    check(count == 1, f"the saved file holds {count} events")
+    events, effect_keys = saved_record(data)
+    check(len(events) == 1, f"the saved file holds {len(events)} events")
+    _key, effect, start, end, _name = events[0]
     check((start, end) == (0.0, END_BEAT), f"the event runs from {start} to {end}, not 0 to 32")
-    at = 24 + length
-    effects, effect_key = struct.unpack_from("<II", data, at)
-    check(effects == 1 and effect == effect_key, "the event does not play the saved effect")
-    check(b"ENDB" in data and struct.pack("<f", END_BEAT) in data[data.index(b"ENDB"):],
-          "the saved file does not end at beat 32")
+    check(effect_keys == [effect], "the event does not play the saved effect")
+    end_beats = [body for tag, _version, body in sections_of(data) if tag == b"ENDB"]
+    check(end_beats == [struct.pack("<f", END_BEAT)], "the saved file does not end at beat 32")
     check(b"untitled.frag" in data and b"uniform float beat" in data,
           "the saved file lacks the template program")
 

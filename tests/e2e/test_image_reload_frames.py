@@ -5,6 +5,7 @@ while the right half keeps the image loaded before, and a SIGTERM sent in the
 middle of the decode ends the program as it would at any other time. An
 8192 x 8192 one is decoded and given to GL while the frames go on too, until
 the right half shows it."""
+import contextlib
 import os
 import signal
 import struct
@@ -50,11 +51,12 @@ def huge_png(side):
             + chunk(b"IEND", b""))
 
 
-def test():
-    big = huge_png(SIDE)
-    # Room for the decode: the default budget refuses this image by its header.
+@contextlib.contextmanager
+def replaced_by(big, env=None):
+    """The production playing with the white image, which is then replaced on
+    disk by big (by a rename, as an editor saves); yields the session."""
     with Session(content=production(), files={"resources/pic.png": png(WHITE)},
-                 env={"TARVIK_MEMORY_BUDGET_MB": "8192"}) as s:
+                 env=env) as s:
         s.wait_window()
         check(s.wait_for_screen(lambda shot: shot.pixel(*RIGHT) == WHITE, timeout=20),
               "the production never showed")
@@ -62,7 +64,12 @@ def test():
         with open(path + ".part", "wb") as f:
             f.write(big)
         os.rename(path + ".part", path)
+        yield s
 
+
+def test():
+    # Room for the decode: the default budget refuses this image by its header.
+    with replaced_by(huge_png(SIDE), {"TARVIK_MEMORY_BUDGET_MB": "8192"}) as s:
         # While it decodes: the frames go on, with the old image.
         left_seen = set()
         deadline = time.time() + 20
@@ -81,16 +88,7 @@ def test():
 
 
 def test_through_upload():
-    big = huge_png(8192)
-    with Session(content=production(), files={"resources/pic.png": png(WHITE)}) as s:
-        s.wait_window()
-        check(s.wait_for_screen(lambda shot: shot.pixel(*RIGHT) == WHITE, timeout=20),
-              "the production never showed")
-        path = os.path.join(s.workdir, "resources", "pic.png")
-        with open(path + ".part", "wb") as f:
-            f.write(big)
-        os.rename(path + ".part", path)
-
+    with replaced_by(huge_png(8192)) as s:
         # Through the decode, the upload and the swap: the left half keeps
         # moving until the right half shows the new image.
         last, still, longest = None, 0, 0

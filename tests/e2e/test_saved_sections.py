@@ -9,8 +9,8 @@ record has changed: EFXO is stale and goes, while tmpo and the SYNC tail
 import os
 import time
 
-from docfile import (SECTIONS_SIGNATURE, VERTEX_SOURCE, _Cursor, _skip_record,
-                     constant_colour_shader, document, section, tracks_section, u32)
+from docfile import (SECTIONS_SIGNATURE, VERTEX_SOURCE, constant_colour_shader, document, section,
+                     sections_of, tracks_section, u32)
 from harness import Session, check, run
 from test_editor_events import INI, NEW_EVENT, SAVE, click
 from test_editor_recovery import quit_with_escape, start_editor
@@ -28,22 +28,6 @@ def later_sync():
     plain = tracks_section([("fade", [(0.0, 1.0, "linear"), (8.0, 0.0, "step")])])
     tail = b"version 2 tail"
     return b"SYNC" + u32(2) + u32(len(plain) - 12 + len(tail)) + plain[12:] + tail
-
-
-def sections_of(data):
-    """(tag, version, body) of each section after the record."""
-    cursor = _Cursor(data)
-    _skip_record(cursor)
-    if data[cursor.at:cursor.at + 8] != SECTIONS_SIGNATURE:
-        return []
-    cursor.at += 8
-    found = []
-    while cursor.at < len(data):
-        tag = data[cursor.at:cursor.at + 4]
-        cursor.at += 4
-        version = cursor.u32()
-        found.append((tag, version, cursor.block()))
-    return found
 
 
 def saved_after(path, action):

@@ -48,19 +48,18 @@ struct RecordingStop final : StopCheck {
     int stopAfter = -1;
     uintptr_t deepest = 0;
 };
-RecordingStop stopCheck;
 
-FrameInputs checkedFrame(int stopAfter) {
-    stopCheck.asked = 0;
-    stopCheck.deepest = 0;
+// A frame whose stop check is stopCheck, reset to stop after stopAfter.
+FrameInputs checkedFrame(RecordingStop& stopCheck, int stopAfter) {
+    stopCheck = RecordingStop{};
     stopCheck.stopAfter = stopAfter;
     FrameInputs inputs = frameAt();
     inputs.stop = &stopCheck;
     return inputs;
 }
 
-FrameCounts renderChecked(Effect& top, int stopAfter = -1) {
-    return renderEffect(testGl(), top, checkedFrame(stopAfter), RenderTarget::window());
+FrameCounts renderChecked(RecordingStop& stopCheck, Effect& top, int stopAfter = -1) {
+    return renderEffect(testGl(), top, checkedFrame(stopCheck, stopAfter), RenderTarget::window());
 }
 
 TEST(FrameWalk, RenderAndPreparePassDrawThroughTheWalkOnGl) {
@@ -70,10 +69,11 @@ TEST(FrameWalk, RenderAndPreparePassDrawThroughTheWalkOnGl) {
     auto green = solidProgram(0, 1, 0);
     auto copy = copyProgram();
     Chain shortChain(green.get(), copy.get(), 2), chain(green.get(), copy.get(), 64);
-    renderChecked(shortChain.last());
+    RecordingStop stopCheck;
+    renderChecked(stopCheck, shortChain.last());
     const uintptr_t shallow = stopCheck.deepest;
     clearTo(1, 0, 0);
-    FrameCounts counts = renderChecked(chain.last());
+    FrameCounts counts = renderChecked(stopCheck, chain.last());
     EXPECT_EQ(counts.rendered, 64u);
     EXPECT_EQ(counts.outputs, 63u);
     EXPECT_FALSE(counts.stopped);
@@ -83,7 +83,7 @@ TEST(FrameWalk, RenderAndPreparePassDrawThroughTheWalkOnGl) {
     const intptr_t deeper = intptr_t(shallow) - intptr_t(stopCheck.deepest);
     EXPECT_LE(deeper, 256) << "rendering went " << deeper << " bytes deeper";
 
-    counts = renderChecked(chain.last(), 10);
+    counts = renderChecked(stopCheck, chain.last(), 10);
     EXPECT_TRUE(counts.stopped);
     EXPECT_EQ(counts.rendered, 10u);
 
@@ -91,7 +91,7 @@ TEST(FrameWalk, RenderAndPreparePassDrawThroughTheWalkOnGl) {
         SCOPED_TRACE(reversed ? "last effect first" : "first effect first");
         Chain listed(green.get(), copy.get(), 64, reversed);
         DocumentGl gl(listed.demo);
-        counts = preparePass(gl, checkedFrame(7), RenderTarget::window());
+        counts = preparePass(gl, checkedFrame(stopCheck, 7), RenderTarget::window());
         EXPECT_TRUE(counts.stopped);
         EXPECT_EQ(counts.rendered, 7u);
         counts = preparePass(gl, frameAt(), RenderTarget::window());
