@@ -7,7 +7,9 @@
 #include <vector>
 #include "document/Demo.h"
 #include "document/DocumentFile.h"
+#include "document/Encoding.h"
 #include "document/Files.h"
+#include "document/Sections.h"
 
 using Bytes = std::vector<unsigned char>;
 
@@ -34,4 +36,18 @@ inline ParsedDocument parsed(const Bytes& bytes) {
     std::string reason;
     EXPECT_TRUE(parseDocument(bytes.data(), bytes.size(), document, reason)) << reason;
     return document;
+}
+
+// record (a document's bytes), then the sections signature and count copies
+// of one section: tag, version, body as a block. Damaged sections are built
+// by giving the wrong body, version or count.
+inline Bytes withSection(Bytes record, const char (&tag)[5], const Bytes& body,
+                         uint32_t version = 1, int count = 1) {
+    record.insert(record.end(), sectionsSignature.begin(), sectionsSignature.end());
+    for (int n = 0; n < count; ++n) {
+        record.insert(record.end(), tag, tag + 4);
+        appendU32(record, version);
+        appendBlock(record, body.data(), uint32_t(body.size()));
+    }
+    return record;
 }

@@ -27,14 +27,7 @@ void fillDocument(Demo& demo) {
 Bytes fileWithEndBody(const Bytes& body, uint32_t version = 1, int sections = 1) {
     Demo demo;
     fillDocument(demo);
-    Bytes file = written(demo);
-    file.insert(file.end(), sectionsSignature.begin(), sectionsSignature.end());
-    for (int n = 0; n < sections; ++n) {
-        file.insert(file.end(), {'E', 'N', 'D', 'B'});
-        appendU32(file, version);
-        appendBlock(file, body.data(), uint32_t(body.size()));
-    }
-    return file;
+    return withSection(written(demo), "ENDB", body, version, sections);
 }
 
 Bytes f32Body(float value) {

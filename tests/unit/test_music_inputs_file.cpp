@@ -39,14 +39,7 @@ Bytes fileWithMusicBody(const Bytes& body, uint32_t version = 1, int sections = 
         TextureInput::bare(0), TextureInput::bare(7)};
     demo.effects.push_back(new Effect("b", nullptr, nullptr, nullptr, false))->textureInputs = {
         TextureInput::bare(0)};
-    Bytes file = written(demo);
-    file.insert(file.end(), sectionsSignature.begin(), sectionsSignature.end());
-    for (int n = 0; n < sections; ++n) {
-        file.insert(file.end(), {'M', 'U', 'S', 'C'});
-        appendU32(file, version);
-        appendBlock(file, body.data(), uint32_t(body.size()));
-    }
-    return file;
+    return withSection(written(demo), "MUSC", body, version, sections);
 }
 
 Bytes entries(std::initializer_list<std::pair<uint32_t, uint32_t>> list, uint32_t count) {
