@@ -92,18 +92,18 @@ std::unique_ptr<Demo> buildBuiltinProduction() {
 
 BuiltinCards::~BuiltinCards() { join(); }
 
-void BuiltinCards::start() {
+void BuiltinCards::start(size_t budgetLimit) {
     if (!workers_.empty()) return;
     images_.resize(std::size(cardBytes));
     for (size_t n = 0; n < images_.size(); ++n) {
         const CardBytes bytes = cardBytes[n];
         prepareDecoder(bytes.png, bytes.length);
         DecodedImage* image = &images_[n];
-        workers_.emplace_back([bytes, image] {
+        workers_.emplace_back([bytes, image, budgetLimit] {
             // Idle priority: the main thread, bringing up the window and the
             // context, and the X server come first on a machine with few cores.
             setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
-            *image = decodeImageAhead(bytes.png, bytes.length);
+            *image = decodeImageAhead(bytes.png, bytes.length, budgetLimit);
         });
     }
 }

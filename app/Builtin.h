@@ -1,5 +1,6 @@
 // The production played when there is no content.dat.
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -22,7 +23,9 @@ public:
     BuiltinCards(const BuiltinCards&) = delete;
     BuiltinCards& operator=(const BuiltinCards&) = delete;
 
-    void start();
+    // budgetLimit: the limit of the memory budget the cards will be
+    // charged to, which the workers check their sizes against.
+    void start(size_t budgetLimit);
     // Waits for the workers: the images in the order of the production's
     // textures, for DocumentGl's constructor; none when never started.
     std::vector<DecodedImage> take();

@@ -45,7 +45,8 @@ void localDate(float date[4]) {
 }
 }  // namespace
 
-PlayerFrame::PlayerFrame(std::atomic<bool>& quit) : stop_(quit) {
+PlayerFrame::PlayerFrame(std::atomic<bool>& quit, MemoryBudget& memory)
+    : stop_(quit), music_(MusicTexture::Decode::InBackground, memory) {
     frame_.inputs.stop = &stop_;
 }
 

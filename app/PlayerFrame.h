@@ -12,6 +12,7 @@
 #include "render/MusicTexture.h"
 #include "rules/ShaderToyInputs.h"
 
+class MemoryBudget;
 class Playback;
 
 // The pointer over a picture the GUI shows (the editor's Viewport): whether
@@ -28,8 +29,10 @@ struct PicturePointer {
 class PlayerFrame {
 public:
     // quit: the player's quit flag, which the frames' stop check reads and
-    // sets when it sees a quit event between effects.
-    explicit PlayerFrame(std::atomic<bool>& quit);
+    // sets when it sees a quit event between effects. memory: the budget
+    // of the documents played (the session's), which the music's samples
+    // count against.
+    PlayerFrame(std::atomic<bool>& quit, MemoryBudget& memory);
     // Its frame points at its own stop check.
     PlayerFrame(const PlayerFrame&) = delete;
     PlayerFrame& operator=(const PlayerFrame&) = delete;
@@ -52,7 +55,7 @@ private:
     PlayerStop stop_;
     FrameState frame_;
     // Follows the track the playback plays; decoded in the background.
-    MusicTexture music_{MusicTexture::Decode::InBackground};
+    MusicTexture music_;
     uint64_t lastCount_ = 0;
     // Each keeps its own hold: a hold on the window is not one on the Viewport.
     ShaderToyMouse windowMouse_;

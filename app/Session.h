@@ -5,17 +5,21 @@
 // keeps the old document and its GL objects until the frame is drawn: a Load
 // runs in the middle of the GUI frame, whose draw list may already name the
 // old document's textures. It also knows whether the document has changed
-// since it was put in place or last saved.
+// since it was put in place or last saved. It owns the memory budget its
+// documents' GL sides, the music texture and the undo history reserve from
+// (document/MemoryBudget.h), made when the session is.
 #pragma once
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
+#include "document/MemoryBudget.h"
 #include "document/Recovery.h"
 #include "render/DocumentBuild.h"
 
 class Session {
 public:
+    // Its budget's limit from the environment (documentMemoryBudget).
     Session() = default;
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -23,6 +27,8 @@ public:
     // None before the first document is in place.
     Demo* demo() const { return current_.demo.get(); }
     DocumentGl* gl() const { return current_.gl.get(); }
+    // What every document put in place here is built under.
+    MemoryBudget& memory() { return memory_; }
 
     // Makes next the current document; the old one is destroyed by the next
     // frameDrawn.
@@ -54,6 +60,8 @@ public:
     std::string restoredCopy;
 
 private:
+    // Outlives the documents, which give their memory back as they go.
+    MemoryBudget memory_ = documentMemoryBudget();
     LoadedDocument current_;
     std::vector<LoadedDocument> replaced_;
     std::vector<std::pair<int, std::function<void()>>> listeners_;

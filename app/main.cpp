@@ -67,7 +67,7 @@ struct Player {
     // between effects.
     std::atomic<bool> quit{false};
     // What each frame is drawn with, set once per frame.
-    PlayerFrame frame{quit};
+    PlayerFrame frame{quit, session.memory()};
     // Follows the document's files on disk; none with --no-watch.
     std::unique_ptr<FileReload> fileReload;
     // The start-up document has not been warmed yet.
@@ -106,7 +106,7 @@ void startGui(const Display& display) {
 // it is one line and status 1, not the built-in production.
 void chooseNamedDocument(Player& player, const std::string& name) {
     Session& session = player.session;
-    LoadedDocument loaded = readDocumentFile(name.c_str());
+    LoadedDocument loaded = readDocumentFile(name.c_str(), session.memory());
     if (!loaded) {
         SDL_GL_DeleteContext(player.display.glContext);
         SDL_DestroyWindow(player.display.window);
@@ -123,7 +123,8 @@ void chooseDocument(Player& player, const std::string& named, BuiltinCards& card
     Session& session = player.session;
     // Without a content.dat that opens, the built-in production plays quietly;
     // one that opens but is not a regular document file is reported first.
-    if (LoadedDocument loaded = readDocumentFile("content.dat", nullptr, UnopenedFile::Quiet)) {
+    if (LoadedDocument loaded =
+            readDocumentFile("content.dat", session.memory(), nullptr, UnopenedFile::Quiet)) {
         session.fileName = "content.dat";
         session.documentName = "content.dat";
         session.replace(std::move(loaded));
@@ -133,7 +134,7 @@ void chooseDocument(Player& player, const std::string& named, BuiltinCards& card
     builtin.demo = buildBuiltinProduction();
     // The cards and the programs reach GL in the warm-up, after the first
     // frame.
-    builtin.gl = std::make_unique<DocumentGl>(*builtin.demo, cards.take(),
+    builtin.gl = std::make_unique<DocumentGl>(*builtin.demo, session.memory(), cards.take(),
                                               MakeGl::AtFirstUse);
     session.replace(std::move(builtin));
 }
@@ -146,7 +147,7 @@ bool builtinProductionExpected(const std::string& named) {
 
 void startup(Player& player, const std::string& document) {
     BuiltinCards cards;
-    if (builtinProductionExpected(document)) cards.start();
+    if (builtinProductionExpected(document)) cards.start(player.session.memory().limit());
     printDirectory("./resources");
     startSdl(displayRequestFromEnvironment());
     setGlAttributes();

@@ -34,7 +34,7 @@ inline Session& benchSession() {
 
 // The GL side of what a benchmark draws outside any document.
 inline DocumentGl& benchGl() {
-    static DocumentGl gl;
+    static DocumentGl gl(benchSession().memory());
     return gl;
 }
 
@@ -42,7 +42,7 @@ inline DocumentGl& benchGl() {
 inline LoadedDocument builtinDocument() {
     LoadedDocument loaded;
     loaded.demo = buildBuiltinProduction();
-    loaded.gl = std::make_unique<DocumentGl>(*loaded.demo);
+    loaded.gl = std::make_unique<DocumentGl>(*loaded.demo, benchSession().memory());
     return loaded;
 }
 

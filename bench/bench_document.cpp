@@ -101,9 +101,10 @@ void BM_ReadDocument(benchmark::State& state) {
     const std::vector<unsigned char> file = written(document());
     FILE* stream = std::tmpfile();
     std::fwrite(file.data(), 1, file.size(), stream);
+    MemoryBudget memory = documentMemoryBudget();
     for (auto _ : state) {
         std::rewind(stream);
-        LoadedDocument demo = readDocument(stream, "bench.demo");
+        LoadedDocument demo = readDocument(stream, "bench.demo", memory);
         if (!demo) state.SkipWithError("the document did not read");
         benchmark::DoNotOptimize(demo.demo.get());
         state.PauseTiming();
@@ -177,9 +178,10 @@ void BM_LoadWithTracksVsWithout(benchmark::State& state) {
     const std::string trackedPath = benchPath("tracks.dat"), plainPath = benchPath("plain.dat");
     writeDocument(*production(true), trackedPath.c_str());
     writeDocument(*production(false), plainPath.c_str());
-    const auto load = [](const std::string& path) {
+    const MemoryBudget memory = documentMemoryBudget();
+    const auto load = [&memory](const std::string& path) {
         ParsedDocument parsed;
-        if (readParsedDocumentFile(path.c_str(), parsed))
+        if (readParsedDocumentFile(path.c_str(), memory, parsed))
             benchmark::DoNotOptimize(buildDocument(parsed).get());
     };
     compare(

@@ -73,7 +73,7 @@ Editor& benchEditor() {
 // The frame state of the benchmark's frames, as the player keeps one.
 PlayerFrame& benchFrame() {
     static std::atomic<bool> quit{false};
-    static PlayerFrame frame{quit};
+    static PlayerFrame frame{quit, benchSession().memory()};
     return frame;
 }
 
@@ -198,7 +198,7 @@ BENCHMARK(BM_ViewportVsWindowOverBuiltinEvent)
     ->MinTime(benchMinTime(2.0));
 
 // A document of count events named alike to the built-in production's.
-LoadedDocument eventsDocument(int count) {
+LoadedDocument eventsDocument(int count, MemoryBudget& memory) {
     LoadedDocument document;
     document.demo = std::make_unique<Demo>();
     for (int i = 0; i < count; ++i) {
@@ -206,7 +206,7 @@ LoadedDocument eventsDocument(int count) {
         document.demo->events.push_back(
             new Event("event " + std::to_string(i), nullptr, start, start + 16.0f));
     }
-    document.gl = std::make_unique<DocumentGl>(*document.demo);
+    document.gl = std::make_unique<DocumentGl>(*document.demo, memory);
     return document;
 }
 
@@ -214,7 +214,7 @@ LoadedDocument eventsDocument(int count) {
 // frames must not pay for putting a document in place, which reads all of it
 // once (to know later whether it changed), as the program does only on Load.
 struct EventsSession : Session {
-    explicit EventsSession(int count) { replace(eventsDocument(count)); }
+    explicit EventsSession(int count) { replace(eventsDocument(count, memory())); }
     Editor editor{*this};
 };
 
@@ -335,7 +335,7 @@ BENCHMARK(BM_TimelinePanelCpuManyVsFew)
 // with two editors: one shows the "Sync Tracks" window, the other does not.
 struct TracksSession : Session {
     explicit TracksSession(size_t keyCount) {
-        LoadedDocument document = eventsDocument(7);
+        LoadedDocument document = eventsDocument(7, memory());
         for (int t = 0; t < 100; ++t) {
             auto track = std::make_unique<SyncTrack>("track" + std::to_string(t));
             std::vector<SyncKey> keys(keyCount);
@@ -464,7 +464,8 @@ BENCHMARK(BM_UndoRecordingOverBuiltin)
 void BM_UndoStepAtCap(benchmark::State& state) {
     Demo demo;
     Event* event = demo.events.push_back(new Event("dragged", nullptr, 0.0f, 16.0f));
-    UndoHistory history;
+    MemoryBudget memory = documentMemoryBudget();
+    UndoHistory history(memory);
     float delta = 1.0f;
     for (auto _ : state) {
         const float start = event->start, end = event->end;

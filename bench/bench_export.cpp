@@ -24,6 +24,7 @@
 #include "app/ClearColour.h"
 #include "bench/BenchMode.h"
 #include "document/Demo.h"
+#include "document/MemoryBudget.h"
 #include "render/DocumentBuild.h"
 #include "export/ExportContext.h"
 #include "export/ExportStop.h"
@@ -46,6 +47,7 @@ struct Setup {
     ExportContext context;
     OffscreenTarget target;
     bool ready = false;
+    MemoryBudget memory = documentMemoryBudget();
     LoadedDocument document;
     FrameState frame;
     // The player's clock and clear colour over the built-in production.
@@ -67,7 +69,7 @@ Setup& setup() {
     if (!createOffscreenTarget(s.target, width, height)) std::exit(1);
     LoadedDocument builtin;
     builtin.demo = buildBuiltinProduction();
-    builtin.gl = std::make_unique<DocumentGl>(*builtin.demo);
+    builtin.gl = std::make_unique<DocumentGl>(*builtin.demo, s.memory);
     s.document = std::move(builtin);
     s.frame = prepareExport(s.scene(), s.target, s.stop);
     s.ready = true;

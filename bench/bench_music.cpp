@@ -61,8 +61,9 @@ const std::vector<unsigned char>& trackBytes() {
 
 void frameWithMusicVsWithout(benchmark::State& state, double step) {
     auto music = playedDocument(true), plain = playedDocument(false);
-    DocumentGl musicGl(*music), plainGl(*plain);
-    MusicTexture texture(MusicTexture::Decode::Wait);
+    MemoryBudget memory = documentMemoryBudget();
+    DocumentGl musicGl(*music, memory), plainGl(*plain, memory);
+    MusicTexture texture(MusicTexture::Decode::Wait, memory);
     texture.setMusic(nullptr, trackBytes().data(), trackBytes().size());
     FrameState musicFrame, plainFrame;
     musicFrame.target = plainFrame.target =

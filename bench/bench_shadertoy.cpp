@@ -54,7 +54,8 @@ const std::string shaderToySource =
     "}\n";
 
 void BM_CopyVsFrame(benchmark::State& state) {
-    DocumentGl gl;
+    MemoryBudget memory = documentMemoryBudget();
+    DocumentGl gl(memory);
     const uint32_t image = fullHdImage();
     auto plain = program(plainSource);
     Effect effect("plain", plain.get(), nullptr, nullptr, false);
@@ -81,7 +82,8 @@ BENCHMARK(BM_CopyVsFrame)
     ->MinTime(benchMinTime(2.0));
 
 void BM_ShaderToyFrameVsPlainFrame(benchmark::State& state) {
-    DocumentGl gl;
+    MemoryBudget memory = documentMemoryBudget();
+    DocumentGl gl(memory);
     const uint32_t image = fullHdImage();
     auto plain = program(plainSource);
     auto shaderToy = program(shaderToySource);

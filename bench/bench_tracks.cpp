@@ -58,7 +58,8 @@ std::unique_ptr<Demo> playedDocument(bool withTracks) {
 
 void BM_FrameWithTracksVsWithout(benchmark::State& state) {
     auto tracked = playedDocument(true), plain = playedDocument(false);
-    DocumentGl trackedGl(*tracked), plainGl(*plain);
+    MemoryBudget memory = documentMemoryBudget();
+    DocumentGl trackedGl(*tracked, memory), plainGl(*plain, memory);
     FrameState trackedFrame, plainFrame;
     trackedFrame.target = plainFrame.target =
         RenderTarget::window(int32_t(state.range(0)), int32_t(state.range(1)));

@@ -57,10 +57,10 @@ bool parseStream(FILE* file, ParsedDocument& out, std::string& why) {
 
 // The file's bytes, its parse and the GL objects built from it are all held
 // at once, so a file past the whole budget can never be taken.
-std::string sizeRefusal(FILE* file) {
+std::string sizeRefusal(FILE* file, const MemoryBudget& budget) {
     struct stat info;
     if (fstat(fileno(file), &info) != 0) return std::strerror(errno);
-    const size_t limit = documentMemory().limit();
+    const size_t limit = budget.limit();
     if (uint64_t(info.st_size) <= limit) return "";
     return "the file holds " + std::to_string(info.st_size) + " bytes, more than the memory " +
            "budget of " + std::to_string(limit) + " bytes (TARVIK_MEMORY_BUDGET_MB sets it)";
@@ -76,13 +76,13 @@ bool readParsedDocument(FILE* file, const char* fileName, ParsedDocument& out,
     return false;
 }
 
-bool readParsedDocumentFile(const char* fileName, ParsedDocument& out, std::string* reason,
-                            UnopenedFile unopened) {
+bool readParsedDocumentFile(const char* fileName, const MemoryBudget& budget,
+                            ParsedDocument& out, std::string* reason, UnopenedFile unopened) {
     out = ParsedDocument();
     std::string why;
     bool opened = false;
     FILE* file = openRegularFile(fileName, &why, &opened);
-    if (file) why = sizeRefusal(file);
+    if (file) why = sizeRefusal(file, budget);
     if (!file || !why.empty()) {
         if (file) std::fclose(file);
         const bool quiet = unopened == UnopenedFile::Silent ||

@@ -28,6 +28,7 @@
 #include "document/SyncTracksSection.h"
 
 struct Demo;
+class MemoryBudget;
 
 // Key numbering for writing one document.
 class DocumentKeys {
@@ -126,11 +127,12 @@ enum class UnopenedFile { Report, Quiet, Silent };
 // the reading half of render/DocumentBuild.h's readDocumentFile. Only a
 // regular file is read, checked before reading and without blocking (see
 // openRegularFile), so a FIFO, a device or a directory is refused, and so is
-// a file larger than the document memory budget (document/MemoryBudget.h),
-// which reading would take whole. On failure prints one line
-// "Cannot read NAME: reason", stores the reason when asked, and returns false.
-bool readParsedDocumentFile(const char* fileName, ParsedDocument& out,
-                            std::string* reason = nullptr,
+// a file larger than the limit of budget, the memory budget the document
+// will be built under (document/MemoryBudget.h), which reading would take
+// whole. On failure prints one line "Cannot read NAME: reason", stores the
+// reason when asked, and returns false.
+bool readParsedDocumentFile(const char* fileName, const MemoryBudget& budget,
+                            ParsedDocument& out, std::string* reason = nullptr,
                             UnopenedFile unopened = UnopenedFile::Report);
 
 // Writes the document to the named file through a temporary file renamed

@@ -60,7 +60,6 @@ size_t parseBudgetSetting(const char* text) {
     return size_t(mib) << 20;
 }
 
-MemoryBudget& documentMemory() {
-    static MemoryBudget budget(parseBudgetSetting(std::getenv("TARVIK_MEMORY_BUDGET_MB")));
-    return budget;
+MemoryBudget documentMemoryBudget() {
+    return MemoryBudget(parseBudgetSetting(std::getenv("TARVIK_MEMORY_BUDGET_MB")));
 }

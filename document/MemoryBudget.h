@@ -10,7 +10,11 @@
 // of the document would not fit otherwise. A yielder's own reservations never
 // make another yielder give way.
 //
-// The limit is 2 GiB unless TARVIK_MEMORY_BUDGET_MB sets another (in MiB).
+// A budget belongs to whoever owns the document's lifetime (the player's
+// session, the export) and is passed by reference to whatever reserves from
+// it. Counting is not synchronised: only the thread that owns the budget
+// reserves and releases; a worker thread is handed the limit, which never
+// changes, as a value.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -50,7 +54,7 @@ public:
     size_t yielding() const { return yielding_; }
 
 private:
-    size_t limit_;
+    const size_t limit_;
     size_t used_ = 0;      // everything counted, yielders' holdings included
     size_t yielding_ = 0;  // the part of used_ that yielders hold
     std::vector<MemoryYielder*> yielders_;
@@ -64,5 +68,6 @@ size_t rgbaBytes(int64_t width, int64_t height);
 // default (2 GiB) for null, empty or malformed text.
 size_t parseBudgetSetting(const char* text);
 
-// The process-wide budget, read from the environment on first use.
-MemoryBudget& documentMemory();
+// The budget of one document side: 2 GiB unless TARVIK_MEMORY_BUDGET_MB
+// sets another (in MiB), read from the environment now.
+MemoryBudget documentMemoryBudget();

@@ -194,12 +194,12 @@ bool textFieldHasKeyboard() {
 Editor::Editor(Session& session)
     : session_(session),
       following_(session.onReplaced([this] { documentReplaced(); })),
-      document_(std::make_unique<EditorDocumentState>()) {}
+      document_(std::make_unique<EditorDocumentState>(session.memory())) {}
 
 Editor::~Editor() { session_.stopFollowing(following_); }
 
 void Editor::documentReplaced() {
-    document_ = std::make_unique<EditorDocumentState>();
+    document_ = std::make_unique<EditorDocumentState>(session_.memory());
     if (session_.demo())
         document_->files = NamedFiles(documentFiles(*session_.demo()), session_.documentName);
     findRecoveryCopies(recovery, session_);

@@ -30,6 +30,9 @@ class Session;
 
 // What the editor holds of one document.
 struct EditorDocumentState {
+    // The history counts what it holds in memory, the session's budget.
+    explicit EditorDocumentState(MemoryBudget& memory) : edits(memory) {}
+
     DocumentEdits edits;
     EventPopupState eventPopup;
     EffectManagerState effectManager;

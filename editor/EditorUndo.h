@@ -18,6 +18,8 @@ class Session;
 // The history of one document, and whether an edit may have changed the
 // document since the last frame's check.
 struct DocumentEdits {
+    explicit DocumentEdits(MemoryBudget& memory) : history(memory) {}
+
     UndoHistory history;
     bool edited = false;
     // Counts the edits, undos and redos, so whoever follows what the

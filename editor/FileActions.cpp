@@ -48,7 +48,8 @@ void saveCurrentDocument(Session& session, FileStatus& status) {
 
 void loadCurrentDocument(Session& session, FileStatus& status) {
     std::string reason;
-    if (LoadedDocument loaded = readDocumentFile(session.fileName.c_str(), &reason)) {
+    if (LoadedDocument loaded =
+            readDocumentFile(session.fileName.c_str(), session.memory(), &reason)) {
         if (!keepUnsavedWork(session)) return refuseFileAction(status, "Load", unkeptWork);
         session.restoredCopy.clear();
         session.documentName = session.fileName;
@@ -81,7 +82,7 @@ void newDocument(Session& session, FileStatus& status) {
     session.restoredCopy.clear();
     LoadedDocument empty;
     empty.demo = std::make_unique<Demo>();
-    empty.gl = std::make_unique<DocumentGl>(*empty.demo);
+    empty.gl = std::make_unique<DocumentGl>(*empty.demo, session.memory());
     session.fileName = untitledName;
     session.documentName = untitledName;
     session.replace(std::move(empty));

@@ -82,7 +82,7 @@ FileReload::FileReload(Session& session, Editor& editor)
 
 FileReload::~FileReload() {
     session_.stopFollowing(listener_);
-    for (const ImageDecodeRun& run : decoding_) documentMemory().release(run.working);
+    for (const ImageDecodeRun& run : decoding_) session_.memory().release(run.working);
 }
 
 void FileReload::documentReplaced() {
@@ -129,8 +129,9 @@ void FileReload::startImageDecode(Texture& texture, const std::string& path,
     const ByteBuffer image(bytes->data(), uint32_t(bytes->size()));
     ImageFormat format = ImageFormat::Unknown;
     size_t working = 0;
-    std::string refusal = backgroundDecodeRefusal(image, &format, &working);
-    if (refusal.empty() && !documentMemory().reserve(working))
+    MemoryBudget& memory = session_.memory();
+    std::string refusal = backgroundDecodeRefusal(image, memory, &format, &working);
+    if (refusal.empty() && !memory.reserve(working))
         refusal = "its decoding does not fit in the memory left to the document";
     if (!refusal.empty()) return refuseImage(editor_, path, refusal);
     prepareDecoder(bytes->data(), bytes->size());
@@ -140,7 +141,7 @@ void FileReload::startImageDecode(Texture& texture, const std::string& path,
 
 void FileReload::finishImageDecode(ImageDecodeRun& run) {
     DecodedImage decoded = run.decode->take();
-    documentMemory().release(run.working);
+    session_.memory().release(run.working);
     Demo* demo = session_.demo();
     if (!run.texture || !inDocument(demo, run.texture) || run.texture->name != run.path) return;
     if (run.again) return reloadFile(run.path);

@@ -30,7 +30,7 @@ std::string modifiedText(const std::string& path) {
 void restore(RecoveryOffer& offer, Session& session, FileStatus& status) {
     const std::string copy = offer.copies.front();
     std::string reason;
-    LoadedDocument loaded = readDocumentFile(copy.c_str(), &reason);
+    LoadedDocument loaded = readDocumentFile(copy.c_str(), session.memory(), &reason);
     if (!loaded) return reportFileStatus(status, "Restore failed: " + reason, true);
     if (!keepUnsavedWork(session))
         return reportFileStatus(status, "Restore refused: the unsaved changes cannot be kept",

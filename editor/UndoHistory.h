@@ -77,7 +77,9 @@ class UndoHistory : private MemoryYielder {
 public:
     static constexpr size_t capacity = 100;
 
-    explicit UndoHistory(MemoryBudget& budget = documentMemory());
+    // What the steps hold counts in budget (the session's), which outlives
+    // the history.
+    explicit UndoHistory(MemoryBudget& budget);
     ~UndoHistory() override;
     // A moved history takes the steps and their count in the budget along;
     // the one moved from is empty.

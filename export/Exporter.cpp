@@ -46,6 +46,7 @@
 #include "app/DocumentMusic.h"
 #include "document/Demo.h"
 #include "document/DocumentFile.h"
+#include "document/MemoryBudget.h"
 #include "export/DriverHeadroom.h"
 #include "export/EncoderThread.h"
 #include "export/ExportContext.h"
@@ -76,17 +77,17 @@ bool missing(const char* path) {
 // that is there but cannot be read fails the export (the player would play
 // the built-in production instead, but an export of it would be mistaken
 // for the user's): null with the reason.
-LoadedDocument loadDocument(const std::string& named, std::string& error) {
+LoadedDocument loadDocument(const std::string& named, MemoryBudget& memory, std::string& error) {
     const char* name = named.empty() ? "content.dat" : named.c_str();
     if (named.empty() && missing(name)) {
         LoadedDocument builtin;
         builtin.demo = buildBuiltinProduction();
-        builtin.gl = std::make_unique<DocumentGl>(*builtin.demo);
+        builtin.gl = std::make_unique<DocumentGl>(*builtin.demo, memory);
         return builtin;
     }
     std::string reason;
     try {
-        if (LoadedDocument loaded = readDocumentFile(name, &reason, UnopenedFile::Silent))
+        if (LoadedDocument loaded = readDocumentFile(name, memory, &reason, UnopenedFile::Silent))
             return loaded;
     } catch (const std::bad_alloc&) {
         reason = "cannot allocate the memory it needs";
@@ -250,7 +251,9 @@ int exportScene(const ExportScene& scene, FrameState& frame, const ExportOptions
 int exportDocument(const ExportOptions& options, const std::string& document,
                    const OffscreenTarget& target, StopCheck& stop) {
     std::string error;
-    LoadedDocument loaded = loadDocument(document, error);
+    // The export's own budget, made first so it outlives all that counts in it.
+    MemoryBudget memory = documentMemoryBudget();
+    LoadedDocument loaded = loadDocument(document, memory, error);
     if (!loaded) return fail(error);
     // The player's clock and clear colour, so the frames show what it shows.
     const ExportScene scene{*loaded.demo, *loaded.gl, beatsPerMinute, defaultBeatOffset,
@@ -258,7 +261,7 @@ int exportDocument(const ExportOptions& options, const std::string& document,
     error = headroomRefusal(stepHeadroom, "warming the document's programs");
     if (!error.empty()) return fail(error);
     // The music texture waits for the whole music, so every frame reads it.
-    MusicTexture music(MusicTexture::Decode::Wait);
+    MusicTexture music(MusicTexture::Decode::Wait, memory);
     const MusicBytes track = documentMusic(loaded.demo.get());
     music.setMusic(track.owner, track.bytes, track.size);
     FrameState frame = prepareExport(scene, target, stop);

@@ -6,10 +6,10 @@
 #include <new>
 #include "document/StoredTextureIds.h"
 
-LoadedDocument loadDocument(const ParsedDocument& parsed) {
+LoadedDocument loadDocument(const ParsedDocument& parsed, MemoryBudget& memory) {
     LoadedDocument loaded;
     loaded.demo = buildDocument(parsed);
-    loaded.gl = std::make_unique<DocumentGl>(*loaded.demo);
+    loaded.gl = std::make_unique<DocumentGl>(*loaded.demo, memory);
     loadTextureInputs(*loaded.demo);
     return loaded;
 }
@@ -17,10 +17,10 @@ LoadedDocument loadDocument(const ParsedDocument& parsed) {
 namespace {
 // A parse whose document, images or GL side do not fit in memory is refused
 // like a damaged file: one line, and whatever was made of it let go.
-LoadedDocument loadOrRefuse(ParsedDocument& parsed, const char* fileName, std::string* reason,
-                            UnopenedFile unopened) {
+LoadedDocument loadOrRefuse(ParsedDocument& parsed, MemoryBudget& memory, const char* fileName,
+                            std::string* reason, UnopenedFile unopened) {
     try {
-        return loadDocument(parsed);
+        return loadDocument(parsed, memory);
     } catch (const std::bad_alloc&) {
         parsed = ParsedDocument();
         const std::string why = "not enough memory for its objects, images and sync tracks";
@@ -32,15 +32,17 @@ LoadedDocument loadOrRefuse(ParsedDocument& parsed, const char* fileName, std::s
 }
 }  // namespace
 
-LoadedDocument readDocument(FILE* file, const char* fileName, std::string* reason) {
+LoadedDocument readDocument(FILE* file, const char* fileName, MemoryBudget& memory,
+                            std::string* reason) {
     ParsedDocument parsed;
     if (!readParsedDocument(file, fileName, parsed, reason)) return LoadedDocument{};
-    return loadOrRefuse(parsed, fileName, reason, UnopenedFile::Report);
+    return loadOrRefuse(parsed, memory, fileName, reason, UnopenedFile::Report);
 }
 
-LoadedDocument readDocumentFile(const char* fileName, std::string* reason,
+LoadedDocument readDocumentFile(const char* fileName, MemoryBudget& memory, std::string* reason,
                                 UnopenedFile unopened) {
     ParsedDocument parsed;
-    if (!readParsedDocumentFile(fileName, parsed, reason, unopened)) return LoadedDocument{};
-    return loadOrRefuse(parsed, fileName, reason, unopened);
+    if (!readParsedDocumentFile(fileName, memory, parsed, reason, unopened))
+        return LoadedDocument{};
+    return loadOrRefuse(parsed, memory, fileName, reason, unopened);
 }

@@ -8,17 +8,20 @@
 #include "render/EffectDraw.h"
 #include "render/EffectTarget.h"
 
-DocumentGl::DocumentGl(Demo& demo)
-    : DocumentGl(demo, std::vector<DecodedImage>(), MakeGl::AtOnce) {}
+DocumentGl::DocumentGl(MemoryBudget& memory) : memory_(memory), shaderToyImages_(memory) {}
 
-DocumentGl::DocumentGl(Demo& demo, std::vector<DecodedImage> decodedAhead, MakeGl upload)
-    : demo_(&demo) {
+DocumentGl::DocumentGl(Demo& demo, MemoryBudget& memory)
+    : DocumentGl(demo, memory, std::vector<DecodedImage>(), MakeGl::AtOnce) {}
+
+DocumentGl::DocumentGl(Demo& demo, MemoryBudget& memory, std::vector<DecodedImage> decodedAhead,
+                       MakeGl upload)
+    : memory_(memory), demo_(&demo), shaderToyImages_(memory) {
     size_t index = 0;
     for (Texture* texture : demo.textures) {
         DecodedImage* ahead = index < decodedAhead.size() ? &decodedAhead[index] : nullptr;
         ++index;
         if (textures_.count(texture)) continue;
-        decodeTexture(*texture, textures_[texture], ahead, upload);
+        decodeTexture(*texture, textures_[texture], memory_, ahead, upload);
     }
     if (upload == MakeGl::AtOnce)
         for (ShaderProgram* shader : demo.shaders) program(*shader);
@@ -29,10 +32,10 @@ DocumentGl::~DocumentGl() {
     deleteForgotten();
     for (auto& entry : effects_) {
         destroyQuad(entry.second);
-        destroyOutput(entry.second);
+        destroyOutput(entry.second, memory_);
     }
     for (auto& entry : programs_) destroyProgram(entry.second);
-    for (auto& entry : textures_) unloadTexture(entry.second);
+    for (auto& entry : textures_) unloadTexture(entry.second, memory_);
 }
 
 ProgramGl& DocumentGl::program(const ShaderProgram& shader) {
@@ -64,7 +67,7 @@ TextureGl& DocumentGl::texture(Texture& texture) {
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     TextureGl& gl = textures_[&texture];
     if (found == textures_.end())
-        decodeTexture(texture, gl);
+        decodeTexture(texture, gl, memory_);
     else
         uploadPendingTexture(gl);
     glBindTexture(GL_TEXTURE_2D, GLuint(bound));
@@ -73,7 +76,7 @@ TextureGl& DocumentGl::texture(Texture& texture) {
 
 std::string DocumentGl::replaceImage(Texture& target, const ByteBuffer& image) {
     TextureGl& gl = texture(target);
-    dropBandedUpload(gl);
+    dropBandedUpload(gl, memory_);
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     std::string refusal;
@@ -82,14 +85,14 @@ std::string DocumentGl::replaceImage(Texture& target, const ByteBuffer& image) {
         // gets a name of its own, and this one goes once the frame is drawn.
         TextureGl fresh;
         fresh.charged = gl.charged;
-        refusal = redecodeTexture(target, fresh, image);
+        refusal = redecodeTexture(target, fresh, memory_, image);
         if (refusal.empty()) {
             retire(gl.id);
             gl.id = fresh.id;
         }
         gl.charged = fresh.charged;
     } else {
-        refusal = redecodeTexture(target, gl, image);
+        refusal = redecodeTexture(target, gl, memory_, image);
     }
     glBindTexture(GL_TEXTURE_2D, GLuint(bound));
     // ShaderToy programs get a copy made from the new picture.
@@ -102,7 +105,7 @@ std::string DocumentGl::startUpload(Texture& target, DecodedImage decoded) {
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     if (!storage_) storage_ = std::make_unique<StorageThread>();
-    std::string refusal = beginBandedUpload(gl, std::move(decoded), storage_.get());
+    std::string refusal = beginBandedUpload(gl, memory_, std::move(decoded), storage_.get());
     glBindTexture(GL_TEXTURE_2D, GLuint(bound));
     return refusal;
 }
@@ -115,7 +118,7 @@ std::vector<Texture*> DocumentGl::advanceUploads(size_t bytes) {
         if (!gl.upload.underWay()) continue;
         if (bound < 0) glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
         uint32_t replaced = 0;
-        if (!continueBandedUpload(*entry.first, gl, &bytes, &replaced)) continue;
+        if (!continueBandedUpload(*entry.first, gl, memory_, &bytes, &replaced)) continue;
         done.push_back(entry.first);
         retire(replaced);
     }
@@ -130,7 +133,7 @@ bool DocumentGl::uploading(const Texture& target) const {
 
 void DocumentGl::dropUpload(const Texture& target) {
     const auto found = textures_.find(const_cast<Texture*>(&target));
-    if (found != textures_.end()) dropBandedUpload(found->second);
+    if (found != textures_.end()) dropBandedUpload(found->second, memory_);
 }
 
 uint32_t DocumentGl::textureName(const TextureInput& input) {
@@ -177,7 +180,7 @@ void DocumentGl::deleteForgotten() {
         shaderToyImages_.forget(gl.outputTexture);
         shaderToyImages_.forget(gl.spareTexture);
         destroyQuad(gl);
-        destroyOutput(gl);
+        destroyOutput(gl, memory_);
     }
     for (ProgramGl& gl : forgottenPrograms_) destroyProgram(gl);
     for (TextureGl& gl : forgottenTextures_) {
@@ -187,7 +190,7 @@ void DocumentGl::deleteForgotten() {
             storage_->deleteTexture(gl.id);
             gl.id = 0;
         }
-        unloadTexture(gl);
+        unloadTexture(gl, memory_);
     }
     forgottenEffects_.clear();
     forgottenPrograms_.clear();

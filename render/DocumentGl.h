@@ -2,7 +2,8 @@
 // (shader objects, the linked program and its locations), its effects (the
 // quad and the output) and its textures, keyed by the document object they
 // serve, and deleted together in one destructor with their memory given
-// back to the document memory budget.
+// back to the document memory budget it was made with (whoever owns the
+// document's lifetime owns the budget: the session, the export).
 //
 // Objects are made on first use, so a program, effect or texture the editor
 // adds to the document gets its GL side the first time it is drawn or
@@ -13,7 +14,7 @@
 // programs are built then, or when first asked for (MakeGl), which the
 // warm-up does for all of them (render/Warmup.h).
 //
-// The document must outlive its DocumentGl; an object taken out of the
+// The document and the budget must outlive its DocumentGl; an object taken out of the
 // document and destroyed while the document lives (a deleted texture) is
 // forgotten here first. The destructor never reads the document objects.
 #pragma once
@@ -32,26 +33,31 @@
 struct ByteBuffer;
 struct Demo;
 struct Effect;
+class MemoryBudget;
 struct ShaderProgram;
 struct Texture;
 
 class DocumentGl {
 public:
-    // Owns nothing yet; objects get their GL side when first asked for.
-    DocumentGl() = default;
+    // Owns nothing yet; objects get their GL side when first asked for,
+    // their memory reserved from memory.
+    explicit DocumentGl(MemoryBudget& memory);
     // Decodes every texture of demo (in order) and uploads it, then builds
     // every program.
-    explicit DocumentGl(Demo& demo);
+    DocumentGl(Demo& demo, MemoryBudget& memory);
     // The same, with decodedAhead[i] the image of demo.textures[i] already
     // decoded (an empty one, or a texture past the end, is decoded here).
     // Every texture that decodes is named at once, whenever its pixels go.
-    DocumentGl(Demo& demo, std::vector<DecodedImage> decodedAhead, MakeGl upload);
+    DocumentGl(Demo& demo, MemoryBudget& memory, std::vector<DecodedImage> decodedAhead,
+               MakeGl upload);
     ~DocumentGl();
     DocumentGl(const DocumentGl&) = delete;
     DocumentGl& operator=(const DocumentGl&) = delete;
 
     // The document it was built from; none for an empty owner.
     Demo* demo() const { return demo_; }
+    // The budget its textures and outputs are reserved from.
+    MemoryBudget& memory() const { return memory_; }
 
     // Compiled and linked on first use.
     ProgramGl& program(const ShaderProgram& shader);
@@ -112,6 +118,7 @@ private:
     // ShaderToy copy) once the frame is drawn.
     void retire(uint32_t name);
 
+    MemoryBudget& memory_;
     Demo* demo_ = nullptr;
     // Made at the first upload; destroyed after every texture is unloaded.
     std::unique_ptr<StorageThread> storage_;

@@ -50,11 +50,12 @@ bool readsOwnOutput(const Effect& effect) {
                                         &effect) != effect.effectInputs.end();
 }
 
-bool allocateOutput(EffectGl& gl, bool twoTextures, int32_t width, int32_t height) {
+bool allocateOutput(EffectGl& gl, MemoryBudget& budget, bool twoTextures, int32_t width,
+                    int32_t height) {
     if (gl.framebuffer != 0 && gl.width == width && gl.height == height &&
         (gl.spareTexture != 0) == twoTextures)
         return true;
-    destroyOutput(gl);
+    destroyOutput(gl, budget);
     const size_t bytes = rgbaBytes(width, height);
     if (bytes == 0 || width <= 0 || height <= 0) return false;
     if (!fitsDriver(width, height)) {
@@ -62,7 +63,7 @@ bool allocateOutput(EffectGl& gl, bool twoTextures, int32_t width, int32_t heigh
         return false;
     }
     const size_t count = twoTextures ? 2 : 1;
-    if (bytes > SIZE_MAX / count || !documentMemory().reserve(bytes * count)) {
+    if (bytes > SIZE_MAX / count || !budget.reserve(bytes * count)) {
         reportRefusedOutput(width, height, "past the document memory budget");
         return false;
     }
@@ -77,16 +78,16 @@ bool allocateOutput(EffectGl& gl, bool twoTextures, int32_t width, int32_t heigh
     const bool made = (!twoTextures || attachZeroed(gl.spareTexture)) &&
                       attachZeroed(gl.outputTexture);
     if (made) return true;
-    destroyOutput(gl);
+    destroyOutput(gl, budget);
     reportRefusedOutput(width, height, "the driver cannot draw into them");
     return false;
 }
 
-void destroyOutput(EffectGl& gl) {
+void destroyOutput(EffectGl& gl, MemoryBudget& budget) {
     if (gl.framebuffer != 0) glDeleteFramebuffers(1, &gl.framebuffer);
     deleteTexture(gl.outputTexture);
     deleteTexture(gl.spareTexture);
-    documentMemory().release(gl.charged);
+    budget.release(gl.charged);
     gl.framebuffer = 0;
     gl.outputTexture = 0;
     gl.spareTexture = 0;

@@ -5,12 +5,13 @@
 // and swaps them each frame: it samples the frame before while it writes the
 // new one, never the texture it is writing. Create/destroy pair acting only on
 // names that are not 0; the textures are charged to the document memory
-// budget.
+// budget passed in, the same one for a pair.
 #pragma once
 #include <cstdint>
 
 struct Effect;
 struct EffectGl;
+class MemoryBudget;
 
 // True for an effect that samples its own output: feedback, or itself listed
 // among its effect inputs (a file may hold that).
@@ -21,8 +22,9 @@ bool readsOwnOutput(const Effect& effect);
 // made again otherwise. False (nothing made, one line per run) when the
 // budget, the driver's largest texture or the driver's framebuffer support
 // refuses it.
-bool allocateOutput(EffectGl& gl, bool twoTextures, int32_t width, int32_t height);
-void destroyOutput(EffectGl& gl);
+bool allocateOutput(EffectGl& gl, MemoryBudget& budget, bool twoTextures, int32_t width,
+                    int32_t height);
+void destroyOutput(EffectGl& gl, MemoryBudget& budget);
 
 // Binds the output for drawing, the viewport all of it; an effect with two
 // textures draws into its spare one.

@@ -84,11 +84,10 @@ DecodedImage decodeImageAs(ImageFormat format, const void* bytes, size_t size) {
     return image;
 }
 
-DecodedImage decodeImageAhead(const void* bytes, size_t size) {
+DecodedImage decodeImageAhead(const void* bytes, size_t size, size_t budgetLimit) {
     ImageHeader header;
     if (!readsAhead(bytes, size, &header)) return DecodedImage();
-    if (!imageSizeRefusal(header.width, header.height, largestSideAnyGlTakes,
-                          documentMemory().limit())
+    if (!imageSizeRefusal(header.width, header.height, largestSideAnyGlTakes, budgetLimit)
              .empty())
         return DecodedImage();
     return decodeImageAs(header.format, bytes, size);
@@ -96,9 +95,6 @@ DecodedImage decodeImageAhead(const void* bytes, size_t size) {
 
 void prepareDecoder(const void* bytes, size_t size) {
     ImageHeader header;
-    // The budget's limit is read from the environment on first use; here, not
-    // on the worker.
-    documentMemory();
     if (!readsAhead(bytes, size, &header)) return;
     if (const int flag = initFlag(header.format)) IMG_Init(flag);
 }

@@ -42,10 +42,11 @@ DecodedImage decodeImageAs(ImageFormat format, const void* bytes, size_t size);
 
 // For decoding on another thread ahead of the GL thread: the image decoded
 // when its header reads and declares a size that fits the largest texture
-// any GL takes and the whole document memory budget; none otherwise, and the
-// GL thread then decodes it (and reports a refusal) as it always does. Call
-// prepareDecoder on the starting thread first.
-DecodedImage decodeImageAhead(const void* bytes, size_t size);
+// any GL takes and budgetLimit, the limit of the document memory budget
+// (read on the starting thread: a worker never touches the budget); none
+// otherwise, and the GL thread then decodes it (and reports a refusal) as it
+// always does. Call prepareDecoder on the starting thread first.
+DecodedImage decodeImageAhead(const void* bytes, size_t size, size_t budgetLimit);
 
 // Brings up the decoder decodeImageAhead will use for the image, which the
 // decoders would otherwise each do on first use, from whatever thread.

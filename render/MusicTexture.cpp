@@ -16,7 +16,7 @@ constexpr std::chrono::microseconds frameWait{8000};
 MusicTexture::~MusicTexture() {
     spectrum_.reset();
     mono_.reset();
-    documentMemory().release(reserved_);
+    budget_.release(reserved_);
     if (name_ != 0) glDeleteTextures(1, &name_);
 }
 
@@ -26,7 +26,7 @@ void MusicTexture::setMusic(std::shared_ptr<const ByteBuffer> owner, const void*
     // The old track's worker stops before its bytes may go.
     spectrum_.reset();
     mono_.reset();
-    documentMemory().release(reserved_);
+    budget_.release(reserved_);
     reserved_ = 0;
     silent_ = false;
     owner_ = std::move(owner);
@@ -51,7 +51,7 @@ void MusicTexture::dropTrack(const std::string& reason) {
     std::printf("The music texture hears silence: %s\n", reason.c_str());
     spectrum_.reset();
     mono_.reset();
-    documentMemory().release(reserved_);
+    budget_.release(reserved_);
     reserved_ = 0;
     silent_ = true;
 }
@@ -61,7 +61,7 @@ void MusicTexture::dropTrack(const std::string& reason) {
 bool MusicTexture::countMemory() {
     const size_t held = mono_->bytesHeld();
     if (held > reserved_) {
-        if (!documentMemory().reserve(held - reserved_)) {
+        if (!budget_.reserve(held - reserved_)) {
             dropTrack("its samples do not fit in the memory budget");
             return false;
         }

@@ -21,13 +21,15 @@
 #include "render/MusicSpectrum.h"
 
 struct ByteBuffer;
+class MemoryBudget;
 class Mp3MonoMusic;
 
 class MusicTexture {
 public:
     enum class Decode { Wait, InBackground };
 
-    explicit MusicTexture(Decode decode) : decode_(decode) {}
+    // What the track holds is reserved from budget, which outlives this.
+    MusicTexture(Decode decode, MemoryBudget& budget) : decode_(decode), budget_(budget) {}
     ~MusicTexture();
     MusicTexture(const MusicTexture&) = delete;
     MusicTexture& operator=(const MusicTexture&) = delete;
@@ -49,6 +51,7 @@ private:
     bool countMemory();
 
     Decode decode_;
+    MemoryBudget& budget_;
     std::shared_ptr<const ByteBuffer> owner_;
     const void* bytes_ = nullptr;
     size_t size_ = 0;

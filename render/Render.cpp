@@ -56,7 +56,8 @@ public:
 private:
     bool drawIntoOutput(Effect& effect) {
         EffectGl& output = gl_.effect(effect);
-        if (!allocateOutput(output, readsOwnOutput(effect), inputs_.width, inputs_.height))
+        if (!allocateOutput(output, gl_.memory(), readsOwnOutput(effect), inputs_.width,
+                            inputs_.height))
             return false;
         bindOutputForDrawing(output);
         drawEffect(gl_, effect, inputs_);

@@ -45,7 +45,7 @@ void toShaderToyLayout(uint8_t* pixels, int width, int height) {
 ShaderToyImages::~ShaderToyImages() {
     for (const auto& entry : copies_) {
         deleteTexture(entry.second.texture);
-        documentMemory().release(entry.second.reserved);
+        budget_.release(entry.second.reserved);
     }
 }
 
@@ -57,13 +57,13 @@ ShaderToyImages::Copy ShaderToyImages::makeCopy() {
     if (width <= 0 || height <= 0) return Copy{};
     const size_t bytes = rgbaBytes(width, height);
     const size_t reserved = bytes + bytes / 3;
-    if (bytes > SIZE_MAX / 2 || !documentMemory().reserve(reserved)) {
+    if (bytes > SIZE_MAX / 2 || !budget_.reserve(reserved)) {
         reportRefusal(width, height, refusalReported_);
         return Copy{};
     }
     std::unique_ptr<uint8_t[]> pixels(new (std::nothrow) uint8_t[bytes]);
     if (!pixels) {
-        documentMemory().release(reserved);
+        budget_.release(reserved);
         reportRefusal(width, height, refusalReported_);
         return Copy{};
     }
@@ -98,5 +98,5 @@ void ShaderToyImages::forget(uint32_t image) {
     const Copy copy = found->second;
     copies_.erase(found);
     deleteTexture(copy.texture);
-    documentMemory().release(copy.reserved);
+    budget_.release(copy.reserved);
 }

@@ -16,11 +16,14 @@
 #include <cstdint>
 #include <unordered_map>
 
+class MemoryBudget;
+
 // The copies of one document's images, keyed by the image's GL name; the
 // destructor deletes every copy still held.
 class ShaderToyImages {
 public:
-    ShaderToyImages() = default;
+    // Copies are reserved from budget, which outlives them.
+    explicit ShaderToyImages(MemoryBudget& budget) : budget_(budget) {}
     ~ShaderToyImages();
     ShaderToyImages(const ShaderToyImages&) = delete;
     ShaderToyImages& operator=(const ShaderToyImages&) = delete;
@@ -40,6 +43,7 @@ private:
     };
     Copy makeCopy();
 
+    MemoryBudget& budget_;
     std::unordered_map<uint32_t, Copy> copies_;
     bool refusalReported_ = false;
 };

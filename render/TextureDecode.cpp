@@ -57,7 +57,7 @@ int64_t maxTextureSize() {
 }
 
 // What the undo history holds gives way to an image of the document.
-size_t budgetLeft() { return documentMemory().available(); }
+size_t budgetLeft(const MemoryBudget& budget) { return budget.available(); }
 
 // Why the image must not be decoded (empty when it may be), and the format to
 // decode it as.
@@ -72,13 +72,14 @@ std::string refusalBeforeDecoding(const ByteBuffer& image, SDL_RWops* stream,
 
 // Charges the image to the budget and gives it a texture name; its pixels go
 // to GL now or wait in gl.pending (MakeGl).
-void takeImage(DecodedImage decoded, Texture& texture, TextureGl& gl, MakeGl upload) {
+void takeImage(DecodedImage decoded, Texture& texture, TextureGl& gl, MemoryBudget& budget,
+               MakeGl upload) {
     const size_t bytes = rgbaBytes(decoded.width(), decoded.height());
-    documentMemory().reserve(bytes);
+    budget.reserve(bytes);
     GLuint name = 0;
     glGenTextures(1, &name);
     if (name == 0) {
-        documentMemory().release(bytes);
+        budget.release(bytes);
         return;
     }
     gl.id = name;
@@ -93,8 +94,9 @@ void takeImage(DecodedImage decoded, Texture& texture, TextureGl& gl, MakeGl upl
 
 // The image decoded from bytes that pass every check, or why not. What gl
 // holds already goes if the new image is taken, so it counts as free room.
-DecodedImage decodeChecked(const ByteBuffer& image, const TextureGl& gl, std::string* refusal) {
-    const size_t room = budgetLeft() + gl.charged;
+DecodedImage decodeChecked(const ByteBuffer& image, const TextureGl& gl,
+                           const MemoryBudget& budget, std::string* refusal) {
+    const size_t room = budgetLeft(budget) + gl.charged;
     SDL_RWops* stream = image.size == 0 || image.size > uint32_t(INT32_MAX)
                             ? nullptr
                             : SDL_RWFromConstMem(image.bytes, int(image.size));
@@ -114,18 +116,19 @@ DecodedImage decodeChecked(const ByteBuffer& image, const TextureGl& gl, std::st
 // Makes decoded texture's picture under gl's name; decoded has passed every
 // check but the budget, which is taken here. Binds the texture on the active
 // unit.
-std::string takeDecoded(Texture& texture, TextureGl& gl, DecodedImage decoded) {
+std::string takeDecoded(Texture& texture, TextureGl& gl, MemoryBudget& budget,
+                        DecodedImage decoded) {
     const size_t bytes = rgbaBytes(decoded.width(), decoded.height());
-    documentMemory().release(gl.charged);
-    if (!documentMemory().reserve(bytes)) {
-        documentMemory().reserve(gl.charged);
+    budget.release(gl.charged);
+    if (!budget.reserve(bytes)) {
+        budget.reserve(gl.charged);
         return "it does not fit in the memory left to the document";
     }
     gl.charged = bytes;
     gl.pending = DecodedImage();
     if (gl.id == 0) glGenTextures(1, &gl.id);
     if (gl.id == 0) {
-        documentMemory().release(bytes);
+        budget.release(bytes);
         gl.charged = 0;
         return "GL gives no texture name";
     }
@@ -137,15 +140,16 @@ std::string takeDecoded(Texture& texture, TextureGl& gl, DecodedImage decoded) {
 
 }  // namespace
 
-std::string redecodeTexture(Texture& texture, TextureGl& gl, const ByteBuffer& image) {
+std::string redecodeTexture(Texture& texture, TextureGl& gl, MemoryBudget& budget,
+                            const ByteBuffer& image) {
     std::string refusal;
-    DecodedImage decoded = decodeChecked(image, gl, &refusal);
+    DecodedImage decoded = decodeChecked(image, gl, budget, &refusal);
     if (decoded.empty()) return refusal;
-    return takeDecoded(texture, gl, std::move(decoded));
+    return takeDecoded(texture, gl, budget, std::move(decoded));
 }
 
-std::string backgroundDecodeRefusal(const ByteBuffer& image, ImageFormat* format,
-                                    size_t* working) {
+std::string backgroundDecodeRefusal(const ByteBuffer& image, const MemoryBudget& budget,
+                                    ImageFormat* format, size_t* working) {
     SDL_RWops* stream = image.size == 0 || image.size > uint32_t(INT32_MAX)
                             ? nullptr
                             : SDL_RWFromConstMem(image.bytes, int(image.size));
@@ -157,7 +161,7 @@ std::string backgroundDecodeRefusal(const ByteBuffer& image, ImageFormat* format
         return refusal.empty() ? "it does not decode as an image" : refusal;
     *working = decodeWorkingBytes(header.width, header.height);
     // The picture shown until the new one is ready stays charged.
-    const size_t room = budgetLeft();
+    const size_t room = budgetLeft(budget);
     if (*working <= room) return std::string();
     return "it declares " + std::to_string(header.width) + " x " +
            std::to_string(header.height) + " pixels, whose decoding takes " +
@@ -176,16 +180,17 @@ uint32_t spareOnFrameLoop(int width, int height) {
 }
 }  // namespace
 
-std::string beginBandedUpload(TextureGl& gl, DecodedImage decoded, StorageThread* storage) {
-    dropBandedUpload(gl);
+std::string beginBandedUpload(TextureGl& gl, MemoryBudget& budget, DecodedImage decoded,
+                              StorageThread* storage) {
+    dropBandedUpload(gl, budget);
     if (decoded.empty()) return "it does not decode as an image";
-    std::string refusal =
-        imageSizeRefusal(decoded.width(), decoded.height(), maxTextureSize(), budgetLeft());
+    std::string refusal = imageSizeRefusal(decoded.width(), decoded.height(), maxTextureSize(),
+                                           budgetLeft(budget));
     if (!refusal.empty()) return refusal;
     const size_t bytes = rgbaBytes(decoded.width(), decoded.height());
     // Until the last row is in, the picture shown stays besides the spare
     // and the image the rows come from.
-    if (bytes > SIZE_MAX / 2 || !documentMemory().reserve(2 * bytes))
+    if (bytes > SIZE_MAX / 2 || !budget.reserve(2 * bytes))
         return "it does not fit in the memory left to the document besides the picture shown "
                "until it is ready";
     if (storage && storage->running())
@@ -193,7 +198,7 @@ std::string beginBandedUpload(TextureGl& gl, DecodedImage decoded, StorageThread
     else
         gl.upload.spare = spareOnFrameLoop(decoded.width(), decoded.height());
     if (!gl.upload.underWay()) {
-        documentMemory().release(2 * bytes);
+        budget.release(2 * bytes);
         return "GL gives no texture name";
     }
     gl.upload.image = std::move(decoded);
@@ -201,7 +206,8 @@ std::string beginBandedUpload(TextureGl& gl, DecodedImage decoded, StorageThread
     return std::string();
 }
 
-bool continueBandedUpload(Texture& texture, TextureGl& gl, size_t* bytes, uint32_t* replaced) {
+bool continueBandedUpload(Texture& texture, TextureGl& gl, MemoryBudget& budget, size_t* bytes,
+                          uint32_t* replaced) {
     BandedUpload& upload = gl.upload;
     if (upload.storage) {
         if (!StorageThread::done(*upload.storage)) return false;
@@ -210,7 +216,7 @@ bool continueBandedUpload(Texture& texture, TextureGl& gl, size_t* bytes, uint32
         if (upload.spare == 0)
             upload.spare = spareOnFrameLoop(upload.image.width(), upload.image.height());
         if (upload.spare == 0) {
-            dropBandedUpload(gl);
+            dropBandedUpload(gl, budget);
             return false;
         }
     }
@@ -227,10 +233,10 @@ bool continueBandedUpload(Texture& texture, TextureGl& gl, size_t* bytes, uint32
     if (upload.rowsDone < height) return false;
     // The image is freed and the picture before goes: the spare alone stays
     // charged.
-    documentMemory().release(upload.reserved);
-    documentMemory().release(gl.charged);
+    budget.release(upload.reserved);
+    budget.release(gl.charged);
     const size_t charged = rgbaBytes(width, height);
-    gl.charged = documentMemory().reserve(charged) ? charged : 0;
+    gl.charged = budget.reserve(charged) ? charged : 0;
     *replaced = gl.id;
     gl.id = upload.spare;
     gl.pending = DecodedImage();
@@ -243,17 +249,17 @@ bool continueBandedUpload(Texture& texture, TextureGl& gl, size_t* bytes, uint32
     return true;
 }
 
-void dropBandedUpload(TextureGl& gl) {
+void dropBandedUpload(TextureGl& gl, MemoryBudget& budget) {
     if (gl.upload.storage) StorageThread::drop(*gl.upload.storage);
     deleteTexture(gl.upload.spare);
-    documentMemory().release(gl.upload.reserved);
+    budget.release(gl.upload.reserved);
     gl.upload = BandedUpload();
 }
 
-void unloadTexture(TextureGl& gl) {
-    dropBandedUpload(gl);
+void unloadTexture(TextureGl& gl, MemoryBudget& budget) {
+    dropBandedUpload(gl, budget);
     deleteTexture(gl.id);
-    documentMemory().release(gl.charged);
+    budget.release(gl.charged);
     gl.id = 0;
     gl.charged = 0;
     gl.pending = DecodedImage();
@@ -265,8 +271,9 @@ void uploadPendingTexture(TextureGl& gl) {
     defineTexture(gl.id, image.width(), image.height(), image.pixels(), clampWrapMode());
 }
 
-void decodeTexture(Texture& texture, TextureGl& gl, DecodedImage* ahead, MakeGl upload) {
-    unloadTexture(gl);
+void decodeTexture(Texture& texture, TextureGl& gl, MemoryBudget& budget, DecodedImage* ahead,
+                   MakeGl upload) {
+    unloadTexture(gl, budget);
     texture.width = 0;
     texture.height = 0;
     const ByteBuffer* image = texture.image.get();
@@ -275,7 +282,7 @@ void decodeTexture(Texture& texture, TextureGl& gl, DecodedImage* ahead, MakeGl 
     SDL_RWops* stream = SDL_RWFromConstMem(image->bytes, int(image->size));
     if (!stream) return;
     ImageFormat format = ImageFormat::Unknown;
-    std::string refusal = refusalBeforeDecoding(*image, stream, &format, budgetLeft());
+    std::string refusal = refusalBeforeDecoding(*image, stream, &format, budgetLeft(budget));
     SDL_RWclose(stream);
     DecodedImage decoded;
     if (refusal.empty())
@@ -285,9 +292,9 @@ void decodeTexture(Texture& texture, TextureGl& gl, DecodedImage* ahead, MakeGl 
     // what it holds, whatever the header said.
     if (!decoded.empty())
         refusal = imageSizeRefusal(decoded.width(), decoded.height(), maxTextureSize(),
-                                   budgetLeft());
+                                   budgetLeft(budget));
     if (!refusal.empty())
         refuse(texture.name, refusal);
     else if (!decoded.empty())
-        takeImage(std::move(decoded), texture, gl, upload);
+        takeImage(std::move(decoded), texture, gl, budget, upload);
 }

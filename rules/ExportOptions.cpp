@@ -7,6 +7,7 @@
 #include "rules/FrameTiming.h"
 #include <new>
 #include "document/DocumentFile.h"
+#include "document/MemoryBudget.h"
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -311,8 +312,10 @@ void endRangeAt(CommandLine& command, double documentEnd) {
 double commandDocumentEnd(const CommandLine& command) {
     const char* name = command.document.empty() ? "content.dat" : command.document.c_str();
     ParsedDocument parsed;
+    // Only the file's size is held against it: nothing is built here.
+    const MemoryBudget memory = documentMemoryBudget();
     try {
-        if (!readParsedDocumentFile(name, parsed, nullptr, UnopenedFile::Silent))
+        if (!readParsedDocumentFile(name, memory, parsed, nullptr, UnopenedFile::Silent))
             return runEndBeat;
     } catch (const std::bad_alloc&) {
         return runEndBeat;

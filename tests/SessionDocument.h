@@ -17,7 +17,7 @@ public:
     explicit SessionDocument(Session& session = testSession()) : session_(session) {
         LoadedDocument mine;
         mine.demo = std::make_unique<Demo>();
-        mine.gl = std::make_unique<DocumentGl>(*mine.demo);
+        mine.gl = std::make_unique<DocumentGl>(*mine.demo, session_.memory());
         demo = mine.demo.get();
         gl = mine.gl.get();
         saved_ = session_.exchange(std::move(mine));

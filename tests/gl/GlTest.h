@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "document/MemoryBudget.h"
 #include "render/DocumentGl.h"
 
 struct Demo;
@@ -28,6 +29,13 @@ extern DocumentGl* builtinGl;
 // The GL side of what the running test draws: made fresh for every test and
 // destroyed after it, so no test sees GL objects keyed by another's objects.
 DocumentGl& testGl();
+// The memory budget of the running test (2 GiB, as the program's default),
+// made fresh with testGl(), which reserves from it; the GL sides a test makes
+// of its own documents reserve from it too unless the test makes a budget of
+// its own. A test never sees what another left counted.
+MemoryBudget& testMemory();
+// The limit of testMemory().
+constexpr size_t testMemoryLimit = size_t(2) << 30;
 // "default" (what the program itself requests) or "core32".
 extern std::string testProfile;
 

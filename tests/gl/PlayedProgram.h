@@ -22,7 +22,7 @@ struct PlayedProgram {
             new ShaderProgram("test.vert", passThroughVertex, "test.frag", fragmentSource));
         effect = demo.effects.push_back(new Effect("e", program, nullptr, nullptr, false));
         demo.events.push_back(new Event("all", effect, -100.0f, 1000.0f));
-        gl = std::make_unique<DocumentGl>(demo);
+        gl = std::make_unique<DocumentGl>(demo, testMemory());
         frame.target = RenderTarget::framebufferObject(target.framebuffer, width, height);
     }
 };

@@ -73,7 +73,8 @@ inline FrameCounts render(Effect& effect, float beat = 0.0f) {
 // had drawn it last; the window's framebuffer is bound again afterwards.
 inline bool fillOutput(Effect& effect, float r, float g, float b) {
     EffectGl& gl = testGl().effect(effect);
-    if (!allocateOutput(gl, readsOwnOutput(effect), testScreen.width, testScreen.height))
+    if (!allocateOutput(gl, testGl().memory(), readsOwnOutput(effect), testScreen.width,
+                        testScreen.height))
         return false;
     glBindFramebuffer(GL_FRAMEBUFFER, gl.framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gl.outputTexture,

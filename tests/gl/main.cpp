@@ -19,18 +19,26 @@ Demo* builtinDemo = nullptr;
 DocumentGl* builtinGl = nullptr;
 
 namespace {
-std::unique_ptr<DocumentGl> perTest;
+// The budget first: the GL side gives its memory back to it as it goes.
+struct PerTest {
+    MemoryBudget memory{testMemoryLimit};
+    DocumentGl gl{memory};
+};
+std::unique_ptr<PerTest> perTest;
 
 class FreshGlPerTest : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override { perTest = std::make_unique<DocumentGl>(); }
+    void OnTestStart(const ::testing::TestInfo&) override { perTest = std::make_unique<PerTest>(); }
     void OnTestEnd(const ::testing::TestInfo&) override { perTest.reset(); }
 };
-}  // namespace
 
-DocumentGl& testGl() {
-    if (!perTest) perTest = std::make_unique<DocumentGl>();
+PerTest& current() {
+    if (!perTest) perTest = std::make_unique<PerTest>();
     return *perTest;
 }
+}  // namespace
+
+DocumentGl& testGl() { return current().gl; }
+MemoryBudget& testMemory() { return current().memory; }
 std::string testProfile = "default";
 
 Rgba readPixel(int x, int y) {
@@ -113,9 +121,10 @@ int main(int argc, char** argv) {
     glViewport(0, 0, testScreen.width, testScreen.height);
     glClearColor(0, 0, 0, 1);
     // Its cards are the first textures of the context, as at start-up.
+    MemoryBudget builtinMemory(testMemoryLimit);
     const std::unique_ptr<Demo> builtin = buildBuiltinProduction();
     builtinDemo = builtin.get();
-    auto builtinSide = std::make_unique<DocumentGl>(*builtin);
+    auto builtinSide = std::make_unique<DocumentGl>(*builtin, builtinMemory);
     builtinGl = builtinSide.get();
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshGlPerTest);
     const int status = RUN_ALL_TESTS();

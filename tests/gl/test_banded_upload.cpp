@@ -78,7 +78,7 @@ TEST(BandedUpload, OldPictureUntilTheLastBandThenTheNewOneUnderANewName) {
     Demo demo;
     Texture* texture = demo.textures.push_back(
         new Texture("resources\\pic.png", pngOf(oldSide, oldSide, 1).release()));
-    DocumentGl gl(demo);
+    DocumentGl gl(demo, testMemory());
     const uint32_t old = gl.texture(*texture).id;
     const std::vector<uint8_t> oldPixels = readBack(old, oldSide, oldSide);
     const DecodedImage expected = decoded(newWidth, newHeight, 2);
@@ -113,13 +113,13 @@ TEST(BandedUpload, OldPictureUntilTheLastBandThenTheNewOneUnderANewName) {
 // reload), and a document whose GL side goes (Load, New, a quit) while
 // bands are under way: nothing is left of the upload.
 TEST(BandedUpload, DroppedOrLeftUnfinishedItLeavesNoNameAndNoBudget) {
-    const size_t before = documentMemory().used();
+    MemoryBudget memory(testMemoryLimit);
     Demo demo;
     Texture* texture = demo.textures.push_back(
         new Texture("resources\\pic.png", pngOf(oldSide, oldSide, 1).release()));
     GLuint firstNew = 0;
     {
-        DocumentGl gl(demo);
+        DocumentGl gl(demo, memory);
         const uint32_t old = gl.texture(*texture).id;
         ASSERT_EQ(gl.startUpload(*texture, decoded(newWidth, newHeight, 2)), "");
         // A first upload done: the texture's storage is now fixed in size.
@@ -149,5 +149,5 @@ TEST(BandedUpload, DroppedOrLeftUnfinishedItLeavesNoNameAndNoBudget) {
     // Every name the test's uploads could have had.
     for (GLuint name = firstNew; name < firstNew + 16; ++name)
         EXPECT_FALSE(glIsTexture(name)) << name;
-    EXPECT_EQ(documentMemory().used(), before);
+    EXPECT_EQ(memory.used(), 0u);
 }

@@ -103,11 +103,11 @@ TEST(Builtin, CardsAreTheFirstTexturesAndFullSize) {
 TEST(Builtin, CardsDecodedOnWorkersEqualTheSerialDecode) {
     const std::unique_ptr<Demo> demo = buildBuiltinProduction();
     BuiltinCards cards;
-    cards.start();
-    const size_t before = documentMemory().used();
+    MemoryBudget memory(testMemoryLimit);
+    cards.start(memory.limit());
     {
-        DocumentGl ahead(*demo, cards.take(), MakeGl::AtFirstUse);
-        EXPECT_EQ(documentMemory().used(), before + 2 * rgbaBytes(1920, 1080));
+        DocumentGl ahead(*demo, memory, cards.take(), MakeGl::AtFirstUse);
+        EXPECT_EQ(memory.used(), 2 * rgbaBytes(1920, 1080));
         for (size_t n = 0; n < 2; ++n) {
             Texture& serial = *builtinDemo->textures[n];
             Texture& threaded = *demo->textures[n];
@@ -120,10 +120,21 @@ TEST(Builtin, CardsDecodedOnWorkersEqualTheSerialDecode) {
                 << threaded.name;
         }
     }
-    EXPECT_EQ(documentMemory().used(), before);
+    EXPECT_EQ(memory.used(), 0u);
     // Taken once: a second take has nothing, and a DocumentGl given nothing
     // decodes the cards itself.
     EXPECT_TRUE(cards.take().empty());
+}
+
+// The workers check each card against the limit they were started with,
+// never against a budget of their own: a card past it is left to the GL
+// thread, which refuses it.
+TEST(Builtin, CardsPastTheLimitTheWorkersWereGivenAreNotDecodedAhead) {
+    BuiltinCards cards;
+    cards.start(rgbaBytes(1920, 1080) - 1);
+    const std::vector<DecodedImage> images = cards.take();
+    ASSERT_EQ(images.size(), 2u);
+    for (const DecodedImage& image : images) EXPECT_TRUE(image.empty());
 }
 
 TEST(Builtin, EffectAtOverTheTimeline) {
@@ -172,7 +183,7 @@ TEST(Builtin, ShadersMissingFromResourcesComeFromTheProgram) {
     EXPECT_EQ(out,
               "resources\\ does not hold the built-in production's shaders: using the copies "
               "inside the program\n");
-    DocumentGl gl;
+    DocumentGl gl(testMemory());
     for (const ShaderProgram* program : demo->shaders) {
         EXPECT_EQ(program->vertexSource, sourceTreeFile("default.vert"));
         EXPECT_EQ(program->fragmentSource, sourceTreeFile(fileName(program->fragmentPath)))

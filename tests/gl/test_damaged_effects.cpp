@@ -61,7 +61,7 @@ TEST(DamagedEffects, EffectWithoutAProgramThatLinkedClearsAndDrawsNothing) {
         // As an event's effect, drawn after an effect whose program is still in use.
         Demo demo;
         demo.events.push_back(new Event("empty", &empty, 0.0f, 10.0f));
-        DocumentGl gl(demo);
+        DocumentGl gl(demo, testMemory());
         render(*red);
         glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
         const FrameCounts counts = renderCurrentEvent(gl, frameAt(5.0f), RenderTarget::window());
@@ -113,7 +113,7 @@ TEST(RenderPaths, CurrentEventDrawsItsEffectOrNothing) {
     auto effect = makeEffect(solid.get());
     Demo demo;
     demo.events.push_back(new Event("green", effect.get(), 10.0f, 20.0f));
-    DocumentGl gl(demo);
+    DocumentGl gl(demo, testMemory());
 
     struct Case {
         float beat;
@@ -129,7 +129,7 @@ TEST(RenderPaths, CurrentEventDrawsItsEffectOrNothing) {
     EXPECT_EQ(gl.effect(*effect).outputTexture, 0u);
 
     // No document: nothing to draw, no crash.
-    DocumentGl none;
+    DocumentGl none(testMemory());
     EXPECT_EQ(renderCurrentEvent(none, frameAt(10.0f), RenderTarget::window()).rendered, 0u);
 }
 
@@ -142,7 +142,7 @@ TEST(RenderPaths, PreparePassGivesInputsAndFeedbackEffectsTheirOutputs) {
     demo.effects.push_back(new Effect("gol_front", front.get(), 0, demo.effects[0], false));
     demo.effects.push_back(new Effect("gol_post", post.get(), 0, demo.effects[1], false));
     demo.effects.push_back(new Effect("untitled effect", nullptr, nullptr, nullptr, false));
-    DocumentGl gl(demo);
+    DocumentGl gl(demo, testMemory());
     const FrameCounts counts = preparePass(gl, frameAt(), RenderTarget::window());
     EXPECT_EQ(counts.rendered, 4u);
     EXPECT_EQ(counts.outputs, 2u);

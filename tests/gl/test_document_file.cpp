@@ -44,7 +44,7 @@ LoadedDocument readBytes(const Bytes& bytes, std::string* reason = nullptr) {
     FILE* file = std::tmpfile();
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::rewind(file);
-    LoadedDocument loaded = readDocument(file, "test.demo", reason);
+    LoadedDocument loaded = readDocument(file, "test.demo", testMemory(), reason);
     std::fclose(file);
     return loaded;
 }
@@ -111,7 +111,7 @@ TEST(DocumentFile, WriteReadWriteGivesTheSameBytes) {
         new Texture("resources\\green.png", new ByteBuffer(png.data(), uint32_t(png.size()))));
     demo.textures.push_back(new Texture("junk.png", new ByteBuffer("not an image", 12)));
     demo.music = std::make_shared<ByteBuffer>("ID3 and so on", 13);
-    DocumentGl writing(demo);
+    DocumentGl writing(demo, testMemory());
 
     const Bytes first = written(demo);
     const LoadedDocument loaded = readBytes(first);
@@ -189,7 +189,7 @@ TEST(DocumentFile, BuiltinProductionSavesWithTheCardNames) {
         FreshContext context;
         ASSERT_TRUE(context.ok()) << SDL_GetError();
         const std::unique_ptr<Demo> builtin = buildBuiltinProduction();
-        const DocumentGl gl(*builtin);
+        const DocumentGl gl(*builtin, testMemory());
         const ParsedDocument d = parsed(written(*builtin));
         ASSERT_EQ(d.shaders.size(), 8u);
         for (size_t i = 0; i < 8; ++i) {
@@ -228,7 +228,7 @@ TEST(DocumentFile, TextureReadAtStartUpKeepsItsName) {
         Demo demo;
         Texture* card = demo.textures.push_back(
             new Texture("resources\\card.png", new ByteBuffer(png.data(), uint32_t(png.size()))));
-        DocumentGl gl(demo);
+        DocumentGl gl(demo, testMemory());
         writtenId = gl.texture(*card).id;
         demo.effects.push_back(new Effect("card", nullptr, card, nullptr, false));
         file = written(demo);

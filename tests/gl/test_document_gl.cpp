@@ -41,7 +41,7 @@ TEST(DocumentGl, FeedbackPlayedByAnEventAdvancesEveryFrameFromBlack) {
     demo.events.push_back(new Event("fb", effect, 0.0f, 100.0f));
     std::vector<int> reds;
     for (int run = 0; run < 2; ++run) {
-        DocumentGl gl(demo);
+        DocumentGl gl(demo, testMemory());
         for (int frame = 0; frame < 3; ++frame) {
             clearTo(0, 0, 1);
             renderCurrentEvent(gl, frameAt(1.0f), RenderTarget::window());
@@ -56,7 +56,7 @@ TEST(DocumentGl, FeedbackPlayedByAnEventAdvancesEveryFrameFromBlack) {
 }
 
 TEST(DocumentGl, DestroyedItLeavesNoGlObjectAndNoBudgetBehind) {
-    const size_t before = documentMemory().used();
+    MemoryBudget memory(testMemoryLimit);
     Demo demo;
     const std::vector<unsigned char> png = pngImage();
     Texture* image = demo.textures.push_back(
@@ -71,7 +71,7 @@ TEST(DocumentGl, DestroyedItLeavesNoGlObjectAndNoBudgetBehind) {
 
     std::vector<GLuint> textures, programs, shaders, buffers, arrays;
     {
-        DocumentGl gl(demo);
+        DocumentGl gl(demo, memory);
         preparePass(gl, frameAt(), RenderTarget::window());
         renderCurrentEvent(gl, frameAt(1.0f), RenderTarget::window());
         // The played effect draws onto the window, so it has no output texture.
@@ -87,12 +87,12 @@ TEST(DocumentGl, DestroyedItLeavesNoGlObjectAndNoBudgetBehind) {
         for (GLuint name : textures) ASSERT_TRUE(glIsTexture(name)) << name;
         for (GLuint name : arrays) ASSERT_TRUE(glIsVertexArray(name)) << name;
         ASSERT_TRUE(glIsProgram(programs[0]));
-        EXPECT_GT(documentMemory().used(), before);
+        EXPECT_GT(memory.used(), 0u);
     }
     for (GLuint name : textures) EXPECT_FALSE(glIsTexture(name)) << name;
     for (GLuint name : programs) EXPECT_FALSE(glIsProgram(name)) << name;
     for (GLuint name : shaders) EXPECT_FALSE(glIsShader(name)) << name;
     for (GLuint name : buffers) EXPECT_FALSE(glIsBuffer(name)) << name;
     for (GLuint name : arrays) EXPECT_FALSE(glIsVertexArray(name)) << name;
-    EXPECT_EQ(documentMemory().used(), before);
+    EXPECT_EQ(memory.used(), 0u);
 }

@@ -198,7 +198,7 @@ protected:
     Editor editor{session};
     const FileStatus& status = editor.status;
     std::atomic<bool> quit{false};
-    PlayerFrame playerFrame{quit};
+    PlayerFrame playerFrame{quit, session.memory()};
     std::string savedName;
     GuiContext gui;
     std::unique_ptr<SessionDocument> document;
@@ -357,7 +357,7 @@ TEST_F(MainWindow, SaveThenLoadBringsTheSameDocumentBackInTheSameFrame) {
     EXPECT_FALSE(status.failed);
     std::string reason;
     FILE* file = std::fopen(session.fileName.c_str(), "rb");
-    const LoadedDocument written = readDocument(file, session.fileName.c_str(), &reason);
+    const LoadedDocument written = readDocument(file, session.fileName.c_str(), testMemory(), &reason);
     std::fclose(file);
     ASSERT_TRUE(written) << reason;
     ASSERT_EQ(written.demo->events.size(), 1u);
@@ -605,7 +605,7 @@ TEST_F(MainWindow, TheEndBeatIsSetByTheFieldOrTheLastEventAndUndoneStepByStep) {
     click(saveButton());
     ASSERT_FALSE(status.failed) << status.text;
     ParsedDocument saved;
-    ASSERT_TRUE(readParsedDocumentFile(session.fileName.c_str(), saved));
+    ASSERT_TRUE(readParsedDocumentFile(session.fileName.c_str(), session.memory(), saved));
     EXPECT_EQ(saved.endBeat.value_or(-1.0f), demo->end.value_or(-2.0f));
 
     const std::optional<float> undone[] = {8.0f, 160.5f, std::nullopt};

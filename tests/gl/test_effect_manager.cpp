@@ -202,7 +202,7 @@ TEST_F(EffectManagerTest, RemoveEffectPlaysWhatTheSavedFilePlaysAndUndoBringsItA
     TemporaryWorkingDirectory directory;
     std::string reason;
     ASSERT_TRUE(writeDocument(*demo, "removed.demo", &reason)) << reason;
-    const LoadedDocument restarted = readDocumentFile("removed.demo", &reason);
+    const LoadedDocument restarted = readDocumentFile("removed.demo", testMemory(), &reason);
     ASSERT_TRUE(restarted) << reason;
     removedState(*restarted.demo);
 

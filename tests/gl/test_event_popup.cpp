@@ -21,6 +21,7 @@
 #include "editor/Editor.h"
 #include "editor/EditorUndo.h"
 #include "editor/TimelinePanel.h"
+#include "tests/gl/GlTest.h"
 #include "tests/gl/GuiTest.h"
 
 namespace {
@@ -376,7 +377,7 @@ TEST_F(EventTools, ANewEventSurvivesTheDocumentFile) {
     FILE* file = std::fopen(path.c_str(), "rb");
     ASSERT_NE(file, nullptr);
     std::string reason;
-    const LoadedDocument loaded = readDocument(file, path.c_str(), &reason);
+    const LoadedDocument loaded = readDocument(file, path.c_str(), testMemory(), &reason);
     std::fclose(file);
     ASSERT_TRUE(loaded) << reason;
     const Demo* read = loaded.demo.get();

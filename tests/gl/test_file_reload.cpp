@@ -48,17 +48,17 @@ protected:
         made.demo = std::make_unique<Demo>();
         program = made.demo->shaders.push_back(
             new ShaderProgram("resources\\default.vert", "resources\\hot.frag"));
-        made.gl = std::make_unique<DocumentGl>(*made.demo);
+        made.gl = std::make_unique<DocumentGl>(*made.demo, session.memory());
         demo = made.demo.get();
-        previous_ = testSession().exchange(std::move(made));
+        session.replace(std::move(made));
         effect = makeEffect(program);
         // Following from here on, as from the first frame of the program.
         reload.poll(SDL_GetTicks());
     }
     void TearDown() override {
         effect.reset();
-        testSession().replace(std::move(previous_));
-        testSession().frameDrawn();
+        session.replace(LoadedDocument{});
+        session.frameDrawn();
     }
 
     // Runs the watcher as the frame loop does, for ms.
@@ -71,21 +71,21 @@ protected:
     }
     size_t steps() { return editor.forDocument().edits.history.undoCount(); }
     Rgba drawn() {
-        renderEffect(*testSession().gl(), *effect, frameAt(), RenderTarget::window());
+        renderEffect(*session.gl(), *effect, frameAt(), RenderTarget::window());
         return opaque(readPixel(160, 90));
     }
-    const std::string& log() { return testSession().gl()->program(*program).compileLog; }
+    const std::string& log() { return session.gl()->program(*program).compileLog; }
 
     TemporaryWorkingDirectory directory;
+    // The test's own, as the player owns one: its budget counts nothing of
+    // another test's.
+    Session session;
     Demo* demo = nullptr;
     ShaderProgram* program = nullptr;
     std::unique_ptr<Effect> effect;
-    Editor editor{testSession()};
-    FileReload reload{testSession(), editor};
+    Editor editor{session};
+    FileReload reload{session, editor};
     Playback playback;
-
-private:
-    LoadedDocument previous_;
 };
 
 TEST_F(FileReloadTest, EachWayAShaderFileChangesGivesOneReloadOrNone) {
@@ -135,7 +135,7 @@ TEST_F(FileReloadTest, EachWayAShaderFileChangesGivesOneReloadOrNone) {
             << c.what << ": " << describe(readPixel(160, 90));
     }
     // A reload is an edit like any other: undone, the picture goes back.
-    undoEdit(editor, testSession(), playback);
+    undoEdit(editor, session, playback);
     EXPECT_EQ(program->fragmentSource, green);
     EXPECT_TRUE(near(drawn(), greenPixel));
 }
@@ -160,7 +160,7 @@ TEST_F(FileReloadTest, TypingNotSavedIsKeptAndTheFileOfferedUntilTaken) {
     ShaderEditorPicks& picks = editor.forDocument().shaderEditor;
     const std::string typed = solidFragment(0, 0, 1);
     program->fragmentSource = typed;
-    testSession().gl()->rebuild(*program);
+    session.gl()->rebuild(*program);
     picks.typed.insert(program);
     put("resources/hot.frag", green);
     pollFor(300);
@@ -170,7 +170,7 @@ TEST_F(FileReloadTest, TypingNotSavedIsKeptAndTheFileOfferedUntilTaken) {
     EXPECT_NE(editor.status.text.find("resources\\hot.frag changed on disk"), std::string::npos)
         << editor.status.text;
 
-    loadProgramFiles(editor, *testSession().gl(), *program, LoadBuild::Rebuild);
+    loadProgramFiles(editor, *session.gl(), *program, LoadBuild::Rebuild);
     EXPECT_EQ(program->fragmentSource, green);
     EXPECT_TRUE(near(drawn(), greenPixel));
     EXPECT_TRUE(picks.changedOnDisk.empty());
@@ -223,7 +223,7 @@ TEST_F(FileReloadTest, AnImageReplacedOnDiskChangesWhatTheEffectSamples) {
         "void main() { colour = vec4(texture(tex, vec2(0.5)).abgr.rgb, 1.0); }\n"));
     auto sampling = makeEffect(sampler.get());
     sampling->textureInputs = {TextureInput::of(texture)};
-    DocumentGl& gl = *testSession().gl();
+    DocumentGl& gl = *session.gl();
     const uint32_t name = gl.texture(*texture).id;
     recordEdit(editor, std::make_unique<Added<Texture>>(demo->textures, texture));
     pollFor(20);  // the next frame follows the new texture's file
@@ -257,9 +257,9 @@ TEST_F(FileReloadTest, AnImageReplacedOnDiskChangesWhatTheEffectSamples) {
         EXPECT_TRUE(near(sampled(), bluePixel));
     }
 
-    undoEdit(editor, testSession(), playback);
+    undoEdit(editor, session, playback);
     EXPECT_TRUE(near(sampled(), redPixel));
-    redoEdit(editor, testSession(), playback);
+    redoEdit(editor, session, playback);
     EXPECT_TRUE(near(sampled(), bluePixel));
 }
 
@@ -269,20 +269,20 @@ TEST_F(FileReloadTest, AnImageReplacedOnDiskChangesWhatTheEffectSamples) {
 TEST_F(FileReloadTest, AnImageWhoseDecodingWouldNotFitIsRefusedByItsHeader) {
     put("resources/pic.png", imageOf({255, 0, 0, 255}));
     Texture* texture = demo->textures.push_back(new Texture("resources\\pic.png"));
-    testSession().gl()->texture(*texture);
+    session.gl()->texture(*texture);
     recordEdit(editor, std::make_unique<Added<Texture>>(demo->textures, texture));
     pollFor(20);
     const size_t before = steps();
     // 2048 x 2048 takes 16 MiB as a texture, 32 MiB while it decodes.
     const size_t room = size_t(24) << 20;
-    const size_t taken = documentMemory().available() - room;
-    ASSERT_TRUE(documentMemory().reserve(taken));
+    const size_t taken = session.memory().available() - room;
+    ASSERT_TRUE(session.memory().reserve(taken));
     testing::internal::CaptureStdout();
     const std::vector<unsigned char> claiming = pngClaiming(2048, 2048);
     put("resources/pic.png", std::string(claiming.begin(), claiming.end()));
     pollFor(300);
     const std::string out = testing::internal::GetCapturedStdout();
-    documentMemory().release(taken);
+    session.memory().release(taken);
     EXPECT_EQ(countLines(out, "Not reloading image resources\\pic.png: it declares 2048 x 2048 "
                               "pixels, whose decoding takes 32 MiB, more than the "),
               1u)

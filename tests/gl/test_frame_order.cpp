@@ -83,7 +83,7 @@ protected:
     Playback playback;
     Editor editor{testSession()};
     std::atomic<bool> quit{false};
-    PlayerFrame playerFrame{quit};
+    PlayerFrame playerFrame{quit, testSession().memory()};
     GuiContext gui;
 };
 

@@ -36,7 +36,7 @@ TEST(FrameState, DrawsAtTheTargetsSizeOverItsClearColourAndCountsTheFrames) {
     Demo demo;
     Effect* effect = playedEffect(demo);
     demo.events.push_back(new Event("second", effect, 10.0f, 20.0f));
-    DocumentGl gl(demo);
+    DocumentGl gl(demo, testMemory());
     // An export's kind of target, smaller than the window.
     FramebufferObject target(width, height);
     FrameState frame;
@@ -66,7 +66,7 @@ TEST(FrameState, DrawsAtTheTargetsSizeOverItsClearColourAndCountsTheFrames) {
 TEST(FrameState, TheViewportsTargetIsTheEffectsOutputAndTheWindowIsLeftAlone) {
     Demo demo;
     Effect* effect = playedEffect(demo);
-    DocumentGl gl(demo);
+    DocumentGl gl(demo, testMemory());
     clearTo(0, 1, 0);
     FrameState frame;
     frame.target = RenderTarget::effectOutput(width, height);

@@ -90,7 +90,7 @@ TEST(FrameWalk, RenderAndPreparePassDrawThroughTheWalkOnGl) {
     for (bool reversed : {false, true}) {
         SCOPED_TRACE(reversed ? "last effect first" : "first effect first");
         Chain listed(green.get(), copy.get(), 64, reversed);
-        DocumentGl gl(listed.demo);
+        DocumentGl gl(listed.demo, testMemory());
         counts = preparePass(gl, checkedFrame(stopCheck, 7), RenderTarget::window());
         EXPECT_TRUE(counts.stopped);
         EXPECT_EQ(counts.rendered, 7u);
@@ -111,18 +111,17 @@ TEST(FrameWalk, OutputsPastTheMemoryBudgetAreRefusedAndBindNothing) {
     Effect parent("parent", copy.get(), 0, &input, false);
     const size_t frame = rgbaBytes(testScreen.width, testScreen.height);
 
-    // Leave room for less than one output (one texture).
-    MemoryBudget& budget = documentMemory();
-    const size_t filler = budget.limit() - budget.used() - (frame - 1);
-    ASSERT_TRUE(budget.reserve(filler));
+    // Room for less than one output (one texture).
+    MemoryBudget tight(frame - 1);
+    DocumentGl refused(tight);
     testing::internal::CaptureStdout();
     for (int frameNumber = 0; frameNumber < 2; ++frameNumber) {
         clearTo(1, 0, 0);
-        const FrameCounts counts = render(parent);
+        const FrameCounts counts = renderEffect(refused, parent, frameAt(), RenderTarget::window());
         EXPECT_EQ(counts.rendered, 2u);
         EXPECT_EQ(counts.outputs, 0u);
-        EXPECT_EQ(testGl().effect(input).outputTexture, 0u);
-        EXPECT_EQ(testGl().effect(input).framebuffer, 0u);
+        EXPECT_EQ(refused.effect(input).outputTexture, 0u);
+        EXPECT_EQ(refused.effect(input).framebuffer, 0u);
         // Unit 0 holds texture 0, which samples black.
         const Rgba seen = opaque(readPixel(160, 90));
         EXPECT_TRUE(near(seen, Rgba{0, 0, 0, 255})) << describe(seen);
@@ -133,17 +132,17 @@ TEST(FrameWalk, OutputsPastTheMemoryBudgetAreRefusedAndBindNothing) {
                        ": past the document memory budget; inputs without an output bind "
                        "nothing\n");
 
-    // With room again the output is made, counted, and given back when destroyed.
-    budget.release(filler);
-    const size_t before = budget.used();
-    EXPECT_EQ(render(parent).outputs, 1u);
-    EXPECT_EQ(budget.used(), before + frame);
+    // With room for it the output is made, counted, and given back when destroyed.
+    MemoryBudget roomy(frame);
+    DocumentGl made(roomy);
+    EXPECT_EQ(renderEffect(made, parent, frameAt(), RenderTarget::window()).outputs, 1u);
+    EXPECT_EQ(roomy.used(), frame);
     const Rgba seen = opaque(readPixel(160, 90));
     EXPECT_TRUE(near(seen, Rgba{0, 255, 0, 255})) << describe(seen);
-    destroyOutput(testGl().effect(input));
-    EXPECT_EQ(budget.used(), before);
-    EXPECT_EQ(testGl().effect(input).outputTexture, 0u);
-    EXPECT_EQ(testGl().effect(input).framebuffer, 0u);
+    destroyOutput(made.effect(input), roomy);
+    EXPECT_EQ(roomy.used(), 0u);
+    EXPECT_EQ(made.effect(input).outputTexture, 0u);
+    EXPECT_EQ(made.effect(input).framebuffer, 0u);
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ IdPath row(int position) { return IdPath{position, nullptr}; }
 
 // Two programs, two effects (the second an input the first may take), the
 // textures named and an event, every name carrying the document's mark.
-LoadedDocument document(const std::string& mark, std::initializer_list<const char*> textures) {
+LoadedDocument document(MemoryBudget& memory, const std::string& mark,
+                        std::initializer_list<const char*> textures) {
     LoadedDocument made;
     made.demo = std::make_unique<Demo>();
     Demo& demo = *made.demo;
@@ -46,7 +47,7 @@ LoadedDocument document(const std::string& mark, std::initializer_list<const cha
     for (const char* name : textures)
         demo.textures.push_back(new Texture(mark + name, new ByteBuffer("not an image", 12)));
     demo.events.push_back(new Event(mark + " event", first, 0.0f, 100.0f));
-    made.gl = std::make_unique<DocumentGl>(demo);
+    made.gl = std::make_unique<DocumentGl>(demo, memory);
     return made;
 }
 
@@ -54,7 +55,9 @@ LoadedDocument document(const std::string& mark, std::initializer_list<const cha
 // holds of the document is the editor's and outlives the context.
 class LoadWithSelections : public testing::Test {
 protected:
-    void SetUp() override { session_.replace(document("old", {"a.png", "b.png"})); }
+    void SetUp() override {
+        session_.replace(document(session_.memory(), "old", {"a.png", "b.png"}));
+    }
     void TearDown() override {
         session_.replace(LoadedDocument{});
         session_.frameDrawn();
@@ -98,7 +101,7 @@ TEST_F(LoadWithSelections, EveryWindowLetsGoOfTheOldDocument) {
 
     // What Load does: the old document is gone. The new one has fewer
     // textures, so the Texture Manager's list cannot re-pick at the old place.
-    session_.replace(document("new", {"a.png"}));
+    session_.replace(document(session_.memory(), "new", {"a.png"}));
     session_.frameDrawn();
 
     // A frame of every window, then of the whole editor with all of them
@@ -127,7 +130,7 @@ TEST_F(LoadWithSelections, EveryWindowLetsGoOfTheOldDocument) {
     playback.currentBeat = 10.0f;
     GuiContext gui;
     std::atomic<bool> quit{false};
-    PlayerFrame frame{quit};
+    PlayerFrame frame{quit, session_.memory()};
     gui.frames(3, [&] {
         drawEditor(session_, playback, editor_);
         drawPlayerFrame(*session_.gl(), buildPlayerFrame(frame, playback, editor_, testScreen.width,

@@ -58,7 +58,7 @@ TEST(MusicTexture, ProgramsReadTheAnalysersBytesByNameAndOnAChannel) {
     ASSERT_GT(*std::max_element(want.begin(), want.begin() + musicTextureWidth), 100)
         << "the moment chosen must have music in it";
 
-    MusicTexture music(MusicTexture::Decode::Wait);
+    MusicTexture music(MusicTexture::Decode::Wait, testMemory());
     music.setMusic(nullptr, bytes.data(), bytes.size());
 
     MusicFrame byName(fragment(

@@ -39,7 +39,8 @@ ShaderProgram* addProgram(Demo& demo, const std::string& fragmentSource) {
 
 // An image read by a ShaderToy program (which makes its own copy of it), a
 // feedback effect and an effect drawn into its output for the played one.
-LoadedDocument documentWithEverything(const std::vector<unsigned char>& png) {
+LoadedDocument documentWithEverything(const std::vector<unsigned char>& png,
+                                      MemoryBudget& memory) {
     LoadedDocument made;
     made.demo = std::make_unique<Demo>();
     Demo& demo = *made.demo;
@@ -56,7 +57,7 @@ LoadedDocument documentWithEverything(const std::vector<unsigned char>& png) {
     Effect* read = demo.effects.push_back(new Effect("read", channel, image, nullptr, false));
     Effect* played = demo.effects.push_back(new Effect("played", mix, nullptr, read, true));
     demo.events.push_back(new Event("played", played, 0.0f, 100.0f));
-    made.gl = std::make_unique<DocumentGl>(demo);
+    made.gl = std::make_unique<DocumentGl>(demo, memory);
     return made;
 }
 
@@ -65,27 +66,27 @@ LoadedDocument documentWithEverything(const std::vector<unsigned char>& png) {
 TEST(SessionReplace, ManyReplacementsGiveBackTheBudgetAndEveryGlName) {
     const std::vector<unsigned char> png =
         encodeImage(8, 8, std::vector<Pixel>(64, Pixel{200, 100, 50, 255}), true);
-    const size_t budgetBefore = documentMemory().used();
     const auto namesBefore = liveGlNames();
 
     Session session;
+    MemoryBudget& memory = session.memory();
     FrameState frame;
     frame.target = windowTarget();
     frame.inputs.beat = 1.0f;
     size_t budgetWithOne = 0;
     for (int n = 0; n < 20; ++n) {
-        session.replace(documentWithEverything(png));
+        session.replace(documentWithEverything(png, memory));
         drawFrame(*session.gl(), frame);
         // What the frame loop does once the GUI is drawn.
         session.frameDrawn();
-        if (n == 0) budgetWithOne = documentMemory().used();
-        ASSERT_EQ(documentMemory().used(), budgetWithOne) << "after replacement " << n;
+        if (n == 0) budgetWithOne = memory.used();
+        ASSERT_EQ(memory.used(), budgetWithOne) << "after replacement " << n;
     }
-    EXPECT_GT(budgetWithOne, budgetBefore + rgbaBytes(8, 8)) << "the document held its image";
+    EXPECT_GT(budgetWithOne, rgbaBytes(8, 8)) << "the document held its image";
 
     session.replace(LoadedDocument{});
-    EXPECT_GT(documentMemory().used(), budgetBefore) << "the old one waits for the frame";
+    EXPECT_GT(memory.used(), 0u) << "the old one waits for the frame";
     session.frameDrawn();
-    EXPECT_EQ(documentMemory().used(), budgetBefore);
+    EXPECT_EQ(memory.used(), 0u);
     EXPECT_EQ(liveGlNames(), namesBefore);
 }

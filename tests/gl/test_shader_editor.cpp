@@ -50,7 +50,7 @@ Demo* documentOf(const std::vector<std::string>& fragments) {
         made.demo->shaders.push_back(new ShaderProgram(
             "resources\\default.vert", passThroughVertex,
             "resources\\p" + std::to_string(i) + ".frag", fragments[i]));
-    made.gl = std::make_unique<DocumentGl>(*made.demo);
+    made.gl = std::make_unique<DocumentGl>(*made.demo, testSession().memory());
     Demo* demo = made.demo.get();
     testSession().replace(std::move(made));
     testSession().frameDrawn();

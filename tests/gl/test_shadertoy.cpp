@@ -156,12 +156,12 @@ TEST(ShaderToyShader, ImagesReadUprightInRgbaOnChannelsAndAsStoredOnTex) {
     auto plain = copyProgram();
     auto plainEffect = makeEffect(plain.get());
     plainEffect->textureInputs = {TextureInput::of(image.get())};
-    const size_t before = documentMemory().used();
+    const size_t before = testMemory().used();
     for (const Spot& s : {Spot{80, 45, {255, 0, 255, 255}}, Spot{80, 135, {255, 255, 0, 255}}}) {
         const Rgba got = drawnAt(*plainEffect, frameAt(), s.x, s.y);
         EXPECT_TRUE(near(got, s.want)) << s.x << "," << s.y << ": " << describe(got);
     }
-    EXPECT_EQ(documentMemory().used(), before) << "no copy for a program without the header";
+    EXPECT_EQ(testMemory().used(), before) << "no copy for a program without the header";
 
     // With it: the image as ShaderToy shows it, its top-left corner at the
     // top left, through filtered texture() and exact texelFetch alike.
@@ -178,14 +178,14 @@ TEST(ShaderToyShader, ImagesReadUprightInRgbaOnChannelsAndAsStoredOnTex) {
         const Rgba got = drawnAt(*shaderToyEffect, frameAt(), s.x, s.y);
         EXPECT_TRUE(near(got, s.want, 3)) << s.x << "," << s.y << ": " << describe(got);
     }
-    EXPECT_GT(documentMemory().used(), before) << "the copy is counted";
+    EXPECT_GT(testMemory().used(), before) << "the copy is counted";
 
     // The program without the header still reads the stored texture.
     EXPECT_TRUE(near(drawnAt(*plainEffect, frameAt(), 80, 45), Rgba{255, 0, 255, 255}));
     testGl().forget(*image);
     testGl().deleteForgotten();
     image.reset();
-    EXPECT_EQ(documentMemory().used(), before - 16) << "the copy goes with its image";
+    EXPECT_EQ(testMemory().used(), before - 16) << "the copy goes with its image";
 }
 
 TEST(ShaderToyShader, EffectOutputsReachChannelsAsDrawnAndUnsampledImagesAreNotCopied) {
@@ -202,12 +202,12 @@ TEST(ShaderToyShader, EffectOutputsReachChannelsAsDrawnAndUnsampledImagesAreNotC
     auto effect = makeEffect(reader.get());
     effect->textureInputs = {TextureInput::of(image.get())};
     effect->effectInputs.push_back(input.get());
-    const size_t before = documentMemory().used();
+    const size_t before = testMemory().used();
     EXPECT_TRUE(near(drawnAt(*effect, frameAt(), 80, 45), Rgba{255, 255, 0, 255}));
     EXPECT_TRUE(near(drawnAt(*effect, frameAt(), 240, 135), Rgba{0, 0, 0, 255}));
     // The input's output (one texture) is made at its first draw; the image
     // on iChannel0, which the program does not sample, gets no copy.
-    EXPECT_EQ(documentMemory().used(), before + rgbaBytes(320, 180));
+    EXPECT_EQ(testMemory().used(), before + rgbaBytes(320, 180));
 }
 
 TEST(ShaderToyShader, EarlierHeadersStillRunWithTimeInBeats) {

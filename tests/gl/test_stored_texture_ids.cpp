@@ -28,7 +28,7 @@ LoadedDocument readBack(const Bytes& bytes) {
     FILE* file = std::tmpfile();
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::rewind(file);
-    LoadedDocument demo = readDocument(file, "test.demo", nullptr);
+    LoadedDocument demo = readDocument(file, "test.demo", testMemory(), nullptr);
     std::fclose(file);
     return demo;
 }
@@ -41,7 +41,7 @@ TEST(StoredTextureIds, LoadIntoARunningProgramKeepsWhatInputsShow) {
     demo.textures.push_back(new Texture("junk.png", new ByteBuffer("not an image", 12)));
     Texture* red = demo.textures.push_back(
         new Texture("resources\\red.png", new ByteBuffer(png.data(), uint32_t(png.size()))));
-    DocumentGl gl(demo);
+    DocumentGl gl(demo, testMemory());
     const uint32_t image = gl.texture(*red).id;
     // The built-in cards hold the first names of this context.
     ASSERT_GT(image, 2u);

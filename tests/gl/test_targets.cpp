@@ -108,7 +108,7 @@ const char* name(Played played) {
 // own GL side, and compares what each frame shows and every output.
 void expectSamePixels(Effect& top, const std::vector<float>& beats, Played played) {
     SCOPED_TRACE(name(played));
-    DocumentGl targets, readBack;
+    DocumentGl targets(testMemory()), readBack(testMemory());
     FramebufferObject fbo;
     const std::vector<Effect*> effects = reachable(top);
     for (size_t frame = 0; frame < beats.size(); ++frame) {
@@ -288,7 +288,7 @@ TEST(Targets, OutputsAreChargedWhatTheirTexturesHold) {
     auto solid = solidProgram(0, 1, 0);
     auto copy = copyProgram();
     const size_t frame = rgbaBytes(testScreen.width, testScreen.height);
-    MemoryBudget& budget = documentMemory();
+    MemoryBudget& budget = testMemory();
     struct Case {
         bool feedback;
         size_t textures;
@@ -323,7 +323,7 @@ TEST(Targets, EffectDestroyedMidRunDeletesItsFramebufferAndTextures) {
     for (const Case& c : {Case{"forgotten", false, false}, Case{"forgotten, feedback", true, false},
                           Case{"with its document", true, true}}) {
         SCOPED_TRACE(c.what);
-        auto gl = std::make_unique<DocumentGl>();
+        auto gl = std::make_unique<DocumentGl>(testMemory());
         Effect input("input", looping.get(), 0, nullptr, c.feedback);
         Effect parent("parent", copy.get(), 0, &input, false);
         for (int frame = 0; frame < 2; ++frame)

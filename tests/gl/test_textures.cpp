@@ -146,7 +146,7 @@ TEST(ImageTexture, MissingFileGivesAnEmptyTextureAndOneLine) {
 // frame is drawn: forgetting it takes it out of the document's GL side at
 // once (a later use makes a new one), but its name stays valid until then.
 TEST(ImageTexture, AForgottenTextureIsDeletedOnlyWhenTheForgottenAreDeleted) {
-    const size_t before = documentMemory().used();
+    const size_t before = testMemory().used();
     auto texture = textureFromBytes(encodeImage(1, 1, {{1, 2, 3, 255}}, true));
     const GLuint id = testGl().texture(*texture).id;
     ASSERT_TRUE(glIsTexture(id));
@@ -159,7 +159,7 @@ TEST(ImageTexture, AForgottenTextureIsDeletedOnlyWhenTheForgottenAreDeleted) {
     testGl().deleteForgotten();
     EXPECT_FALSE(glIsTexture(id));
     EXPECT_FALSE(glIsTexture(again));
-    EXPECT_EQ(documentMemory().used(), before);
+    EXPECT_EQ(testMemory().used(), before);
 }
 
 std::string decodingOutput(std::unique_ptr<Texture>* texture,
@@ -173,24 +173,24 @@ TEST(ImageTexture, EachFormatWhoseSizeIsReadFirstStillDecodes) {
     // 3 x 2 images made with ImageMagick's convert (QOI by hand).
     for (const char* extension : {"gif", "jpg", "ppm", "qoi", "tif", "webp"}) {
         SCOPED_TRACE(extension);
-        const size_t before = documentMemory().used();
+        const size_t before = testMemory().used();
         {
             Texture texture(std::string("tests\\gl\\images\\three-by-two.") + extension);
             EXPECT_NE(testGl().texture(texture).id, 0u);
             EXPECT_EQ(texture.width, 3);
             EXPECT_EQ(texture.height, 2);
-            EXPECT_EQ(documentMemory().used(), before + rgbaBytes(3, 2));
+            EXPECT_EQ(testMemory().used(), before + rgbaBytes(3, 2));
             testGl().forget(texture);
             testGl().deleteForgotten();
         }
-        EXPECT_EQ(documentMemory().used(), before);
+        EXPECT_EQ(testMemory().used(), before);
     }
 }
 
 TEST(ImageTexture, SizesPastTheLargestTextureAreRefusedBeforeDecoding) {
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
-    const size_t before = documentMemory().used();
+    const size_t before = testMemory().used();
     std::unique_ptr<Texture> texture;
     const std::string out = decodingOutput(&texture, pngClaiming(40000, 40000));
     EXPECT_EQ(out, "Cannot decode image memory image: it declares 40000 x 40000 pixels, more than "
@@ -199,24 +199,27 @@ TEST(ImageTexture, SizesPastTheLargestTextureAreRefusedBeforeDecoding) {
     EXPECT_EQ(testGl().texture(*texture).id, 0u);
     EXPECT_EQ(texture->width, 0);
     EXPECT_EQ(texture->height, 0);
-    EXPECT_EQ(documentMemory().used(), before);
+    EXPECT_EQ(testMemory().used(), before);
 }
 
 TEST(ImageTexture, DecodedImagesAreChargedToTheBudgetAndRefusedPastIt) {
-    MemoryBudget& budget = documentMemory();
     const std::vector<unsigned char> png = encodeImage(64, 32, std::vector<Pixel>(64 * 32), true);
-    const size_t before = budget.used();
     const size_t size = rgbaBytes(64, 32);
-    // Leave one byte less than the image needs.
-    const size_t filler = budget.limit() - before - (size - 1);
-    ASSERT_TRUE(budget.reserve(filler));
-    std::unique_ptr<Texture> refused;
-    const std::string out = decodingOutput(&refused, png);
-    budget.release(filler);
-    EXPECT_EQ(out, "Cannot decode image memory image: it declares 64 x 32 pixels (8192 bytes), "
-                   "more than the 8191 bytes left of the document memory budget\n");
-    EXPECT_EQ(testGl().texture(*refused).id, 0u);
-    EXPECT_EQ(budget.used(), before);
+    {
+        // One byte less than the image needs.
+        MemoryBudget tight(size - 1);
+        Texture refused("memory image", new ByteBuffer(png.data(), uint32_t(png.size())));
+        DocumentGl gl(tight);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(gl.texture(refused).id, 0u);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "Cannot decode image memory image: it declares 64 x 32 pixels (8192 bytes), "
+                  "more than the 8191 bytes left of the document memory budget\n");
+        EXPECT_EQ(tight.used(), 0u);
+    }
+
+    MemoryBudget& budget = testMemory();
+    const size_t before = budget.used();
 
     auto texture = textureFromBytes(png);
     const GLuint id = testGl().texture(*texture).id;
@@ -235,18 +238,18 @@ TEST(ImageTexture, DecodedImagesAreChargedToTheBudgetAndRefusedPastIt) {
 // A document of one texture whose image is bytes, built with the images
 // decoded ahead; what it printed.
 std::string buildingOutput(Demo& demo, const std::vector<unsigned char>& bytes,
-                           std::vector<DecodedImage> ahead,
-                           std::unique_ptr<DocumentGl>* gl) {
+                           std::vector<DecodedImage> ahead, std::unique_ptr<DocumentGl>* gl,
+                           MemoryBudget& memory) {
     demo.textures.push_back(
         new Texture("memory image", new ByteBuffer(bytes.data(), uint32_t(bytes.size()))));
     testing::internal::CaptureStdout();
-    *gl = std::make_unique<DocumentGl>(demo, std::move(ahead), MakeGl::AtFirstUse);
+    *gl = std::make_unique<DocumentGl>(demo, memory, std::move(ahead), MakeGl::AtFirstUse);
     return testing::internal::GetCapturedStdout();
 }
 
 std::vector<DecodedImage> decodedAhead(const std::vector<unsigned char>& bytes) {
     std::vector<DecodedImage> images;
-    images.push_back(decodeImageAhead(bytes.data(), bytes.size()));
+    images.push_back(decodeImageAhead(bytes.data(), bytes.size(), testMemoryLimit));
     return images;
 }
 
@@ -260,9 +263,11 @@ TEST(ImageTexture, AnImageDecodedAheadPassesTheChecksOfOneDecodedHere) {
     const auto serial = textureFromBytes(png);
     ASSERT_EQ(serial->width, 64);
 
+    // One byte less than the image needs, for the refusal below.
+    MemoryBudget tight(rgbaBytes(64, 32) - 1);
     Demo taken;
     std::unique_ptr<DocumentGl> gl;
-    EXPECT_EQ(buildingOutput(taken, png, decodedAhead(png), &gl), "");
+    EXPECT_EQ(buildingOutput(taken, png, decodedAhead(png), &gl, testMemory()), "");
     Texture& texture = *taken.textures[0];
     ASSERT_EQ(texture.width, 64);
     ASSERT_EQ(texture.height, 32);
@@ -270,16 +275,13 @@ TEST(ImageTexture, AnImageDecodedAheadPassesTheChecksOfOneDecodedHere) {
                 texels(testGl().texture(*serial).id, 64, 32));
     gl.reset();
 
-    MemoryBudget& budget = documentMemory();
-    const size_t filler = budget.limit() - budget.used() - (rgbaBytes(64, 32) - 1);
-    ASSERT_TRUE(budget.reserve(filler));
     Demo refused;
-    const std::string out = buildingOutput(refused, png, decodedAhead(png), &gl);
-    budget.release(filler);
+    const std::string out = buildingOutput(refused, png, decodedAhead(png), &gl, tight);
     EXPECT_EQ(out, "Cannot decode image memory image: it declares 64 x 32 pixels (8192 bytes), "
                    "more than the 8191 bytes left of the document memory budget\n");
     EXPECT_EQ(gl->texture(*refused.textures[0]).id, 0u);
     EXPECT_EQ(refused.textures[0]->width, 0);
+    EXPECT_EQ(tight.used(), 0u);
 }
 
 // Uploaded at first use (as at start-up), a document's images are still
@@ -295,7 +297,7 @@ TEST(ImageTexture, ADocumentsImagesAreNamedAtOnceAndUploadedWhenFirstAskedFor) {
     for (const auto* bytes : {&wide, &tall})
         demo.textures.push_back(
             new Texture("image", new ByteBuffer(bytes->data(), uint32_t(bytes->size()))));
-    DocumentGl gl(demo, {}, MakeGl::AtFirstUse);
+    DocumentGl gl(demo, testMemory(), {}, MakeGl::AtFirstUse);
     Texture& first = *demo.textures[0];
     Texture& second = *demo.textures[1];
     EXPECT_TRUE(first.decodes() && second.decodes());
@@ -334,19 +336,19 @@ TEST(ImageTexture, ADocumentsImagesAreNamedAtOnceAndUploadedWhenFirstAskedFor) {
 TEST(ImageTexture, ImagesNotDecodedAheadAreLeftToTheGlThread) {
     const std::vector<unsigned char> notAnImage = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm'};
     const std::vector<unsigned char> huge = pngClaiming(40000, 40000);
-    EXPECT_TRUE(decodeImageAhead(notAnImage.data(), notAnImage.size()).empty());
-    EXPECT_TRUE(decodeImageAhead(huge.data(), huge.size()).empty());
+    EXPECT_TRUE(decodeImageAhead(notAnImage.data(), notAnImage.size(), testMemoryLimit).empty());
+    EXPECT_TRUE(decodeImageAhead(huge.data(), huge.size(), testMemoryLimit).empty());
 
     std::unique_ptr<Texture> serial;
     const std::string serialOut = decodingOutput(&serial, huge);
     Demo demo;
     std::unique_ptr<DocumentGl> gl;
-    EXPECT_EQ(buildingOutput(demo, huge, decodedAhead(huge), &gl), serialOut);
+    EXPECT_EQ(buildingOutput(demo, huge, decodedAhead(huge), &gl, testMemory()), serialOut);
     EXPECT_EQ(gl->texture(*demo.textures[0]).id, 0u);
 
     const std::vector<unsigned char> png = encodeImage(3, 2, std::vector<Pixel>(6), true);
     Demo fallback;
-    EXPECT_EQ(buildingOutput(fallback, png, std::vector<DecodedImage>(1), &gl), "");
+    EXPECT_EQ(buildingOutput(fallback, png, std::vector<DecodedImage>(1), &gl, testMemory()), "");
     EXPECT_NE(gl->texture(*fallback.textures[0]).id, 0u);
     EXPECT_EQ(fallback.textures[0]->width, 3);
 }

@@ -29,8 +29,8 @@ std::vector<std::vector<uint8_t>> framesOfEveryEvent(DocumentGl& gl, Demo& demo)
 TEST(Warmup, FramesAfterItEqualFramesWithout) {
     const std::unique_ptr<Demo> cold = buildBuiltinProduction();
     const std::unique_ptr<Demo> warmed = buildBuiltinProduction();
-    DocumentGl coldGl(*cold);
-    DocumentGl warmGl(*warmed);
+    DocumentGl coldGl(*cold, testMemory());
+    DocumentGl warmGl(*warmed, testMemory());
 
     const FrameCounts counts = warmPrograms(warmGl, frameAt(0.0f), windowTarget());
     EXPECT_EQ(counts.rendered, warmed->effects.size());
@@ -44,7 +44,7 @@ TEST(Warmup, FramesAfterItEqualFramesWithout) {
 }
 
 TEST(Warmup, AnEmptyOwnerDrawsNothing) {
-    DocumentGl empty;
+    DocumentGl empty(testMemory());
     EXPECT_EQ(warmPrograms(empty, frameAt(0.0f), windowTarget()).rendered, 0u);
 }
 
@@ -55,7 +55,7 @@ TEST(Warmup, BuildsEveryProgramSoEveryCompileLogIsPrinted) {
     demo.shaders.push_back(std::make_unique<ShaderProgram>(
         "test.vert", passThroughVertex, "test.frag",
         fragment("void main() { colour = vec4(nameNoOneDeclared); }\n")));
-    DocumentGl gl(demo, {}, MakeGl::AtFirstUse);
+    DocumentGl gl(demo, testMemory(), {}, MakeGl::AtFirstUse);
     testing::internal::CaptureStdout();
     warmPrograms(gl, frameAt(0.0f), windowTarget());
     const std::string out = testing::internal::GetCapturedStdout();

@@ -57,7 +57,7 @@ protected:
     Editor editor{testSession()};
     Playback playback;
     std::atomic<bool> quit{false};
-    PlayerFrame playerFrame{quit};
+    PlayerFrame playerFrame{quit, testSession().memory()};
 };
 
 // Every problem of the layout on the current display, one line each.

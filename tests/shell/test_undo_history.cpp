@@ -38,6 +38,8 @@ struct CountedTexture : Texture {
 };
 
 struct Fixture {
+    // Large enough that no test here meets the limit unless it makes its own.
+    MemoryBudget memory{size_t(1) << 30};
     Demo demo;
     int texturesDestroyed = 0;
     ShaderProgram* program = demo.shaders.push_back(
@@ -329,7 +331,7 @@ TEST(UndoHistory, EachKindOfEditIsUndoneAndRedone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Fixture f;
-        UndoHistory history;
+        UndoHistory history(f.memory);
         Observer observer;
         const DocumentFingerprint before = fingerprintDocument(f.demo);
         const auto tracksBefore = tracksOf(f.demo);
@@ -360,7 +362,7 @@ TEST(UndoHistory, EachKindOfEditIsUndoneAndRedone) {
 
 TEST(UndoHistory, MusicAndSourceStepsTellThePlaybackAndTheProgram) {
     Fixture f;
-    UndoHistory history;
+    UndoHistory history(f.memory);
     Observer observer;
     std::shared_ptr<ByteBuffer> old = f.demo.music;
     f.demo.music = std::make_shared<ByteBuffer>("new", 3);
@@ -378,7 +380,7 @@ TEST(UndoHistory, MusicAndSourceStepsTellThePlaybackAndTheProgram) {
 
 TEST(UndoHistory, SeveralEditsUndoInReverseOrderAndRedoForward) {
     Fixture f;
-    UndoHistory history;
+    UndoHistory history(f.memory);
     Observer observer;
     std::vector<DocumentFingerprint> states{fingerprintDocument(f.demo)};
     for (const Case& c : cases) {
@@ -399,7 +401,7 @@ TEST(UndoHistory, SeveralEditsUndoInReverseOrderAndRedoForward) {
 
 TEST(UndoHistory, ANewEditAfterUndoDropsTheRedoBranchAndWhatItHeld) {
     Fixture f;
-    UndoHistory history;
+    UndoHistory history(f.memory);
     Observer observer;
     Texture* third =
         f.demo.textures.push_back(new CountedTexture("third.png", &f.texturesDestroyed));
@@ -420,7 +422,7 @@ TEST(UndoHistory, ANewEditAfterUndoDropsTheRedoBranchAndWhatItHeld) {
 
 TEST(UndoHistory, KeepsTheLatestHundredSteps) {
     Fixture f;
-    UndoHistory history;
+    UndoHistory history(f.memory);
     Observer observer;
     for (int i = 1; i <= 150; ++i) setRecorded(history, f.intro->end, 16.0f + float(i));
     EXPECT_EQ(history.undoCount(), UndoHistory::capacity);
@@ -433,7 +435,7 @@ TEST(UndoHistory, KeepsTheLatestHundredSteps) {
 
 TEST(UndoHistory, ADeletedTextureDiesWithItsStepWhenTheCapDropsIt) {
     Fixture f;
-    UndoHistory history;
+    UndoHistory history(f.memory);
     Observer observer;
     history.perform(std::make_unique<TextureDeletion>(f.demo, *f.first), f.demo, observer);
     EXPECT_EQ(f.texturesDestroyed, 0);
@@ -444,7 +446,7 @@ TEST(UndoHistory, ADeletedTextureDiesWithItsStepWhenTheCapDropsIt) {
 
 TEST(UndoHistory, EditsSpreadOverFramesFoldUntilSealed) {
     Fixture f;
-    UndoHistory history;
+    UndoHistory history(f.memory);
     Observer observer;
     drag(history, *f.intro, 4.0f);
     drag(history, *f.intro, 4.0f);
@@ -515,7 +517,7 @@ TEST(UndoHistory, StepsCostWhatTheyChangedNotTheDocument) {
     Fixture f;
     const std::string image(8 << 20, 'x');
     f.demo.textures.push_back(new Texture("large.png", bytes(image)));
-    UndoHistory history;
+    UndoHistory history(f.memory);
     const size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;
     for (int i = 0; i < 20; ++i) {
         drag(history, *f.intro, 1.0f);

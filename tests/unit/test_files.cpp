@@ -13,6 +13,7 @@
 #include "document/Demo.h"
 #include "document/DocumentFile.h"
 #include "document/Files.h"
+#include "document/MemoryBudget.h"
 
 namespace {
 std::string tempDir() {
@@ -168,7 +169,8 @@ TEST(DocumentFileReading, RefusesWhatIsNotARegularFileOnOneLine) {
     const bool read = withoutBlocking<bool>(
         fifo, [&] {
             ParsedDocument parsed;
-            return readParsedDocumentFile(fifo.c_str(), parsed, &reason);
+            const MemoryBudget memory(size_t(1) << 30);
+            return readParsedDocumentFile(fifo.c_str(), memory, parsed, &reason);
         });
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Cannot read " + fifo + ": a FIFO, not a regular file\n");
@@ -181,11 +183,13 @@ TEST(DocumentFileReading, AMissingFileIsReportedUnlessQuiet) {
     std::string reason;
     testing::internal::CaptureStdout();
     ParsedDocument parsed;
-    EXPECT_FALSE(readParsedDocumentFile(missing.c_str(), parsed, &reason, UnopenedFile::Quiet));
+    const MemoryBudget memory(size_t(1) << 30);
+    EXPECT_FALSE(
+        readParsedDocumentFile(missing.c_str(), memory, parsed, &reason, UnopenedFile::Quiet));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(reason, "No such file or directory");
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(readParsedDocumentFile(missing.c_str(), parsed, &reason));
+    EXPECT_FALSE(readParsedDocumentFile(missing.c_str(), memory, parsed, &reason));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Cannot read " + missing + ": No such file or directory\n");
 }
@@ -195,7 +199,27 @@ TEST(DocumentFileReading, ARegularFileIsReadWhole) {
     const unsigned char emptyDocument[20] = {};
     ASSERT_TRUE(writeFileBytes(path, emptyDocument, sizeof emptyDocument));
     ParsedDocument parsed;
-    ASSERT_TRUE(readParsedDocumentFile(path.c_str(), parsed));
+    const MemoryBudget memory(size_t(1) << 30);
+    ASSERT_TRUE(readParsedDocumentFile(path.c_str(), memory, parsed));
     const std::unique_ptr<Demo> demo = buildDocument(parsed);
     EXPECT_TRUE(demo->events.empty() && demo->effects.empty() && demo->textures.empty());
+}
+
+// The limit is that of the budget the reader is handed, whatever the
+// environment says: a file one byte past it is refused before it is read.
+TEST(DocumentFileReading, AFileLargerThanTheBudgetItIsReadUnderIsRefused) {
+    const std::string path = tempDir() + "/empty.demo";
+    const unsigned char emptyDocument[20] = {};
+    ASSERT_TRUE(writeFileBytes(path, emptyDocument, sizeof emptyDocument));
+    ParsedDocument parsed;
+    std::string reason;
+    const MemoryBudget tooSmall(sizeof emptyDocument - 1);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(readParsedDocumentFile(path.c_str(), tooSmall, parsed, &reason));
+    const std::string why = "the file holds 20 bytes, more than the memory budget of 19 bytes "
+                            "(TARVIK_MEMORY_BUDGET_MB sets it)";
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Cannot read " + path + ": " + why + "\n");
+    EXPECT_EQ(reason, why);
+    const MemoryBudget justEnough(sizeof emptyDocument);
+    EXPECT_TRUE(readParsedDocumentFile(path.c_str(), justEnough, parsed));
 }

@@ -18,6 +18,7 @@
 #include <vector>
 #include "document/Demo.h"
 #include "document/DocumentFile.h"
+#include "document/MemoryBudget.h"
 #include "document/Recovery.h"
 
 namespace {
@@ -324,7 +325,8 @@ TEST_F(RecoveryFiles, RunsQuittingAtOnceKeepACopyEach) {
         std::vector<std::string> names;
         for (const std::string& copy : recoveryCopiesToOffer(document)) {
             ParsedDocument parsed;
-            ASSERT_TRUE(readParsedDocumentFile(copy.c_str(), parsed)) << copy;
+            const MemoryBudget memory(size_t(1) << 30);
+            ASSERT_TRUE(readParsedDocumentFile(copy.c_str(), memory, parsed)) << copy;
             ASSERT_EQ(parsed.events.size(), 1u);
             names.push_back(parsed.events[0].name);
         }
