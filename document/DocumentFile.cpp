@@ -134,7 +134,7 @@ std::vector<MusicInputEntry> musicInputsOf(const Demo& demo) {
     for (size_t e = 0; e < demo.effects.size(); ++e) {
         uint32_t i = 0;
         for (const TextureInput& input : demo.effects[e]->textureInputs) {
-            if (input.music) entries.push_back({uint32_t(e), i});
+            if (input.kind == TextureInputKind::Music) entries.push_back({uint32_t(e), i});
             ++i;
         }
     }

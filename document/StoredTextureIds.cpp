@@ -11,12 +11,18 @@ StoredTextureIds::StoredTextureIds(const std::vector<Texture*>& textures) {
 }
 
 uint32_t StoredTextureIds::stored(const TextureInput& input) const {
+    switch (input.kind) {
+    case TextureInputKind::None: return 0;
+    case TextureInputKind::Bare: return input.name;
+    case TextureInputKind::Image: {
+        const auto found = storedOf_.find(input.texture);
+        return found == storedOf_.end() ? 0 : found->second;
+    }
     // The music is stored as none here; its own section says which inputs
     // take it, so readers without that section see no texture.
-    if (input.music) return 0;
-    if (!input.texture) return input.name;
-    const auto found = storedOf_.find(input.texture);
-    return found == storedOf_.end() ? 0 : found->second;
+    case TextureInputKind::Music: return 0;
+    }
+    return 0;
 }
 
 TextureInput StoredTextureIds::loaded(uint32_t stored) const {
@@ -28,5 +34,5 @@ void loadTextureInputs(Demo& demo) {
     const StoredTextureIds ids(demo.textures.pointers());
     for (Effect* effect : demo.effects)
         for (TextureInput& input : effect->textureInputs)
-            if (!input.texture && !input.music) input = ids.loaded(input.name);
+            if (input.kind == TextureInputKind::Bare) input = ids.loaded(input.name);
 }

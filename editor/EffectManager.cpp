@@ -98,11 +98,35 @@ static void rowButtons(size_t position, size_t count, T value, InputListEdit<T>&
     }
 }
 
-// Any value "-" is pressed on is removed, 0 included, so an entry added by
-// mistake never stays stuck on a texture unit.
-// An input is shown by the GL name it binds, or as "Music"; a number typed
-// in that is the name of one of the document's textures becomes a reference
-// to it.
+// An input's label: the GL name it stands for with a thumbnail (none shows
+// as "ID 0"), or "Music".
+static void drawTextureInputLabel(DocumentGl& gl, const TextureInput& input) {
+    switch (input.kind) {
+    case TextureInputKind::None:
+    case TextureInputKind::Image:
+    case TextureInputKind::Bare: {
+        const uint32_t name = gl.textureName(input);
+        ImGui::Text("ID %d", int(name));
+        ImGui::SameLine();
+        textureImage(name, ImVec2(96, 54));
+        return;
+    }
+    case TextureInputKind::Music: ImGui::TextUnformatted("Music"); return;
+    }
+}
+
+// One "Add" button per kind that is picked rather than typed. The music is
+// its spectrum and waveform, 512 x 2, on the next unit.
+static void drawAddKindButtons(Editor& editor, Effect& effect) {
+    ImGui::SameLine();
+    if (ImGui::Button("Music##texture"))
+        editInputs(editor, effect.textureInputs,
+                   [](auto& list) { list.push_back(TextureInput::ofMusic()); });
+}
+
+// Any value "-" is pressed on is removed, none included, so an entry added
+// by mistake never stays stuck on a texture unit. A number typed in that is
+// the name of one of the document's textures becomes a reference to it.
 static void drawTextureInputs(Editor& editor, DocumentGl& gl, Effect& effect) {
     ImGui::Text("Input textures: %d", int(effect.textureInputs.size()));
     InputListEdit<TextureInput> edit;
@@ -110,14 +134,7 @@ static void drawTextureInputs(Editor& editor, DocumentGl& gl, Effect& effect) {
     ImGui::PushID("textureInputs");
     for (const TextureInput& texture : effect.textureInputs) {
         ImGui::PushID(int(position));
-        if (texture.music) {
-            ImGui::TextUnformatted("Music");
-        } else {
-            const uint32_t name = gl.textureName(texture);
-            ImGui::Text("ID %d", int(name));
-            ImGui::SameLine();
-            textureImage(name, ImVec2(96, 54));
-        }
+        drawTextureInputLabel(gl, texture);
         ImGui::SameLine();
         rowButtons(position, effect.textureInputs.size(), texture, edit);
         ImGui::PopID();
@@ -138,11 +155,7 @@ static void drawTextureInputs(Editor& editor, DocumentGl& gl, Effect& effect) {
         const TextureInput input = texture ? TextureInput::of(texture) : TextureInput::bare(name);
         editInputs(editor, effect.textureInputs, [&](auto& list) { list.push_back(input); });
     }
-    // The music's spectrum and waveform, 512 x 2, on the next unit.
-    ImGui::SameLine();
-    if (ImGui::Button("Music##texture"))
-        editInputs(editor, effect.textureInputs,
-                   [](auto& list) { list.push_back(TextureInput::ofMusic()); });
+    drawAddKindButtons(editor, effect);
 }
 
 // A none entry (from a file) is shown as "<none>": it can be moved or removed.

@@ -5,18 +5,22 @@
 // back byte for byte, so does the whole document, its sections included
 // (those this version reads, the tails of later versions and unknown
 // sections, in the file's order); and parsing the encoding gives it back
-// unchanged. Every track keeps the model's rules; an end beat is one a
-// document may have; every music input names an
-// input stored as none, once; every resolved reference agrees with a plain
-// scan of the keys (the later record with a key wins; a key of another kind
-// is none), and the same bytes cut short are rejected.
+// unchanged. The document built from the parse, saved and read again, stores
+// every texture input as the file did (the model's kinds say no more and no
+// less than the numbers and the music section). Every track keeps the
+// model's rules; an end beat is one a document may have; every music input
+// names an input stored as none, once; every resolved reference agrees with
+// a plain scan of the keys (the later record with a key wins; a key of
+// another kind is none), and the same bytes cut short are rejected.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
+#include "document/Demo.h"
 #include "document/DocumentFile.h"
 #include "document/EndBeatSection.h"
 #include "document/Sections.h"
@@ -98,6 +102,24 @@ void checkEncoding(const uint8_t* data, const ParsedDocument& d) {
     require(encodeDocument(again) == encoded && again.tracks == d.tracks &&
             again.musicInputs == d.musicInputs && again.endBeat == d.endBeat);
 }
+// Builds the document, saves it into memory and parses that again.
+void checkTextureInputs(const ParsedDocument& d) {
+    const std::unique_ptr<Demo> demo = buildDocument(d);
+    char* bytes = nullptr;
+    size_t size = 0;
+    FILE* file = open_memstream(&bytes, &size);
+    require(file != nullptr);
+    encodeDocument(*demo, file);
+    require(std::fclose(file) == 0);
+    ParsedDocument saved;
+    std::string reason;
+    const bool read = parseDocument(reinterpret_cast<const uint8_t*>(bytes), size, saved, reason);
+    std::free(bytes);
+    require(read && saved.effects.size() == d.effects.size() &&
+            saved.musicInputs == d.musicInputs);
+    for (size_t i = 0; i < d.effects.size(); ++i)
+        require(saved.effects[i].textureInputs == d.effects[i].textureInputs);
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -114,6 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkEncoding(data, d);
     checkTracks(d);
     checkMusicInputs(d);
+    checkTextureInputs(d);
     require(!d.endBeat || validEndBeat(*d.endBeat));
 
     for (const ParsedDocument::Event& event : d.events)

@@ -137,7 +137,13 @@ void DocumentGl::dropUpload(const Texture& target) {
 }
 
 uint32_t DocumentGl::textureName(const TextureInput& input) {
-    return input.texture ? texture(*input.texture).id : input.name;
+    switch (input.kind) {
+    case TextureInputKind::None:
+    case TextureInputKind::Music: return 0;
+    case TextureInputKind::Image: return texture(*input.texture).id;
+    case TextureInputKind::Bare: return input.name;
+    }
+    return 0;
 }
 
 Texture* DocumentGl::textureNamed(uint32_t name) const {

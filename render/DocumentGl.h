@@ -95,7 +95,8 @@ public:
     // forget and the destructor drop it.
     bool uploading(const Texture& texture) const;
     void dropUpload(const Texture& texture);
-    // The GL name an input binds: its texture's, or the bare name.
+    // The GL name an input stands for: its image's, or the bare number; 0
+    // for none and for the music, which is no texture of the document.
     uint32_t textureName(const TextureInput& input);
     // The document texture whose GL name is name, or none.
     Texture* textureNamed(uint32_t name) const;

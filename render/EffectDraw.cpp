@@ -85,12 +85,28 @@ void destroyQuad(EffectGl& gl) {
 }
 
 namespace {
-// The input's GL name, or 0 for a bare number that names no texture: a core
-// profile refuses to bind a name never made (and keeps the last binding), a
-// compatibility profile would make an empty texture of it.
-uint32_t madeTexture(DocumentGl& gl, const TextureInput& input) {
-    const uint32_t name = gl.textureName(input);
-    return input.texture || (name != 0 && glIsTexture(name) == GL_TRUE) ? name : 0;
+// A bare number binds only when it names a texture: a core profile refuses
+// to bind a name never made (and keeps the last binding), a compatibility
+// profile would make an empty texture of it.
+uint32_t madeTexture(uint32_t name) {
+    return name != 0 && glIsTexture(name) == GL_TRUE ? name : 0;
+}
+
+// What the input binds on unit. Images reach a ShaderToy channel as its
+// upright copy; the music is already in its layout (rows of bytes, never
+// flipped).
+uint32_t boundTexture(DocumentGl& gl, const ProgramGl& program, unsigned unit,
+                      const TextureInput& input, uint32_t music) {
+    switch (input.kind) {
+    case TextureInputKind::None: return 0;
+    case TextureInputKind::Image:
+        return imageForProgram(program, unit, gl.texture(*input.texture).id,
+                               gl.shaderToyImages());
+    case TextureInputKind::Bare:
+        return imageForProgram(program, unit, madeTexture(input.name), gl.shaderToyImages());
+    case TextureInputKind::Music: return music;
+    }
+    return 0;
 }
 
 // The music texture when the effect reads it (an input or the program's own
@@ -98,7 +114,8 @@ uint32_t madeTexture(DocumentGl& gl, const TextureInput& input) {
 uint32_t musicFor(const Effect& effect, const ProgramGl& program, const FrameInputs& inputs) {
     if (!inputs.music) return 0;
     bool reads = program.location(EngineInput::music) != -1;
-    for (const TextureInput& texture : effect.textureInputs) reads = reads || texture.music;
+    for (const TextureInput& input : effect.textureInputs)
+        reads = reads || input.kind == TextureInputKind::Music;
     return reads ? inputs.music->update(inputs.musicSeconds, inputs.pausedSeconds) : 0;
 }
 }  // namespace
@@ -124,11 +141,8 @@ void drawEffect(DocumentGl& gl, Effect& effect, const FrameInputs& inputs) {
     glUseProgram(program.program);
     unsigned unit = 0;
     if (effect.feedback) bindUnit(unit++, own.outputTexture);
-    for (const TextureInput& texture : effect.textureInputs) {
-        // The music is already in its layout: rows of bytes, never flipped.
-        bindUnit(unit, texture.music ? music
-                                     : imageForProgram(program, unit, madeTexture(gl, texture),
-                                                       gl.shaderToyImages()));
+    for (const TextureInput& input : effect.textureInputs) {
+        bindUnit(unit, boundTexture(gl, program, unit, input, music));
         ++unit;
     }
     for (const Effect* input : effect.effectInputs)

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "tests/gl/ImageBytes.h"
 #include "tests/gl/RenderTest.h"
 
 namespace {
@@ -65,6 +66,29 @@ TEST(EffectUnits, FeedbackThenTexturesThenInputEffects) {
     }
     glDeleteTextures(1, &textureFive);
     glDeleteTextures(1, &textureNine);
+}
+
+// Every kind of texture input takes one unit in list order and binds what
+// it stands for: a document image its GL texture, none nothing, the music
+// nothing in a frame without music, a bare number the texture of that name.
+TEST(EffectUnits, EachKindOfTextureInputTakesOneUnitAndBindsItsTexture) {
+    const Rgba red{255, 0, 0, 255}, blue{0, 0, 255, 255}, black{0, 0, 0, 255};
+    auto bands = bandProgram(4);
+    ASSERT_TRUE(isLinked(*bands)) << testGl().program(*bands).compileLog;
+    const auto image = textureFromBytes(encodeImage(1, 1, {{255, 0, 0, 255}}, true));
+    const GLuint bare = solidTexture(blue);
+    auto effect = makeEffect(bands.get());
+    effect->textureInputs = {TextureInput::of(image.get()), TextureInput::none(),
+                             TextureInput::ofMusic(), TextureInput::bare(bare)};
+    clearTo(0.5f, 0.5f, 0.5f);
+    render(*effect);
+    const Rgba want[] = {red, black, black, blue};
+    for (int n = 0; n < 4; ++n)
+        EXPECT_TRUE(near(band(n, 4), want[n]))
+            << "unit " << n << " shows " << describe(band(n, 4)) << " want " << describe(want[n]);
+    glDeleteTextures(1, &bare);
+    testGl().forget(*image);
+    testGl().deleteForgotten();
 }
 
 TEST(EffectUnits, EighteenInputsReachTheSixteenSamplersAndAreAllUnbound) {

@@ -28,7 +28,7 @@ void fillDocument(Demo& demo) {
 
 std::vector<bool> musicFlags(const Effect& effect) {
     std::vector<bool> flags;
-    for (const TextureInput& input : effect.textureInputs) flags.push_back(input.music);
+    for (const TextureInput& input : effect.textureInputs) flags.push_back(input.kind == TextureInputKind::Music);
     return flags;
 }
 
