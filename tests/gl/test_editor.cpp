@@ -650,12 +650,13 @@ TEST_F(MainWindow, TheTempoIsTypedDraggedAndTappedEachChangeOneUndoStep) {
     EXPECT_EQ(dragged.beatZeroSeconds, 0.75f);
     EXPECT_EQ(history.undoCount(), 3u);
 
-    // Five presses of Tap half a second apart (30 frames at 60 a second):
-    // 120 BPM, one step for the run.
+    // Five presses of Tap, 30, 24, 30 and 36 frames apart at 60 a second:
+    // the tempo changes with every tap and ends at 120 BPM, one step for
+    // the run.
     const ImVec2 tap = widget("Tap").GetCenter();
-    for (int n = 0; n < 5; ++n) {
-        click(tap);
-        frames(27);
+    for (int gap : {30, 24, 30, 36, 3}) {
+        click(tap);  // three frames
+        frames(gap - 3);
     }
     takeDocumentEdited(editor);
     EXPECT_NEAR(demo->tempo->beatsPerMinute, 120.0f, 1e-3f);

@@ -1,0 +1,29 @@
+"""A document with its own tempo plays in step with its music: a click track
+at 120 bpm whose beat 0 falls a third of a second in, given that tempo, flashes
+on every click it plays, at start-up, after a seek with the beat slider and
+after a pause and a resume with Space (timed from outside, as
+test_audio_sync.py times the built-in tempo). Counted at 130 bpm from the
+built-in start, the flashes would drift off the clicks by 40 ms a second."""
+import statistics
+
+from harness import check, run
+from sync_probe import measure_run, summary
+
+MEAN_BOUND_MS = 35.0
+SPREAD_BOUND_MS = 60.0
+
+
+def main():
+    phases = measure_run(beats_seconds=5.0, tempo=(120.0, 1.0 / 3.0))
+    phases.pop("delivery")
+    for phase, values in phases.items():
+        print(f"{phase}: {summary(values)}")
+        check(len(values) >= 6, f"{phase}: too few beats matched ({len(values)})")
+        mean = statistics.mean(values)
+        check(abs(mean) < MEAN_BOUND_MS, f"{phase}: mean offset {mean:+.1f} ms")
+        check(max(values) - min(values) < SPREAD_BOUND_MS,
+              f"{phase}: offsets drift from {min(values):+.1f} to {max(values):+.1f} ms")
+
+
+if __name__ == "__main__":
+    run(main)
