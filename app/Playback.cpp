@@ -201,8 +201,9 @@ void Playback::startMusic(std::shared_ptr<ByteBuffer> music) {
 }
 
 void Playback::seekToBeat(float beat) {
-    const uint32_t ms = beatToMilliseconds(beat, rate_);
-    playMusicFrom(ms, beat);
+    const float musicStart = -rate_.beatOffset;
+    if (beat < musicStart) currentBeat = beat = musicStart;
+    playMusicFrom(beatToMilliseconds(beat, rate_), beat);
 }
 
 void Playback::togglePause() {

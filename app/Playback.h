@@ -50,6 +50,10 @@ public:
     void startMusic(const void* bytes, uint32_t size);
     // The same for a document's track, whose bytes the playback keeps alive.
     void startMusic(std::shared_ptr<ByteBuffer> bytes);
+    // Plays from beat (the caller has put it on screen), or from the music's
+    // start when beat comes before it (a beat 0 set before the music starts):
+    // the beat on screen is then the music's first, so picture and sound
+    // never run apart.
     void seekToBeat(float beat);
     void togglePause();
     // Counts beats at the tempo from now on. The music goes on where it is,

@@ -706,6 +706,26 @@ TEST_F(MainWindow, ANewTempoMovesTheBeatNotTheMusic) {
     EXPECT_NEAR(playback.currentBeat, 10.0f, 1e-4f);
 }
 
+// Beat 0 two seconds before the music starts (at 120 BPM the music starts
+// on beat 4): the slider's beat 0 plays from the music's start, on its beat,
+// rather than the music's start under beat 0. The built-in tempo seeks to
+// beat 0 as ever.
+TEST_F(MainWindow, ASeekBeforeTheMusicStartsPlaysFromItsStart) {
+    playback.currentBeat = 0.0f;
+    playback.seekToBeat(0.0f);
+    EXPECT_EQ(playback.currentBeat, 0.0f);
+    playback.followTempo(Tempo{120.0f, -2.0f});
+    playback.currentBeat = 0.0f;
+    playback.seekToBeat(0.0f);
+    EXPECT_EQ(playback.currentBeat, 4.0f);
+    EXPECT_EQ(playback.clockBeat(SDL_GetTicks()), 4.0f);
+    EXPECT_EQ(beatToMilliseconds(playback.currentBeat, playback.beatRate()), 0u);
+    playback.currentBeat = 6.0f;
+    playback.seekToBeat(6.0f);
+    EXPECT_EQ(playback.currentBeat, 6.0f);
+    EXPECT_EQ(playback.clockBeat(SDL_GetTicks()), 6.0f);
+}
+
 TEST_F(MainWindow, EndAtTheLastEventWithoutEventsSaysWhy) {
     demo->events.clear();
     frames(2);
