@@ -42,8 +42,9 @@ public:
     // The frame whose clock was read last was swapped at nowTicks.
     void framePresented(uint32_t nowTicks);
     // Plays an MP3 image from memory (no copy) and restarts the clock at the
-    // music's start (beat -0.5 at the built-in tempo); while paused the track waits at its start. The bytes must outlive
-    // the playback (the embedded track does).
+    // music's start (beat -0.5 at the built-in tempo); while paused the track
+    // waits at its start. The bytes must outlive the playback (the embedded
+    // track does).
     // Bytes that are refused or do not decode as MP3 stop whatever played
     // before and print one line: the clock restarts over silence, so picture
     // and sound never run apart.
