@@ -91,9 +91,10 @@ def main():
     for fps, container in ((60, "mp4"), (30, "mkv"), (25, "mp4"), (24, "mkv"), (7, "mp4")):
         worst = max(worst, check_export(fps, container, clicks))
     print(f"worst click offset {worst * 1000:.2f} ms")
-    # The document's own tempo: 120 bpm, beat 0 a third of a second in (at
-    # the built-in tempo's start the clicks would sit 0.1 s off the beats).
-    tempo = (120.0, 1.0 / 3.0)
+    # The document's own tempo: 120 bpm, beat 0 0.2871 s in, between two
+    # samples (counted at 130 bpm from the built-in start, the frames would
+    # leave the clicks behind by 38 ms a beat).
+    tempo = (120.0, 0.2871)
     clicks = click_track_mp3(bpm=tempo[0], beat_zero=tempo[1])
     worst = 0.0
     for fps, container in ((60, "mp4"), (25, "mkv")):
