@@ -9,40 +9,17 @@ import subprocess
 import time
 
 from docfile import VERTEX_SOURCE, document
-from editor_ui import (CONTENT_Y, MAIN_X, ROW, button_after_field, hold_key, imgui_ini,
-                       outside_gui, type_file_name)
+from editor_ui import (BEAT_ZERO_X, END_ROW_Y, TEMPO_X, button_after_field, hold_key,
+                       imgui_ini, outside_gui, type_file_name, type_number)
 from harness import BIN, Session, check, run
 
 MOVING = ("#version 150\nuniform float beat;\nout vec4 colour;\n"
           "void main() { colour = vec4(fract(beat / 8.0), 0.0, 0.0, 1.0); }\n")
 
-# The end beat row, under the transport: "End beat" (78 + 4 + 8 * 7), "End
-# at the last event" (21 * 7 + 8), then the tempo fields, 65 wide each.
-END_ROW_Y = CONTENT_Y + 3 * ROW + 9
-TEMPO_X = MAIN_X + 8 + 138 + 8 + 155 + 8 + 32
-BEAT_ZERO_X = TEMPO_X + 33 + 4 + 5 * 7 + 8 + 32
-
-
 def production():
     shaders = [(3, "resources\\default.vert", VERTEX_SOURCE, "resources\\moving.frag", MOVING)]
     return document(events=[(1, 2, -1.0, 1000.0, "moving")],
                     effects=[(2, [], [], 3, "moving", False)], shaders=shaders)
-
-
-def type_number(session, x, text):
-    """Ctrl+click turns the drag field into a text field: text, then Enter."""
-    session.xdotool("mousemove", str(x), str(END_ROW_Y))
-    time.sleep(0.1)
-    session.xdotool("keydown", "ctrl")
-    session.xdotool("mousedown", "1")
-    time.sleep(0.1)
-    session.xdotool("mouseup", "1")
-    session.xdotool("keyup", "ctrl")
-    time.sleep(0.2)
-    hold_key(session, "ctrl", "a")
-    session.xdotool("type", "--delay", "40", text)
-    hold_key(session, "Return")
-    time.sleep(0.2)
 
 
 def saved_tempo(path):
@@ -77,8 +54,8 @@ def main():
               "the production never showed")
         s.ctrl_t()
         time.sleep(0.5)
-        type_number(s, TEMPO_X, "120")
-        type_number(s, BEAT_ZERO_X, "0.5")
+        type_number(s, TEMPO_X, END_ROW_Y, "120")
+        type_number(s, BEAT_ZERO_X, END_ROW_Y, "0.5")
         tempo = saved_tempo(save_as(s, "tempo.demo"))
         check(tempo == (120.0, 0.5), f"saved tempo {tempo}, not (120, 0.5)")
 
