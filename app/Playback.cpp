@@ -102,6 +102,7 @@ void Playback::framePresented(uint32_t nowTicks) {
 }
 
 void startDocumentMusic(Playback& playback, const Session& session) {
+    if (session.demo()) playback.followTempo(session.demo()->musicTempo());
     MusicBytes music = documentMusic(session.demo());
     if (music.owner)
         playback.startMusic(std::move(music.owner));
@@ -179,11 +180,11 @@ void Playback::playNewMusic(const void* bytes, uint32_t size, std::shared_ptr<By
         if (!played) Mix_HaltMusic();
         // Imported while paused, the track waits at its start with the picture.
         if (played && paused) Mix_PauseMusic();
-        audioClock_.expect(-0.5f);
+        audioClock_.expect(-rate_.beatOffset);
     }
     if (music && !played) reportSilence(Mix_GetError());
     if (replaced) Mix_FreeMusic(replaced);
-    currentBeat = -0.5f;
+    currentBeat = -rate_.beatOffset;
 }
 
 void Playback::startMusic(const void* bytes, uint32_t size) { playNewMusic(bytes, size, nullptr); }
@@ -200,8 +201,9 @@ void Playback::startMusic(std::shared_ptr<ByteBuffer> music) {
 }
 
 void Playback::seekToBeat(float beat) {
-    const uint32_t ms = beatToMilliseconds(beat, beatOffset);
-    playMusicFrom(ms, beat);
+    const float musicStart = -rate_.beatOffset;
+    if (beat < musicStart) currentBeat = beat = musicStart;
+    playMusicFrom(beatToMilliseconds(beat, rate_), beat);
 }
 
 void Playback::togglePause() {
@@ -213,7 +215,15 @@ void Playback::togglePause() {
     }
     // The mixer stopped up to a buffer ahead of the frozen picture: the music
     // goes back to the beat on screen, so both resume from it.
-    playMusicFrom(beatToMilliseconds(currentBeat, beatOffset), currentBeat);
+    playMusicFrom(beatToMilliseconds(currentBeat, rate_), currentBeat);
+}
+
+void Playback::followTempo(const Tempo& tempo) {
+    const BeatRate next = beatRateOf(tempo);
+    if (next == rate_) return;
+    currentBeat = beatAtMusicSeconds(musicSecondsAtBeat(currentBeat, rate_), next);
+    rate_ = next;
+    audioClock_.setRate(next);
 }
 
 void importMusic(Playback& playback, Session& session) {

@@ -41,17 +41,29 @@ public:
     float clockBeat(uint32_t nowTicks);
     // The frame whose clock was read last was swapped at nowTicks.
     void framePresented(uint32_t nowTicks);
-    // Plays an MP3 image from memory (no copy) and restarts the clock at beat
-    // -0.5; while paused the track waits at its start. The bytes must outlive
-    // the playback (the embedded track does).
+    // Plays an MP3 image from memory (no copy) and restarts the clock at the
+    // music's start (beat -0.5 at the built-in tempo); while paused the track
+    // waits at its start. The bytes must outlive the playback (the embedded
+    // track does).
     // Bytes that are refused or do not decode as MP3 stop whatever played
     // before and print one line: the clock restarts over silence, so picture
     // and sound never run apart.
     void startMusic(const void* bytes, uint32_t size);
     // The same for a document's track, whose bytes the playback keeps alive.
     void startMusic(std::shared_ptr<ByteBuffer> bytes);
+    // Plays from beat (the caller has put it on screen), or from the music's
+    // start when beat comes before it (a beat 0 set before the music starts):
+    // the beat on screen is then the music's first, so picture and sound
+    // never run apart.
     void seekToBeat(float beat);
     void togglePause();
+    // Counts beats at the tempo from now on. The music goes on where it is,
+    // playing or paused, without a jump; the beat on screen becomes the one
+    // at that moment of the music. Nothing happens when the tempo is the one
+    // counted at already, so it is called every frame.
+    void followTempo(const Tempo& tempo);
+    // How the clock counts beats from the music.
+    const BeatRate& beatRate() const { return rate_; }
     // How long the music has been paused at nowTicks; 0 while it plays.
     double secondsPaused(uint32_t nowTicks) const {
         return paused ? double(nowTicks - pausedAtTicks_) / 1000.0 : 0.0;
@@ -71,15 +83,14 @@ public:
     // The beat on screen; the editor's slider moves it and then seeks.
     float currentBeat = 0.0f;
     bool paused = false;
-    // The music starts this many beats before beat 0.
-    const float beatOffset = defaultBeatOffset;
 
 private:
     static void onMixedBuffer(int channel, void* stream, int length, void* self);
     void playMusicFrom(uint32_t ms, float beat);
     void playNewMusic(const void* bytes, uint32_t size, std::shared_ptr<ByteBuffer> owner);
 
-    AudioClock audioClock_{beatOffset};
+    BeatRate rate_;
+    AudioClock audioClock_{rate_};
     FrameLead frameLead_;
     SoundLevel soundLevel_;
     uint32_t clockReadAt_ = 0;
@@ -102,7 +113,7 @@ private:
 };
 
 // Choosing the track, in one place: the session's document's own music, or
-// the embedded track when it has none.
+// the embedded track when it has none, counted at the document's tempo.
 void startDocumentMusic(Playback& playback, const Session& session);
 // Replaces the session's document's track with "music.mp3" and plays it; a
 // file that cannot be read, or is larger than the mixer takes, changes

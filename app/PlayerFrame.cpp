@@ -61,7 +61,7 @@ FrameState& PlayerFrame::next(const Playback& playback, int32_t width, int32_t h
     inputs.sound = playback.soundLevel();
     inputs.width = width;
     inputs.height = height;
-    inputs.musicSeconds = musicSecondsAtBeat(inputs.beat, playback.beatOffset);
+    inputs.musicSeconds = musicSecondsAtBeat(inputs.beat, playback.beatRate());
     const Playback::PlayingMusic playing = playback.playingMusic();
     music_.setMusic(playing.owner, playing.bytes, playing.size);
     inputs.music = &music_;

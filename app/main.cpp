@@ -216,8 +216,15 @@ void runEditor(Player& player) {
                                documentEditUnderWay(editor), SDL_GetTicks());
 }
 
+// The clock counts at the current document's tempo: a tempo edited, undone or
+// loaded with a document moves the beat, never the music.
+void followDocumentTempo(Player& player) {
+    if (const Demo* demo = player.session.demo()) player.playback.followTempo(demo->musicTempo());
+}
+
 void advanceClock(Player& player) {
     Playback& playback = player.playback;
+    followDocumentTempo(player);
     if (!playback.paused) playback.currentBeat = playback.clockBeat(SDL_GetTicks());
     switch (runEndAt(playback.currentBeat, player.session.demo()->endBeat(), player.editor.visible,
                      playback.paused)) {
@@ -242,6 +249,7 @@ void runFrame(Player& player, KeyHold& keyHold) {
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     runEditor(player);
+    followDocumentTempo(player);
     FrameState& frame = buildPlayerFrame(player.frame, player.playback, player.editor,
                                          display.width, display.height,
                                          ImGui::GetIO().WantCaptureMouse);

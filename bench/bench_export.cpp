@@ -52,8 +52,7 @@ struct Setup {
     FrameState frame;
     // The player's clock and clear colour over the built-in production.
     ExportScene scene() const {
-        return {*document.demo, *document.gl, beatsPerMinute, defaultBeatOffset,
-                playerClearColour, ExportDate{}};
+        return {*document.demo, *document.gl, BeatRate{}, playerClearColour, ExportDate{}};
     }
 };
 
@@ -124,8 +123,7 @@ void BM_ExportVsOffscreenRender(benchmark::State& state) {
     double render = 0, readBack = 0, exported = 0, renderCpu = 0, exportCpu = 0;
     int i = 0;
     for (auto _ : state) {
-        const FrameClock clock{startBeats[i++ % 3], fps, beatsPerMinute, defaultBeatOffset,
-                               musicSampleRate};
+        const FrameClock clock = frameClockAt(startBeats[i++ % 3], fps, BeatRate{}, musicSampleRate);
         const double cpu0 = cpuSeconds();
         const double r = renderOnly(s.target, clock, false);
         const double cpu1 = cpuSeconds();

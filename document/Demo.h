@@ -12,6 +12,7 @@
 #include "document/Sections.h"
 #include "document/ShaderProgram.h"
 #include "document/SyncTrack.h"
+#include "document/TempoSection.h"
 #include "document/Texture.h"
 
 struct Demo final {
@@ -28,6 +29,9 @@ struct Demo final {
     // export's default range); unset: runEndBeat, as for every document
     // before documents had an end of their own.
     std::optional<float> end;
+    // The music's tempo and where beat 0 falls in it; unset: 130 BPM and the
+    // built-in start, as for every document before documents had their own.
+    std::optional<Tempo> tempo;
     // The sections of the file it was read from, with what this version does
     // not read of them, which Save writes back while they are not stale
     // (document/Sections.h).
@@ -44,6 +48,8 @@ struct Demo final {
     const Event* eventAt(float beat) const;
     // The end set, else runEndBeat.
     float endBeat() const;
+    // The tempo set, else the built-in one.
+    Tempo musicTempo() const { return tempo.value_or(Tempo{}); }
     // The latest end among the events; none without events.
     std::optional<float> lastEventEnd() const;
 };

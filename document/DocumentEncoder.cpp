@@ -13,6 +13,7 @@
 #include "document/DocumentEncoder.h"
 #include "document/Encoding.h"
 #include "document/EndBeatSection.h"
+#include "document/TempoSection.h"
 #include "document/RecordLayout.h"
 #include "document/Sections.h"
 
@@ -69,14 +70,15 @@ ByteSpan spanOf(const std::vector<unsigned char>& bytes) {
     return ByteSpan{bytes.data(), uint32_t(bytes.size())};
 }
 
-// Nothing at all for a document without tracks, music inputs or an end beat
-// of its own, unless its file had sections: its bytes stay what every reader
+// Nothing at all for a document without tracks, music inputs, an end beat
+// or a tempo of its own, unless its file had sections: its bytes stay what every reader
 // of the plain record expects.
 std::vector<unsigned char> sectionBytes(const ParsedDocument& d,
                                         const std::function<uint64_t()>& recordHash) {
     std::vector<SectionOut> current = {syncTracksSection(d.tracks),
                                        musicInputsSection(d.musicInputs)};
     addEndBeatSection(current, d.endBeat);
+    addTempoSection(current, d.tempo);
     std::vector<unsigned char> bytes;
     appendSections(bytes, withKeptSections(std::move(current), d.kept, recordHash));
     return bytes;

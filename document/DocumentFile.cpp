@@ -158,6 +158,7 @@ ParsedDocument recordsOf(const Demo& demo) {
         image.tracks.push_back({track->name(), track->keys()});
     image.musicInputs = musicInputsOf(demo);
     image.endBeat = demo.end;
+    image.tempo = demo.tempo;
     image.kept = demo.kept;
     return image;
 }
@@ -205,6 +206,7 @@ std::unique_ptr<Demo> buildDocument(const ParsedDocument& parsed) {
         demo->tracks.insert(demo->tracks.size(), std::make_unique<SyncTrack>(record.name))
             ->setKeys(record.keys);
     demo->end = parsed.endBeat;
+    demo->tempo = parsed.tempo;
     demo->kept = parsed.kept;
 
     auto effectAt = [&](size_t index) {

@@ -25,6 +25,7 @@
 #include <vector>
 #include "document/MusicInputsSection.h"
 #include "document/StoredTextureIds.h"
+#include "document/TempoSection.h"
 #include "document/SyncTracksSection.h"
 
 struct Demo;
@@ -90,6 +91,8 @@ struct ParsedDocument {
     std::vector<MusicInputEntry> musicInputs;
     // Where the production ends, when the file sets it.
     std::optional<float> endBeat;
+    // The music's tempo, when the file sets it.
+    std::optional<Tempo> tempo;
     // Every section read, with what this version does not read of them, to
     // be written back (document/Sections.h).
     KeptSections kept;

@@ -10,6 +10,7 @@
 #include "document/DocumentFile.h"
 #include "document/Encoding.h"
 #include "document/EndBeatSection.h"
+#include "document/TempoSection.h"
 #include "document/Sections.h"
 
 namespace {
@@ -148,6 +149,7 @@ const char* knownSectionName(const SectionTag& tag) {
     if (tag == syncTracksTag) return "sync tracks";
     if (tag == musicInputsTag) return "music inputs";
     if (tag == endBeatTag) return "end beat";
+    if (tag == tempoTag) return "tempo";
     return nullptr;
 }
 
@@ -161,13 +163,19 @@ bool readKnownSection(const Section& section, ParsedDocument& out, std::string& 
         out.endBeat = end;
         return true;
     }
+    if (section.tag == tempoTag) {
+        Tempo tempo;
+        if (!readTempoSection(section, tempo, reason, &read)) return false;
+        out.tempo = tempo;
+        return true;
+    }
     StoredTextureInputs effects;
     for (const ParsedDocument::Effect& effect : out.effects)
         effects.push_back(effect.textureInputs);
     return readMusicInputsSection(section, effects, out.musicInputs, reason, &read);
 }
 
-// A "SYNC", "MUSC" or "ENDB" section into out, each read once; a section of
+// A "SYNC", "MUSC", "ENDB" or "TMPO" section into out, each read once; a section of
 // a tag this reader does not know is a later writer's, passed over and kept.
 // A failure's reason names its own context, so the context is cleared.
 bool readSectionBody(const Section& section, ParsedDocument& out, std::vector<ReadPart>& parts,

@@ -4,8 +4,9 @@
 // label says which track plays; then a mark while the document has unsaved
 // changes, the progress of a running export, and the status of the last file
 // action); the switches of the other windows with the frame rate; the
-// transport (a beat slider that seeks, play/pause, the production's end beat
-// and "End at the last event"); the timeline panel. The switches, the View
+// transport (a beat slider that seeks, play/pause); the production's end beat
+// and "End at the last event", with the music's tempo beside them
+// (editor/TempoFields.h); the timeline panel. The switches, the View
 // menu and the windows they open all come from the table in
 // editor/WindowTable.h; the windows' bodies live in their own files. The main
 // menu bar's File menu runs New, Load, Save and Export Demo. The timeline is
@@ -147,18 +148,23 @@ void drawEndBeatField(Editor& editor, Demo& demo) {
         ImGui::SetTooltip("The run ends past this beat; an export without --to stops here");
 }
 
+void endAtLastEvent(Editor& editor, Demo& demo) {
+    const std::optional<float> last = demo.lastEventEnd();
+    if (last && validEndBeat(*last))
+        setEndBeat(editor, demo, *last);
+    else
+        refuseFileAction(editor.status, "End at the last event",
+                         last ? "every event ends at or before beat 0" : "there is no event");
+}
+
+// The end beat, then the tempo on the same row.
 void drawEndBeat(Session& session, Editor& editor) {
     Demo* demo = session.demo();
     if (!demo) return;
     drawEndBeatField(editor, *demo);
     ImGui::SameLine();
-    if (!ImGui::Button("End at the last event")) return;
-    const std::optional<float> last = demo->lastEventEnd();
-    if (last && validEndBeat(*last))
-        setEndBeat(editor, *demo, *last);
-    else
-        refuseFileAction(editor.status, "End at the last event",
-                         last ? "every event ends at or before beat 0" : "there is no event");
+    if (ImGui::Button("End at the last event")) endAtLastEvent(editor, *demo);
+    drawTempoFields(editor, *demo);
 }
 
 // No item shows a shortcut: none is bound, since plain letters are typed

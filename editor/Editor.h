@@ -21,6 +21,7 @@
 #include "editor/RecoveryOffer.h"
 #include "editor/ShaderEditor.h"
 #include "editor/SyncTracksWindow.h"
+#include "editor/TempoFields.h"
 #include "editor/TextureManager.h"
 #include "editor/Timeline.h"
 #include "editor/ViewportPicture.h"
@@ -41,6 +42,8 @@ struct EditorDocumentState {
     SyncTracksState syncTracks;
     // The main window's end beat field while it is being edited.
     float endBeatField = 0.0f;
+    // The main window's tempo row.
+    TempoFieldsState tempoFields;
     // Which of its files may be read, followed and written.
     NamedFiles files;
 };

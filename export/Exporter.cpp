@@ -123,7 +123,7 @@ void setExportFrame(FrameState& frame, const ExportScene& scene, float beat, int
     FrameInputs& inputs = frame.inputs;
     inputs.beat = beat;
     inputs.sound = level;
-    inputs.musicSeconds = musicSecondsAtBeat(beat, scene.beatOffset);
+    inputs.musicSeconds = musicSecondsAtBeat(beat, scene.rate);
     fixedShaderToyDate(scene.date, inputs.musicSeconds, inputs.date);
 }
 
@@ -216,8 +216,7 @@ int exportSound(const ExportOptions& options, const FrameClock& clock, int64_t f
 
 int exportScene(const ExportScene& scene, FrameState& frame, const ExportOptions& options,
                 const OffscreenTarget& target) {
-    const FrameClock clock{options.from, options.fps, scene.beatsPerMinute, scene.beatOffset,
-                           musicSampleRate};
+    const FrameClock clock = frameClockAt(options.from, options.fps, scene.rate, musicSampleRate);
     const int64_t total = frameCount(clock, options.to);
     if (options.kind != OutputKind::SoundFile) {
         // Every part of a range checks the whole range, so all parts agree.
@@ -256,7 +255,7 @@ int exportDocument(const ExportOptions& options, const std::string& document,
     LoadedDocument loaded = loadDocument(document, memory, error);
     if (!loaded) return fail(error);
     // The player's clock and clear colour, so the frames show what it shows.
-    const ExportScene scene{*loaded.demo, *loaded.gl, beatsPerMinute, defaultBeatOffset,
+    const ExportScene scene{*loaded.demo, *loaded.gl, beatRateOf(loaded.demo->musicTempo()),
                             playerClearColour, options.date};
     error = headroomRefusal(stepHeadroom, "warming the document's programs");
     if (!error.empty()) return fail(error);

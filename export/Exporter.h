@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include "app/ClearColour.h"
+#include "rules/BeatClock.h"
 #include "rules/ExportOptions.h"
 #include "rules/FrameParts.h"
 
@@ -35,8 +36,8 @@ int runExport(const ExportOptions& options, const std::string& document = "");
 struct ExportScene {
     Demo& demo;
     DocumentGl& gl;
-    float beatsPerMinute;
-    float beatOffset;
+    // The document's tempo, counted as the player's clock counts it.
+    BeatRate rate;
     Colour clearColour;
     // Where ShaderToy's iDate starts; the music's time is added per frame.
     ExportDate date;

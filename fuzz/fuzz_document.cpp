@@ -58,6 +58,7 @@ size_t recordSize(const ParsedDocument& d) {
     bare.tracks.clear();
     bare.musicInputs.clear();
     bare.endBeat.reset();
+    bare.tempo.reset();
     bare.kept = KeptSections();
     return encodeDocument(bare).size();
 }
@@ -100,7 +101,7 @@ void checkEncoding(const uint8_t* data, const ParsedDocument& d) {
     std::string reason;
     require(parseDocument(encoded.data(), encoded.size(), again, reason));
     require(encodeDocument(again) == encoded && again.tracks == d.tracks &&
-            again.musicInputs == d.musicInputs && again.endBeat == d.endBeat);
+            again.musicInputs == d.musicInputs && again.endBeat == d.endBeat && again.tempo == d.tempo);
 }
 // Builds the document, saves it into memory and parses that again.
 void checkTextureInputs(const ParsedDocument& d) {
@@ -128,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!parseDocument(data, size, d, reason)) {
         require(!reason.empty());
         require(d.events.empty() && d.effects.empty() && d.shaders.empty() && d.textures.empty() &&
-                d.music.empty() && d.tracks.empty() && d.musicInputs.empty() && !d.endBeat);
+                d.music.empty() && d.tracks.empty() && d.musicInputs.empty() && !d.endBeat && !d.tempo);
         return 0;
     }
     require(d.documentSize >= 20 && d.documentSize <= size);
@@ -138,6 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkMusicInputs(d);
     checkTextureInputs(d);
     require(!d.endBeat || validEndBeat(*d.endBeat));
+    require(!d.tempo || validTempo(*d.tempo));
 
     for (const ParsedDocument::Event& event : d.events)
         checkReference(d, event.effectKey, Kind::effect, event.effect);

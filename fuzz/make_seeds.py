@@ -2,7 +2,7 @@
 """Writes the seed corpus of the document fuzz target into fuzz/document-corpus:
 small valid documents that use every record kind and the ways keys may refer, and
 damaged ones (cut short, a huge count, a huge length, trailing bytes), and
-documents with sync tracks and an end beat: as the writer makes them, with sections a later
+documents with sync tracks, an end beat and a tempo: as the writer makes them, with sections a later
 writer might add, and damaged.
 Run it again only to change the seeds; the files are kept in the repository."""
 import os
@@ -11,7 +11,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 from docfile import (SECTIONS_SIGNATURE, document, end_beat_section, f32,  # noqa: E402
-                     music_inputs_section, section, tracks_section, u32)
+                     music_inputs_section, section, tempo_section, tracks_section, u32)
 
 VERT = "#version 150\nin vec3 vp;\nvoid main() { gl_Position = vec4(vp, 1.0); }\n"
 FRAG = "#version 150\nout vec4 colour;\nvoid main() { colour = vec4(1.0); }\n"
@@ -78,6 +78,12 @@ seeds = {
     + section(b"ENDB", f32(8.0) + b"more", version=2),
     "end-beat-nan": plain_record + SECTIONS_SIGNATURE + end_beat_section(float("nan")),
     "end-beat-short": plain_record + SECTIONS_SIGNATURE + section(b"ENDB", b"\x00\x00"),
+    "tempo": document(events=[(1, 2, 0.0, 32.0, "intro")], effects=[(2, [], [], 0, "e", 0)],
+                      tracks=TRACKS[:1], end_beat=32.0, tempo=(128.0, 0.125)),
+    "tempo-later": plain_record + SECTIONS_SIGNATURE
+    + section(b"TMPO", f32(140.0) + f32(-1.5) + b"tail", version=2),
+    "tempo-too-fast": plain_record + SECTIONS_SIGNATURE + tempo_section(1000.0, 0.0),
+    "tempo-short": plain_record + SECTIONS_SIGNATURE + section(b"TMPO", f32(120.0)),
     "flags-and-unknown": document(effects=[(1, [], [], 0, "e", 0)])[:-13] + b"\x07" + bytes(12)
     + SECTIONS_SIGNATURE + section(b"REFS", b"\x01", version=2) + section(b"note", b"x"),
 }

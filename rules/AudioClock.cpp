@@ -7,7 +7,7 @@ void AudioClock::expect(float beat) {
     ++generation_;
     heldBeat_ = beat;
     lastBeat_ = beat;
-    expected_.store(uint64_t(generation_) << 32 | beatToMilliseconds(beat, beatOffset_),
+    expected_.store(uint64_t(generation_) << 32 | beatToMilliseconds(beat, rate_),
                     std::memory_order_release);
 }
 
@@ -38,8 +38,14 @@ bool AudioClock::startTicks(uint32_t* start) const {
 float AudioClock::beatAt(uint32_t nowTicks) {
     uint32_t start;
     if (!startTicks(&start)) return heldBeat_;
-    float beat = beatAtTicks(nowTicks, start, beatOffset_);
+    float beat = beatAtTicks(nowTicks, start, rate_);
     if (beat < lastBeat_) beat = lastBeat_;
     lastBeat_ = beat;
     return beat;
+}
+
+void AudioClock::setRate(const BeatRate& rate) {
+    heldBeat_ = beatAtMusicSeconds(musicSecondsAtBeat(heldBeat_, rate_), rate);
+    lastBeat_ = beatAtMusicSeconds(musicSecondsAtBeat(lastBeat_, rate_), rate);
+    rate_ = rate;
 }

@@ -18,7 +18,12 @@
 
 class AudioClock {
 public:
-    explicit AudioClock(float beatOffset = defaultBeatOffset) : beatOffset_(beatOffset) {}
+    explicit AudioClock(const BeatRate& rate = BeatRate{}) : rate_(rate) {}
+
+    // Main thread: counts beats at another rate from now on. The music stands
+    // where it stood; the beat held or last shown becomes the one at the same
+    // music time, so a slower tempo does not hold the picture still.
+    void setRate(const BeatRate& rate);
 
     // Main thread: the next mixed buffer begins at beat (the music stands at
     // beatToMilliseconds(beat)); until it is mixed, beatAt() returns beat.
@@ -49,9 +54,8 @@ private:
     uint32_t musicMs_ = 0;
     uint64_t framesSince_ = 0;
 
-    const float beatOffset_;
-
     // Main thread only.
+    BeatRate rate_;
     uint32_t generation_ = 0;
     float heldBeat_ = -0.5f;
     float lastBeat_ = -0.5f;

@@ -3,14 +3,19 @@
 // millisecond at or past beat 0, 139154 ms the first past beat 301).
 #include "rules/BeatClock.h"
 
-float beatAtTicks(uint32_t nowTicks, uint32_t start, float beatOffset) {
-    const uint32_t elapsed = nowTicks - start;  // modulo 2^32 by design
-    const float ms = static_cast<float>(static_cast<double>(elapsed));
-    return ms * beatsPerMinute / 60000.0f - beatOffset;
+BeatRate beatRateOf(const Tempo& tempo) {
+    const double offset = double(tempo.beatZeroSeconds) * double(tempo.beatsPerMinute) / 60.0;
+    return BeatRate{tempo.beatsPerMinute, float(offset)};
 }
 
-uint32_t beatToMilliseconds(float beat, float beatOffset) {
-    const float ms = (beat + beatOffset) * 60000.0f / beatsPerMinute;
+float beatAtTicks(uint32_t nowTicks, uint32_t start, const BeatRate& rate) {
+    const uint32_t elapsed = nowTicks - start;  // modulo 2^32 by design
+    const float ms = static_cast<float>(static_cast<double>(elapsed));
+    return ms * rate.beatsPerMinute / 60000.0f - rate.beatOffset;
+}
+
+uint32_t beatToMilliseconds(float beat, const BeatRate& rate) {
+    const float ms = (beat + rate.beatOffset) * 60000.0f / rate.beatsPerMinute;
     // Converting a negative or NaN float to unsigned is undefined; such a
     // beat lies before the first sample of the track.
     if (!(ms > 0.0f)) return 0;
@@ -18,8 +23,12 @@ uint32_t beatToMilliseconds(float beat, float beatOffset) {
     return static_cast<uint32_t>(ms);
 }
 
-float musicSecondsAtBeat(float beat, float beatOffset) {
-    return (beat + beatOffset) * 60.0f / beatsPerMinute;
+float musicSecondsAtBeat(float beat, const BeatRate& rate) {
+    return (beat + rate.beatOffset) * 60.0f / rate.beatsPerMinute;
+}
+
+float beatAtMusicSeconds(float seconds, const BeatRate& rate) {
+    return seconds * rate.beatsPerMinute / 60.0f - rate.beatOffset;
 }
 
 bool beatEndsRun(float beat, float endBeat) { return beat > endBeat; }

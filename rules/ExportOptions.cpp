@@ -211,8 +211,7 @@ std::string checkTogether(ExportOptions& options, bool exporting, const std::str
     if (const std::string error = checkOutput(options); !error.empty()) return error;
     if (options.frames.end >= 0 && options.parts > 0)
         return "--frames and --parts do not go together";
-    if (options.toGiven)
-        if (const std::string error = checkFrames(options); !error.empty()) return error;
+    // The range's frames follow the document's tempo: checked once it is known.
     if (options.kind == OutputKind::SoundFile) return "";
     if (const std::string error = checkEncoderSize(options); !error.empty()) return error;
     // H.264 in 4:2:0 halves both sides for colour.
@@ -295,37 +294,37 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     return line;
 }
 
-void endRangeAt(CommandLine& command, double documentEnd) {
+void useDocumentTiming(CommandLine& command, const DocumentTiming& document) {
     const bool ranged = command.kind == CommandKind::Export || command.kind == CommandKind::Parts;
-    if (!ranged || command.options.toGiven) return;
+    if (!ranged) return;
     ExportOptions& options = command.options;
-    options.to = documentEnd;
+    options.beatsPerMinute = document.tempo.beatsPerMinute;
+    if (!options.toGiven) options.to = document.endBeat;
     std::string error;
     if (options.to <= options.from)
-        error = "the document ends at beat " + beatText(documentEnd) +
+        error = "the document ends at beat " + beatText(document.endBeat) +
                 ", not after --from; give --to to export past its end";
     else
         error = checkFrames(options);
     if (!error.empty()) command = refuse(error);
 }
 
-double commandDocumentEnd(const CommandLine& command) {
+DocumentTiming commandDocumentTiming(const CommandLine& command) {
     const char* name = command.document.empty() ? "content.dat" : command.document.c_str();
     ParsedDocument parsed;
     // Only the file's size is held against it: nothing is built here.
     const MemoryBudget memory = documentMemoryBudget();
     try {
-        if (!readParsedDocumentFile(name, memory, parsed, nullptr, UnopenedFile::Silent))
-            return runEndBeat;
+        if (!readParsedDocumentFile(name, memory, parsed, nullptr, UnopenedFile::Silent)) return {};
     } catch (const std::bad_alloc&) {
-        return runEndBeat;
+        return {};
     }
-    return parsed.endBeat.value_or(runEndBeat);
+    return DocumentTiming{parsed.endBeat.value_or(runEndBeat), parsed.tempo.value_or(Tempo{})};
 }
 
 void useDocumentEnd(CommandLine& command) {
     const bool ranged = command.kind == CommandKind::Export || command.kind == CommandKind::Parts;
-    if (ranged && !command.options.toGiven) endRangeAt(command, commandDocumentEnd(command));
+    if (ranged) useDocumentTiming(command, commandDocumentTiming(command));
 }
 
 int answerCommandLine(const CommandLine& command) {
@@ -343,7 +342,7 @@ int answerCommandLine(const CommandLine& command) {
 
 int64_t rangeFrames(const ExportOptions& options) {
     // The tempo alone ties beats to frames; the offset and rate are not read.
-    const FrameClock clock{options.from, options.fps, beatsPerMinute, 0.0, 1};
+    const FrameClock clock{options.from, options.fps, options.beatsPerMinute, 0.0, 1};
     return frameCount(clock, options.to);
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 #include <string>
 #include "document/RunTiming.h"
+#include "document/TempoSection.h"
 #include "rules/ShaderToyInputs.h"
 #include "rules/FrameParts.h"
 
@@ -33,6 +34,9 @@ struct ExportOptions {
     // (useDocumentEnd); runEndBeat until the document is known.
     double to = runEndBeat;
     bool toGiven = false;
+    // The document's tempo, which ties the range's beats to frames: its own
+    // once known (useDocumentEnd), the built-in one until then.
+    double beatsPerMinute = ::beatsPerMinute;
     // The frames to render of the range's; end -1 for all of them.
     FrameRange frames{0, -1};
     bool audio = true;  // false: a video without sound (--no-audio)
@@ -57,20 +61,27 @@ struct CommandLine {
 // switch of the player, goes with either kind.
 CommandLine parseCommandLine(int argc, const char* const* argv);
 
-// Without --to, an export (or --parts) ends at the document's end beat: sets
-// it, then checks what the range's end decides (the end after --from,
-// --frames inside the range), refusing the command (kind Error) when they
-// fail. Does nothing for other kinds or when --to was given.
-void endRangeAt(CommandLine& command, double documentEnd);
+// What of the document an export's range needs before the document is
+// loaded: where it ends and its tempo.
+struct DocumentTiming {
+    double endBeat = runEndBeat;
+    Tempo tempo;
+};
 
-// The end beat of the document the command exports (the named file, else
-// content.dat): Demo::endBeat of its file, runEndBeat when it sets none,
-// when there is no such file (the built-in production) or when it cannot be
-// read (the export then fails and says why).
-double commandDocumentEnd(const CommandLine& command);
+// Sets an export's (or --parts') range from the document: its tempo, and
+// without --to its end beat; then checks what they decide (the end after
+// --from, --frames inside the range), refusing the command (kind Error) when
+// they fail. Does nothing for other kinds.
+void useDocumentTiming(CommandLine& command, const DocumentTiming& document);
 
-// endRangeAt with the end of the document the command exports, read only
-// when the range needs it.
+// The end beat and tempo of the document the command exports (the named
+// file, else content.dat): Demo::endBeat and Demo::musicTempo of its file;
+// runEndBeat and the built-in tempo when there is no such file (the built-in
+// production) or when it cannot be read (the export then fails and says why).
+DocumentTiming commandDocumentTiming(const CommandLine& command);
+
+// useDocumentTiming with the document the command exports, read only when
+// the command exports.
 void useDocumentEnd(CommandLine& command);
 
 // The text --help prints, several lines ending with a newline.

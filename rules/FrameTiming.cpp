@@ -18,6 +18,10 @@ int64_t floorSnapped(double value) {
 }
 }  // namespace
 
+FrameClock frameClockAt(double from, int fps, const BeatRate& rate, int sampleRate) {
+    return FrameClock{from, fps, rate.beatsPerMinute, rate.beatOffset, sampleRate};
+}
+
 float frameBeat(const FrameClock& clock, int64_t n) {
     return float(exactBeat(clock, n));
 }

@@ -3,16 +3,21 @@
 // shows exactly the beat frame n of a short one does: nothing accumulates.
 #pragma once
 #include <cstdint>
+#include "rules/BeatClock.h"
 
 // The tempo and offset of the beat clock, the music's sample rate and the
 // frame rate: everything that ties a frame index to beats and samples.
 struct FrameClock {
     double from;  // beat of frame 0
     int fps;
-    double beatsPerMinute;  // the production tempo, beatsPerMinute of document/RunTiming.h
+    double beatsPerMinute;  // the document's tempo (BeatRate)
     double beatOffset;      // the music starts this many beats before beat 0
     int sampleRate;         // of the decoded music, in stereo frames a second
 };
+
+// The clock of frames from beat from at fps, counting beats as the player's
+// clock does at rate.
+FrameClock frameClockAt(double from, int fps, const BeatRate& rate, int sampleRate);
 
 // from + n * (bpm / 60) / fps, in double, then rounded to the float shaders see.
 float frameBeat(const FrameClock& clock, int64_t n);

@@ -1,6 +1,8 @@
 """Click tracks for the export and sync tests, made here: stereo silence with
-a short burst starting on every whole beat at 130 bpm, encoded to MP3 with
-lame. The track starts half a beat before beat 0, as the program plays it."""
+a short burst starting on every whole beat, encoded to MP3 with lame. By
+default the beats are at 130 bpm and the track starts half a beat before
+beat 0, as the program plays a document that sets no tempo; a document's own
+tempo is given as its bpm and the seconds into the track of beat 0."""
 import array
 import math
 import os
@@ -11,13 +13,14 @@ import wave
 
 RATE = 48000
 BPM = 130.0
+BEAT_ZERO = 0.5 * 60.0 / BPM
 CLICK_AMPLITUDE = 0.7
 CLICK_SECONDS = 0.004
 
 
-def track_seconds(beat):
+def track_seconds(beat, bpm=BPM, beat_zero=BEAT_ZERO):
     """Where beat falls in the track."""
-    return (beat + 0.5) * 60.0 / BPM
+    return beat_zero + beat * 60.0 / bpm
 
 
 def cosine_click(frequency=3000.0):
@@ -26,17 +29,18 @@ def cosine_click(frequency=3000.0):
     return lambda t: math.cos(2 * math.pi * frequency * t)
 
 
-def click_track_mp3(seconds=5.0, rate=RATE, shape=None, amplitude=CLICK_AMPLITUDE):
+def click_track_mp3(seconds=5.0, rate=RATE, shape=None, amplitude=CLICK_AMPLITUDE, bpm=BPM,
+                    beat_zero=BEAT_ZERO):
     """MP3 bytes: seconds of silence at rate with a CLICK_SECONDS burst of
     shape (values from -1 to 1; a 3 kHz cosine by default) at amplitude (of
-    full scale) on every whole beat that fits."""
+    full scale) on every whole beat from beat 0 that fits."""
     shape = shape or cosine_click()
     burst = [int(amplitude * 32767 * shape(i / rate)) for i in range(round(CLICK_SECONDS * rate))]
     frames = int(seconds * rate)
     samples = array.array("h", bytes(frames * 4))
     beat = 0
-    while round(track_seconds(beat) * rate) + len(burst) < frames:
-        start = round(track_seconds(beat) * rate)
+    while round(track_seconds(beat, bpm, beat_zero) * rate) + len(burst) < frames:
+        start = round(track_seconds(beat, bpm, beat_zero) * rate)
         for i, value in enumerate(burst):
             samples[2 * (start + i)] = samples[2 * (start + i) + 1] = value
         beat += 1

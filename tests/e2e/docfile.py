@@ -64,8 +64,13 @@ def end_beat_section(beat):
     return section(b"ENDB", f32(beat))
 
 
+def tempo_section(bpm, beat_zero):
+    """The tempo section: beats per minute and the music's seconds at beat 0."""
+    return section(b"TMPO", f32(bpm) + f32(beat_zero))
+
+
 def document(events=(), effects=(), shaders=(), textures=(), music=b"", tracks=(),
-             music_inputs=(), end_beat=None):
+             music_inputs=(), end_beat=None, tempo=None):
     """Every tuple lists a record's fields in file order:
     events (key, effect key, start, end, name);
     effects (key, texture ids, input effect keys, shader key, name, feedback);
@@ -73,10 +78,11 @@ def document(events=(), effects=(), shaders=(), textures=(), music=b"", tracks=(
     textures (name, image bytes);
     tracks (name, keys), keys (beat, value, interpolation): see tracks_section;
     music_inputs: see music_inputs_section;
-    end_beat: the document's own end beat, None for none.
+    end_beat: the document's own end beat, None for none;
+    tempo: (bpm, seconds into the music of beat 0), None for none.
     Without any of those the file is the plain record, else the record is
-    followed by the sections signature and the tracks, music inputs and end
-    beat sections."""
+    followed by the sections signature and the tracks, music inputs, end
+    beat and tempo sections."""
     # A bytearray grows in place, so documents of many records build in linear time.
     out = bytearray(u32(len(events)))
     for key, effect, start, end, name in events:
@@ -94,7 +100,7 @@ def document(events=(), effects=(), shaders=(), textures=(), music=b"", tracks=(
     for name, image in textures:
         out += block(name) + block(image)
     out += block(music)
-    if tracks or music_inputs or end_beat is not None:
+    if tracks or music_inputs or end_beat is not None or tempo is not None:
         out += SECTIONS_SIGNATURE
     if tracks:
         out += tracks_section(tracks)
@@ -102,15 +108,17 @@ def document(events=(), effects=(), shaders=(), textures=(), music=b"", tracks=(
         out += music_inputs_section(music_inputs)
     if end_beat is not None:
         out += end_beat_section(end_beat)
+    if tempo is not None:
+        out += tempo_section(*tempo)
     return bytes(out)
 
 
-def single_shader_document(fragment, music=b"", tracks=()):
+def single_shader_document(fragment, music=b"", tracks=(), tempo=None):
     """One event over the whole run playing one effect drawn by fragment."""
     shader = (3, "resources\\default.vert", VERTEX_SOURCE, "resources\\e2e.frag", fragment)
     return document(events=[(1, 2, -1.0, 1000.0, "whole run")],
                     effects=[(2, [], [], 3, "e2e", False)], shaders=[shader], music=music,
-                    tracks=tracks)
+                    tracks=tracks, tempo=tempo)
 
 
 def saved_fragment(data, fragment_path):

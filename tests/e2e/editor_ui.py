@@ -24,6 +24,11 @@ SWITCH_ROW_Y = CONTENT_Y + ROW + 9
 TRANSPORT_Y = CONTENT_Y + 2 * ROW + 9
 SLIDER_LEFT = MAIN_X + 8 + 24 * 7 + 8
 SLIDER_WIDTH = int(MAIN_W * 0.65)
+# The end beat row, under the transport: "End beat" (78 + 4 + 8 * 7), "End
+# at the last event" (21 * 7 + 8), then the tempo fields, 65 wide each.
+END_ROW_Y = CONTENT_Y + 3 * ROW + 9
+TEMPO_X = MAIN_X + 8 + 138 + 8 + 155 + 8 + 32
+BEAT_ZERO_X = TEMPO_X + 33 + 4 + 5 * 7 + 8 + 32
 # Below the timeline (10 rows of 17) and its ribbon: nothing but the window.
 EMPTY_SPOT = (MAIN_X + MAIN_W // 2, MAIN_Y + MAIN_H - 30)
 
@@ -120,6 +125,22 @@ def hold_key(session, *keys):
     for key in reversed(keys):
         session.xdotool("keyup", key)
     time.sleep(0.1)
+
+
+def type_number(session, x, y, text):
+    """Ctrl+click turns a drag field into a text field: text, then Enter."""
+    session.xdotool("mousemove", str(x), str(y))
+    time.sleep(0.1)
+    session.xdotool("keydown", "ctrl")
+    session.xdotool("mousedown", "1")
+    time.sleep(0.1)
+    session.xdotool("mouseup", "1")
+    session.xdotool("keyup", "ctrl")
+    time.sleep(0.2)
+    hold_key(session, "ctrl", "a")
+    session.xdotool("type", "--delay", "40", text)
+    hold_key(session, "Return")
+    time.sleep(0.2)
 
 
 SLIDER_GRAB = (61, 133, 224)

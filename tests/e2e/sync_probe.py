@@ -44,12 +44,16 @@ CLICK_AMPLITUDE = 24000
 CLICK_THRESHOLD = 8000
 
 
-def click_document(seconds=90):
+def click_document(seconds=90, tempo=None, tempo_given=True):
     """The flash shader over a 44.1 kHz track of 4 ms 2 kHz sine bursts, one
-    on every beat (beat 0 falls 230.77 ms into the track)."""
+    on every beat (beat 0 falls 230.77 ms into the track); with tempo (bpm,
+    seconds of beat 0) the clicks are at that tempo, and so is the document
+    when tempo_given (else it sets none)."""
+    timing = {"bpm": tempo[0], "beat_zero": tempo[1]} if tempo else {}
     music = click_track_mp3(seconds, rate=44100, amplitude=CLICK_AMPLITUDE / 32767,
-                            shape=lambda t: math.sin(2 * math.pi * 2000 * t))
-    return single_shader_document(FLASH_SHADER, music=music)
+                            shape=lambda t: math.sin(2 * math.pi * 2000 * t), **timing)
+    return single_shader_document(FLASH_SHADER, music=music,
+                                  tempo=tempo if tempo_given else None)
 
 
 def raise_priority():
@@ -234,13 +238,13 @@ class PixelWatch:
 
 # -- the figures ---------------------------------------------------------------
 
-def offsets(clicks, flashes):
+def offsets(clicks, flashes, beat_seconds=BEAT_SECONDS):
     """Click minus flash, in milliseconds, for every flash that has a click
     within half a beat of it."""
     result = []
     for flash in flashes:
         nearest = min(clicks, key=lambda c: abs(c - flash), default=None)
-        if nearest is not None and abs(nearest - flash) < BEAT_SECONDS / 2:
+        if nearest is not None and abs(nearest - flash) < beat_seconds / 2:
             result.append((nearest - flash) * 1000.0)
     return result
 
@@ -254,8 +258,10 @@ def summary(values):
 
 # -- one run of the program -----------------------------------------------------
 
-def measure_run(beats_seconds=6.0, seek_and_pause=True):
-    """Starts the program on the click document and returns the offsets
+def measure_run(beats_seconds=6.0, seek_and_pause=True, tempo=None, tempo_given=True,
+                setup=None):
+    """Starts the program on the click document (at tempo, see
+    click_document), runs setup(session) when given, and returns the offsets
     (milliseconds) of each phase: "start" (the first beats_seconds),
     then, when asked, "seek" (after clicking the beat slider to beat 40)
     and "resume" (after a pause and a resume with Space);
@@ -285,7 +291,8 @@ def measure_run(beats_seconds=6.0, seek_and_pause=True):
     spot = (MAIN_X + 100, MAIN_Y + MAIN_H + 150)
     phases = {}
     try:
-        with Session(content=click_document(), env=capture.env(),
+        with Session(content=click_document(tempo=tempo, tempo_given=tempo_given),
+                     env=capture.env(),
                      files={"imgui.ini": imgui_ini(viewport=False)}) as s:
             s.wait_window()
             watch = PixelWatch(s.display, *spot)
@@ -293,8 +300,11 @@ def measure_run(beats_seconds=6.0, seek_and_pause=True):
                 def phase(name):
                     began = time.monotonic()
                     flashes = watch.flashes(beats_seconds)
-                    phases[name] = offsets(capture.clicks(since=began - 0.1), flashes)
+                    phases[name] = offsets(capture.clicks(since=began - 0.1), flashes,
+                                           60.0 / tempo[0] if tempo else BEAT_SECONDS)
 
+                if setup:
+                    setup(s)
                 phase("start")
                 if seek_and_pause:
                     s.ctrl_t()

@@ -2,8 +2,9 @@
 // real GL context (the viewport renders and Load builds GL objects): which
 // windows show, switches (in the row and the View menu) and close boxes, the viewport's picture, Save and
 // Load with their status line, Space and the play/pause button, the beat
-// slider's seeks, the end beat field with "End at the last event", file
-// taken whole however long and the music button's label.
+// slider's seeks, the end beat field with "End at the last event", the
+// tempo fields and Tap, file taken whole however long and the music button's
+// label.
 //
 // Widgets are found by the layout of the main window, placed at a fixed spot:
 // the default font is 7 pixels per character, a frame is 19 high, items are
@@ -616,6 +617,113 @@ TEST_F(MainWindow, TheEndBeatIsSetByTheFieldOrTheLastEventAndUndoneStepByStep) {
         EXPECT_EQ(demo->end.value_or(-1.0f), end.value_or(-1.0f));
     }
     EXPECT_EQ(editor.forDocument().endBeatField, 301.0f);
+}
+
+// Typed, dragged and tapped, each change one undo step that marks the
+// document changed; Save keeps it; undo and redo give back every tempo
+// exactly, down to no tempo at all.
+TEST_F(MainWindow, TheTempoIsTypedDraggedAndTappedEachChangeOneUndoStep) {
+    UndoHistory& history = editor.forDocument().edits.history;
+    const TempoFieldsState& fields = editor.forDocument().tempoFields;
+    frames(2);
+    takeDocumentEdited(editor);
+    EXPECT_EQ(fields.tempoField, 130.0f);
+    EXPECT_EQ(fields.beatZeroField, defaultBeatZeroSeconds);
+
+    typeNumber("Tempo", "120");
+    ASSERT_TRUE(demo->tempo.has_value());
+    EXPECT_EQ(*demo->tempo, (Tempo{120.0f, defaultBeatZeroSeconds}));
+    EXPECT_TRUE(takeDocumentEdited(editor));
+    typeNumber("Beat 0 at", "0.75");
+    EXPECT_EQ(*demo->tempo, (Tempo{120.0f, 0.75f}));
+    for (const char* refused : {"0", "1000", "nan"}) typeNumber("Tempo", refused);
+    typeNumber("Beat 0 at", "-4000");
+    EXPECT_EQ(*demo->tempo, (Tempo{120.0f, 0.75f}));
+    EXPECT_EQ(history.undoCount(), 2u);
+
+    // A drag over many frames is one step.
+    const ImVec2 at = widget("Tempo").GetCenter();
+    gui.drag(at, ImVec2(at.x + 40, at.y), 8, body);
+    frames(2);
+    const Tempo dragged = *demo->tempo;
+    EXPECT_GT(dragged.beatsPerMinute, 120.0f);
+    EXPECT_EQ(dragged.beatZeroSeconds, 0.75f);
+    EXPECT_EQ(history.undoCount(), 3u);
+
+    // Five presses of Tap, 30, 24, 30 and 36 frames apart at 60 a second:
+    // the tempo changes with every tap and ends at 120 BPM, one step for
+    // the run.
+    const ImVec2 tap = widget("Tap").GetCenter();
+    for (int gap : {30, 24, 30, 36, 3}) {
+        click(tap);  // three frames
+        frames(gap - 3);
+    }
+    takeDocumentEdited(editor);
+    EXPECT_NEAR(demo->tempo->beatsPerMinute, 120.0f, 1e-3f);
+    EXPECT_EQ(demo->tempo->beatZeroSeconds, 0.75f);
+    EXPECT_EQ(history.undoCount(), 4u);
+    const Tempo tapped = *demo->tempo;
+    // A run after a pause is a step of its own, and so is one after another edit.
+    for (double t : {100.0, 100.4, 100.8}) tapTempoAt(editor, *demo, t);
+    EXPECT_NEAR(demo->tempo->beatsPerMinute, 150.0f, 1e-3f);
+    EXPECT_TRUE(takeDocumentEdited(editor));
+    EXPECT_EQ(history.undoCount(), 5u);
+    undoEdit(editor, session, playback);
+    tapTempoAt(editor, *demo, 101.2);
+    EXPECT_NEAR(demo->tempo->beatsPerMinute, 150.0f, 1e-3f);
+    EXPECT_EQ(history.undoCount(), 5u);
+    const Tempo last = *demo->tempo;
+
+    useFile("tempo.demo");
+    click(saveButton());
+    ASSERT_FALSE(status.failed) << status.text;
+    ParsedDocument saved;
+    ASSERT_TRUE(readParsedDocumentFile(session.fileName.c_str(), saved));
+    EXPECT_EQ(saved.tempo.value_or(Tempo{}), last);
+
+    const std::optional<Tempo> undone[] = {tapped, dragged, Tempo{120.0f, 0.75f},
+                                           Tempo{120.0f, defaultBeatZeroSeconds}, std::nullopt};
+    for (const std::optional<Tempo>& tempo : undone) {
+        undoEdit(editor, session, playback);
+        frames(1);
+        EXPECT_EQ(demo->tempo, tempo);
+    }
+    EXPECT_EQ(fields.tempoField, 130.0f);
+    while (history.redoCount() > 0) redoEdit(editor, session, playback);
+    EXPECT_EQ(demo->tempo, last);
+}
+
+// The playback's clock at a new tempo: the music stays where it is and the
+// beat on screen becomes the one at that moment of the music; back at the
+// built-in tempo it is the beat it was.
+TEST_F(MainWindow, ANewTempoMovesTheBeatNotTheMusic) {
+    const float seconds = musicSecondsAtBeat(10.0f, playback.beatRate());
+    playback.followTempo(Tempo{120.0f, 0.75f});
+    EXPECT_NEAR(playback.currentBeat, (seconds - 0.75f) * 2.0f, 1e-4f);
+    EXPECT_NEAR(musicSecondsAtBeat(playback.currentBeat, playback.beatRate()), seconds, 1e-5f);
+    playback.followTempo(Tempo{});
+    EXPECT_EQ(playback.beatRate(), BeatRate{});
+    EXPECT_NEAR(playback.currentBeat, 10.0f, 1e-4f);
+}
+
+// Beat 0 two seconds before the music starts (at 120 BPM the music starts
+// on beat 4): the slider's beat 0 plays from the music's start, on its beat,
+// rather than the music's start under beat 0. The built-in tempo seeks to
+// beat 0 as ever.
+TEST_F(MainWindow, ASeekBeforeTheMusicStartsPlaysFromItsStart) {
+    playback.currentBeat = 0.0f;
+    playback.seekToBeat(0.0f);
+    EXPECT_EQ(playback.currentBeat, 0.0f);
+    playback.followTempo(Tempo{120.0f, -2.0f});
+    playback.currentBeat = 0.0f;
+    playback.seekToBeat(0.0f);
+    EXPECT_EQ(playback.currentBeat, 4.0f);
+    EXPECT_EQ(playback.clockBeat(SDL_GetTicks()), 4.0f);
+    EXPECT_EQ(beatToMilliseconds(playback.currentBeat, playback.beatRate()), 0u);
+    playback.currentBeat = 6.0f;
+    playback.seekToBeat(6.0f);
+    EXPECT_EQ(playback.currentBeat, 6.0f);
+    EXPECT_EQ(playback.clockBeat(SDL_GetTicks()), 6.0f);
 }
 
 TEST_F(MainWindow, EndAtTheLastEventWithoutEventsSaysWhy) {

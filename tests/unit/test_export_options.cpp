@@ -125,8 +125,6 @@ TEST(ExportOptions, RefusalsAreOneLine) {
         // 13 beats at 10 fps are frames 0 to 59
         {"--export", "a.mp4", "--fps", "10", "--to", "13", "--frames", "30:10"},  // reversed
         {"--export", "a.mp4", "--fps", "10", "--to", "13", "--frames", "10:10"},  // empty
-        {"--export", "a.mp4", "--fps", "10", "--to", "13", "--frames", "0:61"},   // past the end
-        {"--export", "a.mp4", "--fps", "10", "--to", "13", "--frames", "60:61"},
         {"--export", "a.mp4", "--frames", "a:b"},
         {"--export", "a.mp4", "--frames", "-1:5"},
         {"--export", "a.mp4", "--frames", "5"},
@@ -298,12 +296,17 @@ TEST(ExportOptions, WithoutToTheRangeEndsWhereTheDocumentEnds) {
          "the document ends at beat 8, not after --from"},
         {"--frames past it", {"--export", "a.mp4", "--frames", "0:300"}, 8.0, 0.0,
          "--frames 0:300 goes past the end: the range has 222 frames"},
+        // 13 beats at 10 fps are frames 0 to 59, whatever the document's end
+        {"--frames past --to", {"--export", "a.mp4", "--fps", "10", "--to", "13", "--frames", "0:61"},
+         8.0, 0.0, "--frames 0:61 goes past the end: the range has 60 frames"},
+        {"--frames after --to", {"--export", "a.mp4", "--fps", "10", "--to", "13", "--frames", "60:61"},
+         8.0, 0.0, "--frames 60:61 goes past the end"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         CommandLine line = parse(c.args);
         ASSERT_NE(line.kind, CommandKind::Error) << line.error;
-        endRangeAt(line, c.documentEnd);
+        useDocumentTiming(line, DocumentTiming{c.documentEnd, Tempo{}});
         if (c.refusal) {
             ASSERT_EQ(line.kind, CommandKind::Error);
             EXPECT_EQ(line.error.rfind(c.refusal, 0), 0u) << line.error;
@@ -314,30 +317,57 @@ TEST(ExportOptions, WithoutToTheRangeEndsWhereTheDocumentEnds) {
     }
     // 8 beats at 130 a minute are 3.69 seconds: 222 frames at 60 a second.
     CommandLine line = parse({"--export", "a.mp4"});
-    endRangeAt(line, 8.0);
+    useDocumentTiming(line, DocumentTiming{8.0, Tempo{}});
     EXPECT_EQ(rangeFrames(line.options), 222);
     EXPECT_EQ(partsText(parse({"--export", "a.mp4", "--parts", "1", "--to", "8"}).options),
               "0:222\n");
+}
+
+// The range's frames are the document's beats at its tempo: 8 beats are
+// 222 frames at 130 a minute and 60 fps, 240 at 120 and 96 at 300, and
+// --frames is checked against them, not against the built-in tempo's.
+TEST(ExportOptions, TheRangeFollowsTheDocumentsTempo) {
+    const struct {
+        float bpm;
+        const char* parts;
+        bool takesFrames230To240;
+    } cases[] = {{130.0f, "0:222\n", false}, {120.0f, "0:240\n", true}, {300.0f, "0:96\n", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bpm);
+        const DocumentTiming document{8.0, Tempo{c.bpm, 0.0f}};
+        CommandLine parts = parse({"--export", "a.mp4", "--parts", "1"});
+        useDocumentTiming(parts, document);
+        EXPECT_EQ(partsText(parts.options), c.parts);
+        CommandLine some = parse({"--export", "a.mp4", "--to", "8", "--frames", "230:240"});
+        ASSERT_NE(some.kind, CommandKind::Error) << some.error;
+        useDocumentTiming(some, document);
+        EXPECT_EQ(some.kind != CommandKind::Error, c.takesFrames230To240) << some.error;
+    }
 }
 
 TEST(ExportOptions, TheDocumentEndIsReadFromTheNamedFile) {
     char dir[] = "/tmp/tarvik-end-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     const std::string named = std::string(dir) + "/ends.dat";
-    // An empty document (five counts of 0), then one ENDB section of beat 8.
+    // An empty document (five counts of 0), then one ENDB section of beat 8
+    // and a TMPO section of 120 BPM with beat 0 at 0.25 s.
     std::vector<unsigned char> bytes(20, 0);
-    const char tail[] = "TVKSECTSENDB\1\0\0\0\4\0\0\0\0\0\0\x41";
+    const char tail[] = "TVKSECTSENDB\1\0\0\0\4\0\0\0\0\0\0\x41"
+                        "TMPO\1\0\0\0\x08\0\0\0\0\0\xf0\x42\0\0\x80\x3e";
     bytes.insert(bytes.end(), tail, tail + sizeof tail - 1);
     FILE* file = std::fopen(named.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
     CommandLine line = parse({"--export", "a.mp4", named.c_str()});
-    EXPECT_EQ(commandDocumentEnd(line), 8.0);
+    EXPECT_EQ(commandDocumentTiming(line).endBeat, 8.0);
+    EXPECT_EQ(commandDocumentTiming(line).tempo, (Tempo{120.0f, 0.25f}));
     useDocumentEnd(line);
     EXPECT_EQ(line.options.to, 8.0);
+    EXPECT_EQ(rangeFrames(line.options), 240);
     // None there: the built-in production's end, as the player's.
-    EXPECT_EQ(commandDocumentEnd(parse({"--export", "a.mp4", (named + "x").c_str()})), 301.0);
+    EXPECT_EQ(commandDocumentTiming(parse({"--export", "a.mp4", (named + "x").c_str()})).endBeat,
+              301.0);
     std::remove(named.c_str());
     rmdir(dir);
 }
