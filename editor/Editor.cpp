@@ -161,6 +161,21 @@ void drawEndBeat(Session& session, Editor& editor) {
                          last ? "every event ends at or before beat 0" : "there is no event");
 }
 
+// The panel and its keys; a seek on the ruler seeks the playback as the
+// slider does, in this frame. The view follows play, and the loop starts
+// from the beat the frame ends on.
+void drawTimeline(Session& session, Playback& playback, Editor& editor) {
+    TimelineView& view = editor.timelineView;
+    if (!playback.paused) followPlay(view, playback.currentBeat);
+    float beat = playback.currentBeat;
+    drawTimelinePanel(session, editor, beat);
+    if (beat != playback.currentBeat) {
+        playback.currentBeat = beat;
+        playback.seekToBeat(beat);
+    }
+    view.loopPreviousBeat = playback.currentBeat;
+}
+
 // No item shows a shortcut: none is bound, since plain letters are typed
 // into the editor's text fields.
 void drawMainMenuBar(Session& session, Editor& editor) {
@@ -214,7 +229,7 @@ void drawEditor(Session& session, Playback& playback, Editor& editor) {
     drawEditorWindows(WindowInputs{session, playback, editor});
     drawTransport(playback);
     drawEndBeat(session, editor);
-    drawTimelinePanel(session, editor, playback.currentBeat);
+    drawTimeline(session, playback, editor);
     drawMainMenuBar(session, editor);
     ImGui::End();
     endUndoFrame(editor, session, playback, textFieldHasKeyboard());

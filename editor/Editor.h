@@ -23,10 +23,12 @@
 #include "editor/SyncTracksWindow.h"
 #include "editor/TextureManager.h"
 #include "editor/Timeline.h"
+#include "editor/TimelineView.h"
 #include "editor/ViewportPicture.h"
 
 class Playback;
 class Session;
+struct Event;
 
 // What the editor holds of one document.
 struct EditorDocumentState {
@@ -36,6 +38,8 @@ struct EditorDocumentState {
     TextureManagerState textureManager;
     ShaderEditorPicks shaderEditor;
     SyncTracksState syncTracks;
+    // The event last pressed in the timeline, for "Loop event".
+    const Event* pickedEvent = nullptr;
     // The main window's end beat field while it is being edited.
     float endBeatField = 0.0f;
     // Which of its files may be read, followed and written.
@@ -71,6 +75,9 @@ public:
     RecoveryOffer recovery;
     ShaderEditorState shaderEditor;
     TimelineState timeline;
+    // Zoom, scroll, snap grid and loop of the timeline and Sync Tracks
+    // window; outlives hiding the editor and replacing the document.
+    TimelineView timelineView;
     ViewportPicture viewport;
 
 private:

@@ -8,7 +8,7 @@ class Editor;
 struct Demo;
 struct SyncTracksState;
 
-// Beats firstBeat to lastBeat span the lane. Picks and drags act on state
-// and record their edits in editor's history.
-void drawSyncTrackRows(Demo& demo, Editor& editor, SyncTracksState& state, float currentBeat,
-                       float firstBeat, float lastBeat);
+// The lanes span the beats of the editor's shared view; the wheel over them
+// scrolls and zooms it. Picks and drags act on state and record their edits
+// in editor's history; a dragged key snaps as the timeline's edits do.
+void drawSyncTrackRows(Demo& demo, Editor& editor, SyncTracksState& state, float currentBeat);

@@ -173,12 +173,19 @@ protected:
 };
 
 TEST_F(EventTools, NewEventAtTheCurrentBeat) {
+    // Placed on the snap grid (the nearest beat at first), moved back to
+    // end at the scale's end.
     const struct {
-        float beat, start, end;
-    } cases[] = {{100.7f, 100.0f, 116.0f}, {520.0f, 512.0f, 528.0f}};
+        float beat;
+        SnapGrid grid;
+        float start, end;
+    } cases[] = {{100.7f, SnapGrid::Beat, 101.0f, 117.0f},
+                 {100.7f, SnapGrid::Quarter, 100.75f, 116.75f},
+                 {520.0f, SnapGrid::Beat, 512.0f, 528.0f}};
     Event* first = addEvent("first", 0.0f, 8.0f);
     for (const auto& c : cases) {
         currentBeat = c.beat;
+        editor.timelineView.grid = c.grid;
         const size_t before = demo.events.size();
         gui.click(newEventButton(), panelWindow);
         ASSERT_EQ(demo.events.size(), before + 1) << "beat " << c.beat;
@@ -384,8 +391,8 @@ TEST_F(EventTools, ANewEventSurvivesTheDocumentFile) {
     ASSERT_EQ(read->effects.size(), 1u);
     const Event* event = read->events[0];
     EXPECT_EQ(event->name, "untitled event");
-    EXPECT_EQ(event->start, 100.0f);
-    EXPECT_EQ(event->end, 116.0f);
+    EXPECT_EQ(event->start, 101.0f);
+    EXPECT_EQ(event->end, 117.0f);
     EXPECT_EQ(event->effect, read->effects[0]);
     EXPECT_EQ(read->effectAt(110.0f)->name, "flash");
     std::remove(path.c_str());
