@@ -77,14 +77,21 @@ void snapEnd(const TimelineState& state, int row, int end, const float* before, 
     out[end] = keeps ? snapped : before[end];
 }
 
-// A moved range lands with whichever end the snap moves least, its length
-// kept.
+// A moved range lands with whichever end the snap moves least exactly where
+// the snap puts it, its length kept.
 void snapWhole(const TimelineState& state, int row, float maxValue, float* out) {
-    const float byStart = state.scale.snap(row, out[0]) - out[0];
-    const float byEnd = state.scale.snap(row, out[1]) - out[1];
-    const float shift = std::fabs(byStart) <= std::fabs(byEnd) ? byStart : byEnd;
-    out[0] += shift;
-    out[1] += shift;
+    float from[2] = {state.drag.from[0], state.drag.from[1]};
+    normaliseRange(from, maxValue);
+    const float length = from[1] - from[0];
+    const float start = state.scale.snap(row, out[0]);
+    const float end = state.scale.snap(row, out[1]);
+    if (std::fabs(start - out[0]) <= std::fabs(end - out[1])) {
+        out[0] = start;
+        out[1] = start + length;
+    } else {
+        out[0] = end - length;
+        out[1] = end;
+    }
     normaliseRange(out, maxValue);
 }
 

@@ -141,11 +141,13 @@ def loop_for_ten_seconds(s):
             beats.append(beat)
         time.sleep(0.1)
     print(f"{len(beats)} beats seen from {min(beats):.2f} to {max(beats):.2f}")
-    check(len(beats) > 20, f"only {len(beats)} frames seen in 10 seconds")
+    # A screenshot takes most of a second here: a few a loop.
+    check(len(beats) >= 8, f"only {len(beats)} frames seen in 10 seconds")
     check(min(beats) >= 98.9 and max(beats) <= 109.1,
           f"the beat left the loop: from {min(beats):.2f} to {max(beats):.2f}")
     jumps = sum(1 for a, b in zip(beats, beats[1:]) if b < a - 2)
-    check(jumps >= 3, f"the loop went round {jumps} times in 10 seconds")
+    # 10 seconds are 21.7 beats at 130 BPM: the 8-beat loop goes round twice.
+    check(jumps >= 2, f"the loop went round {jumps} times in 10 seconds")
 
 
 def main():
