@@ -6,7 +6,11 @@
 // invisible 12 x 12 buttons centred on the handles plus one invisible button
 // over the bar between them. Pressing one of them notes the drag (what was
 // grabbed, the row's values and the mouse's x); while it is held, the values
-// are worked out afresh each frame from that note and the mouse's x now. A
+// are worked out afresh each frame from that note and the mouse's x now,
+// then put where the owner's snap says (when it gives one). The range column
+// shows the owner's span of the scale, so at a deep zoom a bar may run past
+// either edge: the column's clip rectangle cuts it, and what lies outside
+// can be neither seen nor grabbed. A
 // row's handles and bar take their IDs from the row's position, never from
 // its label: labels come from documents and may repeat, and a drag must move
 // one row only. When the row count is given, rows outside the scroll range

@@ -1,6 +1,7 @@
 // A general-purpose timeline widget: rows of a label and a range [start, end]
-// drawn as a bar between two round handles on a scale from 0 to a maximum.
-// Dragging a handle moves one end, dragging the bar moves both. It knows
+// drawn as a bar between two round handles on a scale from 0 to a maximum,
+// of which the range column shows a span (TimelineScale). Dragging a handle
+// moves one end, dragging the bar moves both. It knows
 // nothing of documents; the timeline panel binds it to events.
 //
 // Per frame: timelineBegin; only when it returned true, timelineRow once per

@@ -119,13 +119,12 @@ void drawRows(Editor& editor, Demo* demo, const Event* playing) {
         drawEventRow(editor, demo->events[i], demo->events[i] == playing);
 }
 
-// "New event" at the snapped current beat, then the ruler over the lanes
+// "New event" at the grid line at or before the current beat, then the ruler over the lanes
 // (where they were last frame) on the same line. The beat to seek to, if any.
 std::optional<float> drawTopLine(Session& session, Editor& editor, const BeatAxis& axis,
                                  float currentBeat) {
     const Demo* demo = session.demo();
-    const float newStart = snapEdit(editor.timelineView, axis, currentBeat, {});
-    drawNewEventButton(session, editor, newStart);
+    drawNewEventButton(session, editor, newEventStart(editor.timelineView, currentBeat));
     ImGui::SameLine();
     const ImRect& lane = editor.timeline.lane;
     const float top = ImGui::GetCursorScreenPos().y;

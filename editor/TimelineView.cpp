@@ -68,6 +68,12 @@ float snapEdit(const TimelineView& state, const BeatAxis& axis, float beat,
                     ImGui::GetIO().KeyAlt);
 }
 
+float newEventStart(const TimelineView& state, float currentBeat) {
+    const float step = gridStep(state.grid);
+    if (step <= 0.0f || ImGui::GetIO().KeyAlt) return currentBeat;
+    return std::floor(currentBeat / step) * step;
+}
+
 bool laneWheel(TimelineView& state, const BeatAxis& axis, ImVec2 min, ImVec2 max,
                float currentBeat) {
     const ImGuiIO& io = ImGui::GetIO();

@@ -41,6 +41,11 @@ BeatAxis sharedAxis(const TimelineView& state, float left, float width);
 float snapEdit(const TimelineView& state, const BeatAxis& axis, float beat,
                const std::vector<float>& anchors);
 
+// Where a new event made at the current beat starts: on the grid line at or
+// before it, so that it plays at once; the beat itself with the grid off or
+// Alt held.
+float newEventStart(const TimelineView& state, float currentBeat);
+
 // Wheel over the lane rectangle [min, max] drawn on axis: scroll, or with
 // Ctrl zoom around the mouse. True when the wheel was used.
 bool laneWheel(TimelineView& state, const BeatAxis& axis, ImVec2 min, ImVec2 max,

@@ -173,14 +173,15 @@ protected:
 };
 
 TEST_F(EventTools, NewEventAtTheCurrentBeat) {
-    // Placed on the snap grid (the nearest beat at first), moved back to
-    // end at the scale's end.
+    // Started on the snap grid's line at or before the current beat (so it
+    // plays at once), moved back to end at the scale's end.
     const struct {
         float beat;
         SnapGrid grid;
         float start, end;
-    } cases[] = {{100.7f, SnapGrid::Beat, 101.0f, 117.0f},
-                 {100.7f, SnapGrid::Quarter, 100.75f, 116.75f},
+    } cases[] = {{100.7f, SnapGrid::Beat, 100.0f, 116.0f},
+                 {100.7f, SnapGrid::Quarter, 100.5f, 116.5f},
+                 {101.7f, SnapGrid::Bar, 100.0f, 116.0f},
                  {520.0f, SnapGrid::Beat, 512.0f, 528.0f}};
     Event* first = addEvent("first", 0.0f, 8.0f);
     for (const auto& c : cases) {
@@ -391,8 +392,8 @@ TEST_F(EventTools, ANewEventSurvivesTheDocumentFile) {
     ASSERT_EQ(read->effects.size(), 1u);
     const Event* event = read->events[0];
     EXPECT_EQ(event->name, "untitled event");
-    EXPECT_EQ(event->start, 101.0f);
-    EXPECT_EQ(event->end, 117.0f);
+    EXPECT_EQ(event->start, 100.0f);
+    EXPECT_EQ(event->end, 116.0f);
     EXPECT_EQ(event->effect, read->effects[0]);
     EXPECT_EQ(read->effectAt(110.0f)->name, "flash");
     std::remove(path.c_str());

@@ -230,3 +230,32 @@ TEST_F(SyncTracksZoom, ADeepZoomPicksAndDragsTheRightKey) {
     EXPECT_EQ(track->keys()[2].beat, 50.5f);
     EXPECT_EQ(editor.forDocument().edits.history.undoCount(), 1u);
 }
+
+// The view and the grid go into imgui.ini's text and come back from it;
+// a damaged or out-of-range line leaves the setting as it was.
+TEST(TimelineViewSettings, KeptInTheWindowLayoutText) {
+    GuiContext gui;
+    TimelineView saved;
+    registerTimelineViewSettings(saved);
+    saved.view = BeatView{96.5f, 40.0f, true};
+    saved.grid = SnapGrid::Quarter;
+    saved.loop = LoopRange{8.0f, 12.0f};
+    const std::string text = ImGui::SaveIniSettingsToMemory();
+    EXPECT_NE(text.find("[TarvikBeatView][Timeline]"), std::string::npos) << text;
+
+    TimelineView read;
+    ImGuiSettingsHandler* handler = ImGui::FindSettingsHandler("TarvikBeatView");
+    ASSERT_NE(handler, nullptr);
+    handler->UserData = &read;
+    ImGui::LoadIniSettingsFromMemory(text.c_str());
+    EXPECT_EQ(read.view.firstBeat, 96.5f);
+    EXPECT_EQ(read.view.pixelsPerBeat, 40.0f);
+    EXPECT_EQ(read.grid, SnapGrid::Quarter);
+    EXPECT_FALSE(read.loop) << "the loop is not kept";
+
+    ImGui::LoadIniSettingsFromMemory(
+        "[TarvikBeatView][Timeline]\nFirstBeat=nan\nPixelsPerBeat=1e9\nGrid=42\n");
+    EXPECT_EQ(read.view.firstBeat, 96.5f);
+    EXPECT_EQ(read.view.pixelsPerBeat, maxPixelsPerBeat);
+    EXPECT_EQ(read.grid, SnapGrid::Quarter);
+}
