@@ -223,7 +223,10 @@ void Editor::documentReplaced() {
 void drawEditor(Session& session, Playback& playback, Editor& editor) {
     editor.viewport.placed = false;
     placeOnFirstUse(EditorWindow::Main);
-    ImGui::Begin(editorTitle);
+    // Dear ImGui scrolls a window with the wheel before it is drawn, so
+    // where the mouse was last frame decides.
+    const bool lanesOwnWheel = editor.timelineView.mouseOverTimelineLanes;
+    ImGui::Begin(editorTitle, nullptr, lanesOwnWheel ? ImGuiWindowFlags_NoScrollWithMouse : 0);
     drawFileRow(session, playback, editor);
     drawFrameRateAndSwitches(editor);
     drawEditorWindows(WindowInputs{session, playback, editor});

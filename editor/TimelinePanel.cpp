@@ -211,6 +211,8 @@ void drawTimelinePanel(Session& session, Editor& editor, float& currentBeat) {
     }
     timelineEnd(timeline, gridLines, currentBeat, runningColour);
     laneWheel(view, axis, timeline.lane.Min, timeline.lane.Max, currentBeat);
+    view.mouseOverTimelineLanes =
+        ImGui::IsMouseHoveringRect(timeline.lane.Min, timeline.lane.Max, false);
     drawViewScrollBar(view, axis, timeline.ribbon, currentBeat);
     drawViewButtons(editor, demo);
     drawPlayingLine(demo, playing);

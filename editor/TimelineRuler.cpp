@@ -36,8 +36,8 @@ void drawTicks(const BeatAxis& axis, const ImRect& rect, RulerSteps steps) {
     ImDrawList* list = ImGui::GetWindowDrawList();
     const ImU32 tickColour = styleColour(ImGuiCol_TextDisabled);
     const ImU32 textColour = styleColour(ImGuiCol_Text);
-    for (float k = std::ceil(axis.firstBeat / steps.tickBeats); k * steps.tickBeats <= axis.lastBeat;
-         k += 1.0f) {
+    for (float k = std::ceil(axis.firstBeat / steps.tickBeats);
+         k * steps.tickBeats <= axis.lastBeat; k += 1.0f) {
         const float beat = k * steps.tickBeats;
         const float x = std::round(axis.x(beat));
         list->AddLine(ImVec2(x, tickTop(rect, beat)), ImVec2(x, rect.Max.y), tickColour);

@@ -11,8 +11,9 @@
 #include <vector>
 #include "editor/TimelineView.h"
 
-// The ruler over rect, showing axis; the layout goes on below it. The beat to seek to when the mouse asks
-// for one; anchors are the beats a seek lands on within the snap radius.
+// The ruler over rect, showing axis; the layout goes on below it. The beat
+// to seek to when the mouse asks for one; anchors are the beats a seek lands
+// on within the snap radius.
 std::optional<float> drawRuler(TimelineView& state, const BeatAxis& axis, const ImRect& rect,
                                float currentBeat, const std::vector<float>& anchors);
 // The loop range, if any, as a band from top to bottom over axis.

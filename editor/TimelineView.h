@@ -27,6 +27,9 @@ struct TimelineView {
     float laneWidth = 0.0f;
     // A Shift drag on the ruler: the beat where it began.
     std::optional<float> loopDragFrom;
+    // The mouse was over the timeline's lanes last frame: the wheel is
+    // theirs, and the main window must not scroll with it too.
+    bool mouseOverTimelineLanes = false;
 };
 
 // How near (in pixels) an edit must come to an anchor to land on it.

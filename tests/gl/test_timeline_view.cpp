@@ -3,14 +3,17 @@
 // the Sync Tracks window the right one of keys a quarter beat apart; a drag
 // snaps to the grid, to a nearby event edge, or (Alt held) nowhere, and stays
 // one undo step; the wheel zooms around the mouse; a Shift drag on the ruler
-// sets the loop, and playing past its end jumps back to its start.
+// sets the loop, and playing past its end jumps back to its start; the view
+// and the grid are kept in imgui.ini; event bars show their effect's name.
 #include <gtest/gtest.h>
 #include <SDL_scancode.h>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 #include "app/Playback.h"
 #include "document/Demo.h"
+#include "document/Effect.h"
 #include "document/Event.h"
 #include "editor/Editor.h"
 #include "editor/EditorUndo.h"
@@ -258,4 +261,30 @@ TEST(TimelineViewSettings, KeptInTheWindowLayoutText) {
     EXPECT_EQ(read.view.firstBeat, 96.5f);
     EXPECT_EQ(read.view.pixelsPerBeat, maxPixelsPerBeat);
     EXPECT_EQ(read.grid, SnapGrid::Quarter);
+}
+
+// The effect's name is drawn inside its event's bar where a few characters
+// fit: more vertices in the row's line with it than without, and none more
+// on a bar too short for it.
+TEST_F(TimelineViewTest, EventBarsShowTheirEffectsNameWhereItFits) {
+    demo.effects.push_back(new Effect("flash", nullptr, nullptr, nullptr, false));
+    Event* event = add(10.0f, 200.0f);
+    const auto rowVertices = [&] {
+        gui.frames(2, panel);
+        const ImRect lane = editor.timeline.lane;
+        const float rowHeight = ImGui::GetTextLineHeightWithSpacing();
+        int count = 0;
+        for (const ImDrawVert& vertex : guiWindow("Panel", "Timeline")->DrawList->VtxBuffer)
+            count += vertex.pos.x > lane.Min.x && vertex.pos.y >= lane.Min.y &&
+                     vertex.pos.y < lane.Min.y + rowHeight;
+        return count;
+    };
+    const int bare = rowVertices();
+    event->effect = demo.effects.back();
+    EXPECT_GE(rowVertices(), bare + 5 * 4) << "five glyphs of \"flash\"";
+
+    event->end = 11.0f;  // a pixel or two wide at the whole-timeline zoom
+    const int named = rowVertices();
+    event->effect = nullptr;
+    EXPECT_EQ(rowVertices(), named);
 }
