@@ -96,14 +96,7 @@ std::vector<float> keyAnchors(const Demo& demo, const SyncTrack& track, const Be
         anchors.push_back(event->end);
     }
     const float radius = snapRadiusPixels * (axis.lastBeat - axis.firstBeat) / axis.width;
-    for (size_t t = 0; t < demo.tracks.size(); ++t) {
-        const SyncTrack& other = *demo.tracks[t];
-        if (&other == &track) continue;
-        const std::vector<SyncKey>& keys = other.keys();
-        for (size_t i = firstKeyFrom(keys, beat - radius);
-             i < keys.size() && keys[i].beat <= beat + radius; ++i)
-            anchors.push_back(keys[i].beat);
-    }
+    appendNearbyKeys(demo, &track, beat, radius, anchors);
     return anchors;
 }
 
@@ -247,6 +240,18 @@ void rowsWheel(TimelineView& view, const BeatAxis& axis, float pitch, float curr
 }
 
 }  // namespace
+
+void appendNearbyKeys(const Demo& demo, const SyncTrack* skip, float beat, float radius,
+                      std::vector<float>& out) {
+    for (size_t t = 0; t < demo.tracks.size(); ++t) {
+        const SyncTrack& track = *demo.tracks[t];
+        if (&track == skip) continue;
+        const std::vector<SyncKey>& keys = track.keys();
+        for (size_t i = firstKeyFrom(keys, beat - radius);
+             i < keys.size() && keys[i].beat <= beat + radius; ++i)
+            out.push_back(keys[i].beat);
+    }
+}
 
 void drawSyncTrackRows(Demo& demo, Editor& editor, SyncTracksState& state, float currentBeat) {
     if (!ImGui::BeginChild("Rows", ImVec2(0, 0), true, ImGuiWindowFlags_NoScrollWithMouse)) {

@@ -4,8 +4,8 @@
 // the ruler; under them the scale ribbon, which is also the view's scroll
 // bar; under that the snap grid, "Fit", the loop buttons and what plays.
 //
-// A drag lands where the snap puts it: on another event's edge or the
-// current beat within a few pixels, else on the grid, or free with Alt held.
+// A drag lands where the snap puts it: on another event's edge, a sync
+// track's key or the current beat within a few pixels, else on the grid, or free with Alt held.
 // A drag is one undo step, however many frames it lasts: its frames share
 // the event as merge key. Right click on a row's name opens the popup of
 // that row's event; a press on a bar or handle picks the event for
@@ -28,6 +28,7 @@
 #include "editor/EditorUndo.h"
 #include "editor/EventPopup.h"
 #include "editor/MusicWaveform.h"
+#include "editor/SyncTrackRows.h"
 #include "editor/Timeline.h"
 #include "editor/TimelineRuler.h"
 #include "editor/UndoSteps.h"
@@ -66,6 +67,10 @@ void setScale(Editor& editor, const Demo* demo, const BeatAxis& axis, float curr
             demo && row >= 0 && size_t(row) < demo->events.size() ? demo->events[row] : nullptr;
         std::vector<float> anchors = eventEdges(demo, dragged);
         anchors.push_back(currentBeat);
+        if (demo) {
+            const float radius = snapRadiusPixels * (axis.lastBeat - axis.firstBeat) / axis.width;
+            appendNearbyKeys(*demo, nullptr, beat, radius, anchors);
+        }
         return snapEdit(view, axis, beat, anchors);
     };
 }

@@ -92,10 +92,11 @@ TEST_F(TimelineViewTest, ADeepZoomPicksAndDragsTheRightEvent) {
 
 // Dragging an event's start off the grid: on the grid it lands on a beat;
 // with Alt it stays where the mouse left it; near another event's edge it
-// lands on that edge even off the grid. Each drag is one undo step.
+// (or a sync track's key) lands on it even off the grid. Each drag is one undo step.
 TEST_F(TimelineViewTest, DragsSnapToTheGridToNearEdgesOrNowhereWithAlt) {
     Event* moved = add(8.0f, 16.0f);
     add(20.3f, 24.0f);
+    demo.tracks.insert(0, std::make_unique<SyncTrack>("fade"))->insertKey(SyncKey{12.4f, 1.0f});
     zoomTo(0.0f, 40.0f);
     const struct {
         bool alt;
@@ -106,6 +107,7 @@ TEST_F(TimelineViewTest, DragsSnapToTheGridToNearEdgesOrNowhereWithAlt) {
         {false, 9.3f, 9.0f, "the nearest beat"},
         {false, 10.6f, 11.0f, "the nearest beat, up"},
         {true, 9.3f, 9.3f, "Alt: where the mouse is"},
+        {false, 12.45f, 12.4f, "a sync track's key 2 pixels away"},
     };
     size_t before = steps();
     for (const auto& c : cases) {
