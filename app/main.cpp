@@ -91,9 +91,11 @@ void printGlVersions() {
     std::printf("Renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 }
 
-void startGui(const Display& display) {
+void startGui(const Display& display, Editor& editor) {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
+    // Before the first frame reads imgui.ini.
+    registerTimelineViewSettings(editor.timelineView);
     ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     ImGui_ImplSDL2_InitForOpenGL(display.window, display.glContext);
     ImGui_ImplOpenGL3_Init(glslVersion);
@@ -153,7 +155,7 @@ void startup(Player& player, const std::string& document) {
     setGlAttributes();
     player.display = openWindowAndContext();
     printGlVersions();
-    startGui(player.display);
+    startGui(player.display, player.editor);
     glClearColor(0, 0, 0, 1);
     chooseDocument(player, document, cards);
     player.warmPending = true;
@@ -206,6 +208,8 @@ void handleEvents(KeyHold& keyHold, Editor& editor, std::atomic<bool>& quit) {
 void runEditor(Player& player) {
     Session& session = player.session;
     Editor& editor = player.editor;
+    // The loop holds whether or not the editor shows.
+    followLoop(editor.timelineView, player.playback);
     if (!editor.visible) {
         ImGui::SetMouseCursor(ImGuiMouseCursor_None);
         return;

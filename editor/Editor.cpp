@@ -167,6 +167,21 @@ void drawEndBeat(Session& session, Editor& editor) {
     drawTempoFields(editor, *demo);
 }
 
+// The panel and its keys; a seek on the ruler seeks the playback as the
+// slider does, in this frame. The view follows play, and the loop starts
+// from the beat the frame ends on.
+void drawTimeline(Session& session, Playback& playback, Editor& editor) {
+    TimelineView& view = editor.timelineView;
+    if (!playback.paused) followPlay(view, playback.currentBeat);
+    float beat = playback.currentBeat;
+    drawTimelinePanel(session, editor, beat);
+    if (beat != playback.currentBeat) {
+        playback.currentBeat = beat;
+        playback.seekToBeat(beat);
+    }
+    view.loopPreviousBeat = playback.currentBeat;
+}
+
 // No item shows a shortcut: none is bound, since plain letters are typed
 // into the editor's text fields.
 void drawMainMenuBar(Session& session, Editor& editor) {
@@ -214,13 +229,16 @@ void Editor::documentReplaced() {
 void drawEditor(Session& session, Playback& playback, Editor& editor) {
     editor.viewport.placed = false;
     placeOnFirstUse(EditorWindow::Main);
-    ImGui::Begin(editorTitle);
+    // Dear ImGui scrolls a window with the wheel before it is drawn, so
+    // where the mouse was last frame decides.
+    const bool lanesOwnWheel = editor.timelineView.mouseOverTimelineLanes;
+    ImGui::Begin(editorTitle, nullptr, lanesOwnWheel ? ImGuiWindowFlags_NoScrollWithMouse : 0);
     drawFileRow(session, playback, editor);
     drawFrameRateAndSwitches(editor);
     drawEditorWindows(WindowInputs{session, playback, editor});
     drawTransport(playback);
     drawEndBeat(session, editor);
-    drawTimelinePanel(session, editor, playback.currentBeat);
+    drawTimeline(session, playback, editor);
     drawMainMenuBar(session, editor);
     ImGui::End();
     endUndoFrame(editor, session, playback, textFieldHasKeyboard());

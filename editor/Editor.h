@@ -24,10 +24,12 @@
 #include "editor/TempoFields.h"
 #include "editor/TextureManager.h"
 #include "editor/Timeline.h"
+#include "editor/TimelineView.h"
 #include "editor/ViewportPicture.h"
 
 class Playback;
 class Session;
+struct Event;
 
 // What the editor holds of one document.
 struct EditorDocumentState {
@@ -40,6 +42,8 @@ struct EditorDocumentState {
     TextureManagerState textureManager;
     ShaderEditorPicks shaderEditor;
     SyncTracksState syncTracks;
+    // The event last pressed in the timeline, for "Loop event".
+    const Event* pickedEvent = nullptr;
     // The main window's end beat field while it is being edited.
     float endBeatField = 0.0f;
     // The main window's tempo row.
@@ -77,6 +81,9 @@ public:
     RecoveryOffer recovery;
     ShaderEditorState shaderEditor;
     TimelineState timeline;
+    // Zoom, scroll, snap grid and loop of the timeline and Sync Tracks
+    // window; outlives hiding the editor and replacing the document.
+    TimelineView timelineView;
     ViewportPicture viewport;
 
 private:

@@ -160,9 +160,9 @@ void drawDeleteButton(Session& session, Editor& editor, Demo& demo) {
 
 }  // namespace
 
-void drawNewEventButton(Session& session, Editor& editor, float currentBeat) {
+void drawNewEventButton(Session& session, Editor& editor, float start) {
     if (!ImGui::Button("New event") || !session.demo()) return;
-    Event* event = addNewEvent(*session.demo(), currentBeat);
+    Event* event = addNewEvent(*session.demo(), start, false);
     recordEdit(editor, std::make_unique<Added<Event>>(session.demo()->events, event));
 }
 

@@ -26,8 +26,9 @@ struct EventPopupState {
     double effectListShownAt = -1.0;  // GUI time of the last frame the effect list showed
 };
 
-// "New event": appends an event made at the current beat.
-void drawNewEventButton(Session& session, Editor& editor, float currentBeat);
+// "New event": appends an event starting at start (the current beat as the
+// timeline snaps it).
+void drawNewEventButton(Session& session, Editor& editor, float start);
 
 // Opens the popup for event at the next drawEventPopup of this frame.
 void openEventPopup(Editor& editor, Event* event);

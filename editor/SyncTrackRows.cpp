@@ -21,8 +21,12 @@
 #include <memory>
 #include <vector>
 #include "document/Demo.h"
+#include "document/Event.h"
 #include "rules/BeatAxis.h"
+#include "editor/Editor.h"
 #include "editor/EditorUndo.h"
+#include "editor/MusicWaveform.h"
+#include "editor/TimelineRuler.h"
 #include "editor/SyncTracksWindow.h"
 #include "editor/TrackSteps.h"
 
@@ -31,10 +35,19 @@ namespace {
 const float markerHalfWidth = 5.0f;
 const float curveInset = 5.0f;
 const float sampleStep = 2.0f;
+const float rowsPerWheelNotch = 1.0f;
 
 ImU32 styleColour(ImGuiCol colour) {
     return ImGui::ColorConvertFloat4ToU32(ImGui::GetStyle().Colors[colour]);
 }
+
+// What every row is drawn with.
+struct RowsContext {
+    Demo& demo;
+    Editor& editor;
+    SyncTracksState& state;
+    float currentBeat;
+};
 
 // Where a row sits on screen and how it maps values to heights.
 struct Lane {
@@ -72,19 +85,37 @@ void drawCurve(const Lane& lane, const std::vector<CurvePoint>& curve) {
                                             styleColour(ImGuiCol_PlotLines), 0, 1.0f);
 }
 
-// The picked key follows the mouse on the beat axis while dragged.
-void dragKey(Editor& editor, SyncTracksState& state, SyncTrack& track, size_t index,
-             const Lane& lane) {
+// What a key dragged near beat lands on besides the grid: the current beat,
+// the events' edges and the other tracks' keys within the snap radius (its
+// own track's neighbours would refuse it).
+std::vector<float> keyAnchors(const Demo& demo, const SyncTrack& track, const BeatAxis& axis,
+                              float beat, float currentBeat) {
+    std::vector<float> anchors{currentBeat};
+    for (const Event* event : demo.events) {
+        anchors.push_back(event->start);
+        anchors.push_back(event->end);
+    }
+    const float radius = snapRadiusPixels * (axis.lastBeat - axis.firstBeat) / axis.width;
+    appendNearbyKeys(demo, &track, beat, radius, anchors);
+    return anchors;
+}
+
+// The picked key follows the mouse on the beat axis while dragged, snapped.
+void dragKey(const RowsContext& rows, SyncTrack& track, size_t index, const Lane& lane) {
+    Editor& editor = rows.editor;
+    SyncTracksState& state = rows.state;
     if (!ImGui::IsMouseDragging(0)) return;
-    const float beat = lane.axis.beat(ImGui::GetIO().MousePos.x - state.grabOffset);
+    const float free = lane.axis.beat(ImGui::GetIO().MousePos.x - state.grabOffset);
+    const float beat = snapEdit(editor.timelineView, lane.axis, free,
+                                keyAnchors(rows.demo, track, lane.axis, free, rows.currentBeat));
     const SyncKey before = track.keys()[index];
     if (beat == before.beat || !track.setKeyBeat(index, beat)) return;
     state.keyBeat = beat;
     recordEdit(editor, std::make_unique<KeyChange>(track, index, before), &track);
 }
 
-void keyMarker(Editor& editor, SyncTracksState& state, SyncTrack& track, size_t index,
-               const Lane& lane) {
+void keyMarker(const RowsContext& rows, SyncTrack& track, size_t index, const Lane& lane) {
+    SyncTracksState& state = rows.state;
     const SyncKey& key = track.keys()[index];
     const float x = lane.axis.x(key.beat);
     ImGui::SetCursorScreenPos(ImVec2(x - markerHalfWidth, lane.top));
@@ -96,7 +127,7 @@ void keyMarker(Editor& editor, SyncTracksState& state, SyncTrack& track, size_t 
         pickSyncKey(state, &track, index);
         state.grabOffset = ImGui::GetIO().MousePos.x - x;
     }
-    if (ImGui::IsItemActive() && picked) dragKey(editor, state, track, index, lane);
+    if (ImGui::IsItemActive() && picked) dragKey(rows, track, index, lane);
     const bool hot = picked || ImGui::IsItemHovered();
     const ImVec2 centre(lane.axis.x(track.keys()[index].beat), lane.y(track.keys()[index].value));
     const float r = markerHalfWidth - 1;
@@ -108,9 +139,13 @@ void keyMarker(Editor& editor, SyncTracksState& state, SyncTrack& track, size_t 
 
 // Clipped to the lane: a picked key out of view draws nothing over the names
 // and cannot be hovered there.
-void drawLane(Editor& editor, SyncTracksState& state, SyncTrack& track, Lane& lane) {
+void drawLane(const RowsContext& rows, SyncTrack& track, Lane& lane) {
+    SyncTracksState& state = rows.state;
     ImGui::PushClipRect(ImVec2(lane.axis.left, lane.top),
                         ImVec2(lane.axis.left + lane.axis.width, lane.top + lane.height), true);
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    drawMusicWaveform(rows.editor, list, lane.axis, lane.top, lane.height);
+    drawLoopBand(rows.editor.timelineView, lane.axis, list, lane.top, lane.top + lane.height);
     std::vector<size_t> shown;
     forEachShownKey(track.keys(), lane.axis, markerHalfWidth, 2 * markerHalfWidth,
                     [&](size_t i) { shown.push_back(i); });
@@ -119,9 +154,9 @@ void drawLane(Editor& editor, SyncTracksState& state, SyncTrack& track, Lane& la
     scaleToValues(lane, points, track, shown);
     drawCurve(lane, points);
     const bool picksKey = state.track == &track && state.key < track.keys().size();
-    if (picksKey) keyMarker(editor, state, track, state.key, lane);
+    if (picksKey) keyMarker(rows, track, state.key, lane);
     for (size_t i : shown)
-        if (!picksKey || i != state.key) keyMarker(editor, state, track, i, lane);
+        if (!picksKey || i != state.key) keyMarker(rows, track, i, lane);
     ImGui::SetCursorScreenPos(ImVec2(lane.axis.left, lane.top));
     ImGui::InvisibleButton("##lane", ImVec2(lane.axis.width, lane.height));
     if (ImGui::IsItemActivated()) pickSyncKey(state, &track, SyncTrack::noKey);
@@ -153,16 +188,16 @@ struct RowsLayout {
     BeatAxis axis;
 };
 
-void drawRow(Editor& editor, SyncTracksState& state, SyncTrack& track, int row,
-             const RowsLayout& layout, float currentBeat) {
+void drawRow(const RowsContext& rows, SyncTrack& track, int row, const RowsLayout& layout) {
     const ImVec2 start = ImGui::GetCursorScreenPos();
     ImGui::PushID(row);
-    drawNameCell(state, track, start, ImVec2(layout.nameWidth, layout.rowHeight), currentBeat);
+    drawNameCell(rows.state, track, start, ImVec2(layout.nameWidth, layout.rowHeight),
+                 rows.currentBeat);
     Lane lane;
     lane.axis = layout.axis;
     lane.top = start.y;
     lane.height = layout.rowHeight;
-    drawLane(editor, state, track, lane);
+    drawLane(rows, track, lane);
     ImGui::PopID();
     ImGui::GetWindowDrawList()->AddLine(ImVec2(start.x, start.y + layout.rowHeight),
                                         ImVec2(lane.axis.left + lane.axis.width,
@@ -180,33 +215,57 @@ void drawBeatLine(const BeatAxis& axis, float beat) {
                                         styleColour(ImGuiCol_SeparatorActive), 1.0f);
 }
 
-RowsLayout rowsLayout(float firstBeat, float lastBeat) {
+RowsLayout rowsLayout(const TimelineView& view) {
     RowsLayout layout;
     const float width = ImGui::GetContentRegionAvail().x;
     layout.nameWidth = std::max(120.0f, width * 0.15f);
     layout.rowHeight = 2 * ImGui::GetTextLineHeightWithSpacing();
     layout.pitch = layout.rowHeight + ImGui::GetStyle().ItemSpacing.y;
-    layout.axis.firstBeat = firstBeat;
-    layout.axis.lastBeat = lastBeat;
-    layout.axis.left = ImGui::GetCursorScreenPos().x + layout.nameWidth;
-    layout.axis.width = std::max(1.0f, width - layout.nameWidth);
+    layout.axis = sharedAxis(view, ImGui::GetCursorScreenPos().x + layout.nameWidth,
+                             std::max(1.0f, width - layout.nameWidth));
     return layout;
+}
+
+// The wheel over the names scrolls the rows (the child leaves the wheel to
+// us); over the lanes it scrolls or zooms the beats.
+void rowsWheel(TimelineView& view, const BeatAxis& axis, float pitch, float currentBeat) {
+    const ImGuiIO& io = ImGui::GetIO();
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const ImVec2 laneMin(axis.left, window->Pos.y);
+    const ImVec2 laneMax(axis.left + axis.width, window->Pos.y + window->Size.y);
+    if (laneWheel(view, axis, laneMin, laneMax, currentBeat)) return;
+    if (io.MouseWheel != 0.0f && !io.KeyCtrl && ImGui::IsWindowHovered() &&
+        io.MousePos.x < axis.left)
+        ImGui::SetScrollY(ImGui::GetScrollY() - io.MouseWheel * rowsPerWheelNotch * pitch);
 }
 
 }  // namespace
 
-void drawSyncTrackRows(Demo& demo, Editor& editor, SyncTracksState& state, float currentBeat,
-                       float firstBeat, float lastBeat) {
-    if (!ImGui::BeginChild("Rows", ImVec2(0, 0), true)) {
+void appendNearbyKeys(const Demo& demo, const SyncTrack* skip, float beat, float radius,
+                      std::vector<float>& out) {
+    for (size_t t = 0; t < demo.tracks.size(); ++t) {
+        const SyncTrack& track = *demo.tracks[t];
+        if (&track == skip) continue;
+        const std::vector<SyncKey>& keys = track.keys();
+        for (size_t i = firstKeyFrom(keys, beat - radius);
+             i < keys.size() && keys[i].beat <= beat + radius; ++i)
+            out.push_back(keys[i].beat);
+    }
+}
+
+void drawSyncTrackRows(Demo& demo, Editor& editor, SyncTracksState& state, float currentBeat) {
+    if (!ImGui::BeginChild("Rows", ImVec2(0, 0), true, ImGuiWindowFlags_NoScrollWithMouse)) {
         ImGui::EndChild();
         return;
     }
-    const RowsLayout layout = rowsLayout(firstBeat, lastBeat);
+    const RowsLayout layout = rowsLayout(editor.timelineView);
+    rowsWheel(editor.timelineView, layout.axis, layout.pitch, currentBeat);
+    const RowsContext rows{demo, editor, state, currentBeat};
     ImGuiListClipper clipper;
     clipper.Begin(int(demo.tracks.size()), layout.pitch);
     while (clipper.Step())
         for (int row = clipper.DisplayStart; row < clipper.DisplayEnd; ++row)
-            drawRow(editor, state, *demo.tracks[size_t(row)], row, layout, currentBeat);
+            drawRow(rows, *demo.tracks[size_t(row)], row, layout);
     drawBeatLine(layout.axis, currentBeat);
     ImGui::EndChild();
 }

@@ -9,8 +9,8 @@
 // document's own rules, which also say why one is refused. A new key takes
 // the track's value at its beat and the interpolation of the segment it
 // splits, so inserting a key into a straight segment keeps the curve as it
-// was. The lane spans the timeline's scale, so a beat sits at the same
-// fraction of both.
+// was. The lanes show the beats the timeline shows (the editor's shared
+// beat view), and a new key lands on the snap grid.
 #include "editor/SyncTracksWindow.h"
 #include <imgui.h>
 #include <cstdio>
@@ -19,7 +19,6 @@
 #include "app/Playback.h"
 #include "app/Session.h"
 #include "document/Demo.h"
-#include "document/RunTiming.h"
 #include "editor/Editor.h"
 #include "editor/EditorUndo.h"
 #include "editor/SyncTrackRows.h"
@@ -107,6 +106,11 @@ void deleteKey(Session& session, Editor& editor, SyncTracksState& state) {
     pickSyncKey(state, state.track, SyncTrack::noKey);
 }
 
+// A key inserted at the current beat lands on the snap grid (free with Alt).
+float snappedInsert(const Editor& editor, float beat) {
+    return snapBeat(beat, editor.timelineView.grid, {}, 0.0f, ImGui::GetIO().KeyAlt);
+}
+
 void drawAddLine(Demo& demo, Editor& editor, SyncTracksState& state) {
     ImGui::SetNextItemWidth(nameFieldWidth);
     const bool entered = ImGui::InputText("##new track", state.newName, sizeof state.newName,
@@ -137,7 +141,7 @@ void drawTrackLine(Session& session, Editor& editor, SyncTracksState& state, flo
         pickSyncKey(state, nullptr, SyncTrack::noKey);
     }
     ImGui::SameLine();
-    if (ImGui::Button("Insert key")) insertKey(editor, state, beat);
+    if (ImGui::Button("Insert key")) insertKey(editor, state, snappedInsert(editor, beat));
     ImGui::EndDisabled();
 }
 
@@ -211,14 +215,10 @@ void handleKeys(Session& session, Editor& editor, SyncTracksState& state, float 
     if (!ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) || textFieldHasKeyboard())
         return;
     if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Insert), false))
-        insertKey(editor, state, beat);
+        insertKey(editor, state, snappedInsert(editor, beat));
     if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Delete), false))
         deleteKey(session, editor, state);
-}
-
-// The timeline's scale, once it has been drawn.
-float lastBeatShown(const Editor& editor) {
-    return editor.timeline.maxValue > 0 ? editor.timeline.maxValue : timelineLastBeat;
+    timelineViewKeys(editor.timelineView);
 }
 
 }  // namespace
@@ -243,5 +243,5 @@ void drawSyncTracks(Session& session, Playback& playback, Editor& editor) {
     drawKeyLine(session, editor, state);
     handleKeys(session, editor, state, beat);
     keepPicksValid(state, *demo);
-    drawSyncTrackRows(*demo, editor, state, beat, 0.0f, lastBeatShown(editor));
+    drawSyncTrackRows(*demo, editor, state, beat);
 }

@@ -6,7 +6,11 @@
 // invisible 12 x 12 buttons centred on the handles plus one invisible button
 // over the bar between them. Pressing one of them notes the drag (what was
 // grabbed, the row's values and the mouse's x); while it is held, the values
-// are worked out afresh each frame from that note and the mouse's x now. A
+// are worked out afresh each frame from that note and the mouse's x now,
+// then put where the owner's snap says (when it gives one). The range column
+// shows the owner's span of the scale, so at a deep zoom a bar may run past
+// either edge: the column's clip rectangle cuts it, and what lies outside
+// can be neither seen nor grabbed. A
 // row's handles and bar take their IDs from the row's position, never from
 // its label: labels come from documents and may repeat, and a drag must move
 // one row only. When the row count is given, rows outside the scroll range
@@ -21,6 +25,7 @@
 #include <imgui_internal.h>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include "editor/TimelineLabels.h"
 #include "rules/TimelineRange.h"
@@ -30,7 +35,7 @@ namespace {
 const float handleRadius = 6.0f;
 const ImVec2 handleButtonSize(12.0f, 12.0f);
 const float barInset = 12.0f;
-const float barOffsetY = 3.0f;
+const float barOffsetY = 0.0f;
 const int circleSegments = 12;
 const float lineThickness = 1.0f;
 const int defaultVisibleRows = 5;
@@ -38,6 +43,9 @@ const float columnSplitTrigger = 0.48f;
 const float columnSplitTarget = 0.15f;
 const float defaultMaximum = 0.85f;
 const size_t labelBufferSize = 256;
+const float barTextPadding = 2.0f;
+const ImVec4 barTextColour(1.0f, 1.0f, 1.0f, 0.9f);
+const ImVec4 markedBarTextColour(0.0f, 0.0f, 0.0f, 0.9f);
 
 ImU32 styleColour(ImGuiCol colour) {
     return ImGui::ColorConvertFloat4ToU32(ImGui::GetStyle().Colors[colour]);
@@ -50,19 +58,55 @@ void boundedLabel(const char* label, char (&out)[labelBufferSize]) {
     out[length] = '\0';
 }
 
-// The x of a value in the range column, relative to the row origin.
-float valueOffset(float value, float columnWidth, float maxValue) {
-    return columnWidth * value / maxValue;
-}
-
 struct RowGeometry {
     float maxValue;
+    float first;  // the scale at the column's left edge
+    float span;   // from there to its right edge
     ImGuiWindow* window;
     ImVec2 origin;
     float columnWidth;
     bool dragging;
     bool marked;
+    int row;
+
+    // The x of a value in the range column, relative to the row origin.
+    float offset(float value) const { return columnWidth * (value - first) / span; }
 };
+
+// A grabbed end lands where the owner's snap puts it, unless that would
+// reach or pass the other end: then it stays where it was.
+void snapEnd(const TimelineState& state, int row, int end, const float* before, float* out) {
+    const float snapped = state.scale.snap(row, out[end]);
+    const bool keeps = end == 0 ? snapped < out[1] : snapped > out[0];
+    out[end] = keeps ? snapped : before[end];
+}
+
+// A moved range lands with whichever end the snap moves least exactly where
+// the snap puts it, its length kept.
+void snapWhole(const TimelineState& state, int row, float maxValue, float* out) {
+    float from[2] = {state.drag.from[0], state.drag.from[1]};
+    normaliseRange(from, maxValue);
+    const float length = from[1] - from[0];
+    const float start = state.scale.snap(row, out[0]);
+    const float end = state.scale.snap(row, out[1]);
+    if (std::fabs(start - out[0]) <= std::fabs(end - out[1])) {
+        out[0] = start;
+        out[1] = start + length;
+    } else {
+        out[0] = end - length;
+        out[1] = end;
+    }
+    normaliseRange(out, maxValue);
+}
+
+void snapDragged(const TimelineState& state, int row, float maxValue, const float* before,
+                 float* out) {
+    if (!state.scale.snap) return;
+    if (state.drag.grip == RangeGrip::Whole)
+        snapWhole(state, row, maxValue, out);
+    else
+        snapEnd(state, row, state.drag.grip == RangeGrip::Start ? 0 : 1, before, out);
+}
 
 // The bar's colour; the handles keep the button colours of every row.
 ImU32 barColour(const RowGeometry& row, bool hot) {
@@ -81,11 +125,13 @@ bool followDrag(TimelineState& state, const RowGeometry& row, RangeGrip grip, fl
         state.drag.from[0] = values[0];
         state.drag.from[1] = values[1];
         state.drag.mouseX = io.MouseClickedPos[0].x;
+        state.drag.step = state.scale.snap ? 0.0f : 1.0f;
+        state.activatedRow = row.row;
     }
     if (!ImGui::IsItemActive() || !row.dragging) return false;
     float dragged[2];
-    draggedRange(state.drag, io.MousePos.x, row.columnWidth / row.maxValue, row.maxValue,
-                 dragged);
+    draggedRange(state.drag, io.MousePos.x, row.columnWidth / row.span, row.maxValue, dragged);
+    snapDragged(state, row.row, row.maxValue, values, dragged);
     const bool changed = dragged[0] != values[0] || dragged[1] != values[1];
     values[0] = dragged[0];
     values[1] = dragged[1];
@@ -107,8 +153,7 @@ void drawGuideLine(const RowGeometry& row, float x) {
 
 void handle(TimelineState& state, const RowGeometry& row, float* values, int i, bool keepRange,
             RowFlags& flags) {
-    const ImVec2 centre(row.origin.x + valueOffset(values[i], row.columnWidth, row.maxValue) +
-                            handleRadius,
+    const ImVec2 centre(row.origin.x + row.offset(values[i]) + handleRadius,
                         row.origin.y + handleRadius);
     ImGui::SetCursorScreenPos(centre - ImVec2(handleRadius, handleRadius));
     ImGui::PushID(i);
@@ -129,16 +174,32 @@ void handle(TimelineState& state, const RowGeometry& row, float* values, int i, 
         circleSegments);
 }
 
+// The text in the row's line, from the bar's start (or the lane's left edge
+// where the bar starts out of view) to its end, cut short with an ellipsis;
+// nothing where not even a few characters fit.
+void barText(const TimelineState& state, ImVec2 barMin, ImVec2 barMax, const char* text,
+             bool marked) {
+    const float left = std::max(barMin.x, state.lane.Min.x) + barTextPadding;
+    const float right = std::min(barMax.x, state.lane.Max.x) - barTextPadding;
+    if (right - left < ImGui::CalcTextSize("Ab").x) return;
+    const float top = barMin.y - barOffsetY;
+    const ImVec2 min(left, top), max(right, top + ImGui::GetTextLineHeight());
+    ImGui::PushStyleColor(ImGuiCol_Text, marked ? markedBarTextColour : barTextColour);
+    ImGui::RenderTextEllipsis(ImGui::GetWindowDrawList(), min, max, right, right, text, nullptr,
+                              nullptr);
+    ImGui::PopStyleColor();
+}
+
 // Dear ImGui 1.86 refuses an invisible button of zero size and turns a
 // negative one into a button reaching to the column's edge; a bar shorter
 // than the two handles is therefore given no button at all (it cannot be
 // grabbed, as a zero-width one could not be).
-void bar(TimelineState& state, const RowGeometry& row, float* values, RowFlags& flags) {
-    const ImVec2 barMin(
-        row.origin.x + valueOffset(values[0], row.columnWidth, row.maxValue) + barInset,
-        row.origin.y + barOffsetY);
-    const ImVec2 barSize((values[1] - values[0]) * row.columnWidth / row.maxValue - barInset,
-                         handleRadius);
+void bar(TimelineState& state, const RowGeometry& row, float* values, RowFlags& flags,
+         const char* text) {
+    const ImVec2 barMin(row.origin.x + row.offset(values[0]) + barInset,
+                        row.origin.y + barOffsetY);
+    const ImVec2 barSize((values[1] - values[0]) * row.columnWidth / row.span - barInset,
+                         ImGui::GetTextLineHeight());
     const ImVec2 barMax = barMin + barSize;
     ImGui::PushID(-1);
     bool active = false, hot = false;
@@ -154,6 +215,7 @@ void bar(TimelineState& state, const RowGeometry& row, float* values, RowFlags& 
     ImGui::SetCursorScreenPos(row.origin + ImVec2(0.0f, ImGui::GetTextLineHeightWithSpacing()));
     row.window->DrawList->AddRectFilled(barMin, barMax, barColour(row, hot), 0.0f,
                                         ImDrawFlags_RoundCornersAll);
+    if (text) barText(state, barMin, barMax, text, row.marked);
 }
 
 // The label cell runs from the row's start to the column separator, one text
@@ -173,11 +235,15 @@ ImU32 timelineMarkedColour() { return IM_COL32(90, 210, 120, 255); }
 bool timelineBegin(TimelineState& state, const char* id, float maxValue, int visibleRows,
                    int rowCount) {
     const RangeDrag drag = state.drag;
+    TimelineScale scale = std::move(state.scale);
     state = TimelineState();
     state.drag = drag;
+    state.scale = std::move(scale);
     if (visibleRows <= 0) visibleRows = defaultVisibleRows;
     const float rowHeight = ImGui::GetTextLineHeightWithSpacing();
-    const bool result = ImGui::BeginChild(id, ImVec2(0.0f, visibleRows * rowHeight), false, 0);
+    const bool result =
+        ImGui::BeginChild(id, ImVec2(0.0f, visibleRows * rowHeight), false,
+                          state.scale.ownsWheel ? ImGuiWindowFlags_NoScrollWithMouse : 0);
     ImGui::PushStyleColor(ImGuiCol_Separator, ImGui::GetStyle().Colors[ImGuiCol_Border]);
     // The jump over the hidden rows comes before the columns open: columns
     // start every column of their first line at the height where they were
@@ -193,11 +259,17 @@ bool timelineBegin(TimelineState& state, const char* id, float maxValue, int vis
     if (ImGui::GetColumnOffset(1) >= width * columnSplitTrigger)
         ImGui::SetColumnOffset(1, width * columnSplitTarget);
     state.maxValue = maxValue >= 0.0f ? maxValue : width * defaultMaximum;
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const float laneLeft = ImGui::GetWindowContentRegionMin().x + window->Pos.x +
+                           ImGui::GetColumnOffset(1);
+    const float laneWidth = ImGui::GetColumnWidth(1) - ImGui::GetStyle().ScrollbarSize;
+    state.lane = ImRect(laneLeft, window->Pos.y, laneLeft + laneWidth,
+                        window->Pos.y + window->Size.y);
     return result;
 }
 
 bool timelineRow(TimelineState& state, const char* label, float* values, bool keepRange,
-                 bool marked) {
+                 bool marked, const char* barText) {
     state.currentRow += 1;
     state.labelHovered = false;
     if (state.rowCount > 0 &&
@@ -215,6 +287,9 @@ bool timelineRow(TimelineState& state, const char* label, float* values, bool ke
 
     RowGeometry row;
     row.maxValue = state.maxValue;
+    row.first = state.scale.first;
+    row.span = (state.scale.last >= 0.0f ? state.scale.last : state.maxValue) - row.first;
+    row.row = state.currentRow;
     row.window = ImGui::GetCurrentWindow();
     row.columnWidth = ImGui::GetColumnWidth(1) - ImGui::GetStyle().ScrollbarSize;
     row.origin = ImVec2(ImGui::GetWindowContentRegionMin().x + row.window->Pos.x +
@@ -227,7 +302,7 @@ bool timelineRow(TimelineState& state, const char* label, float* values, bool ke
     ImGui::PushID(state.currentRow);
     handle(state, row, values, 0, keepRange, flags);
     handle(state, row, values, 1, keepRange, flags);
-    bar(state, row, values, flags);
+    bar(state, row, values, flags, barText);
     ImGui::PopID();
     if (flags.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeAll);
     ImGui::NextColumn();
@@ -247,22 +322,28 @@ void timelineSkipRows(TimelineState& state, int count) { state.currentRow += cou
 
 namespace {
 
+// Lines every gridStep of the shown span (or gridLines evenly over the
+// scale) and the current value's line, as far as the span shows them.
 void drawGridAndMarker(const TimelineState& state, int gridLines, float currentValue,
                        float columnOffset, float columnWidth) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
-    const float interval = columnWidth / float(gridLines);
     const float bottom = ImGui::GetWindowHeight() + window->Pos.y;
     const ImVec2 top = ImGui::GetWindowContentRegionMin() + window->Pos;
+    const float first = state.scale.first;
+    const float last = state.scale.last >= 0.0f ? state.scale.last : state.maxValue;
+    const auto x = [&](float value) {
+        return top.x + columnOffset + (value - first) / (last - first) * columnWidth;
+    };
+    const float step =
+        state.scale.gridStep > 0.0f ? state.scale.gridStep : state.maxValue / float(gridLines);
+    if (!(step > 0.0f) || !(last > first)) return;
     const ImU32 gridColour = styleColour(ImGuiCol_Border);
-    for (int i = 1; i <= gridLines; ++i) {
-        const float x = top.x + i * interval + columnOffset;
-        window->DrawList->AddLine(ImVec2(x, top.y), ImVec2(x, bottom), gridColour, lineThickness);
-    }
-    if (currentValue > 0.0f && currentValue < state.maxValue) {
-        const float x = top.x + currentValue / state.maxValue * columnWidth + columnOffset;
-        window->DrawList->AddLine(ImVec2(x, top.y), ImVec2(x, bottom),
+    for (float k = std::floor(first / step) + 1.0f; k * step <= last; k += 1.0f)
+        window->DrawList->AddLine(ImVec2(x(k * step), top.y), ImVec2(x(k * step), bottom),
+                                  gridColour, lineThickness);
+    if (currentValue > first && currentValue < last)
+        window->DrawList->AddLine(ImVec2(x(currentValue), top.y), ImVec2(x(currentValue), bottom),
                                   styleColour(ImGuiCol_SeparatorActive), lineThickness);
-    }
 }
 
 void formatRibbonLabel(float maxValue, int i, int gridLines, char (&text)[32]) {
@@ -328,6 +409,8 @@ void timelineEnd(TimelineState& state, int gridLines, float currentValue,
     ImGui::Columns(1, nullptr, true);
     ImGui::PopStyleColor(1);
     ImGui::EndChild();
+    const ImVec2 ribbonAt = ImGui::GetCursorScreenPos() + ImVec2(columnOffset, 0.0f);
+    state.ribbon = ImRect(ribbonAt, ribbonAt + ImVec2(columnWidth, rowHeight));
     drawRibbon(state, gridLines, currentValue, runningColour, columnOffset, columnWidth,
                rowHeight);
     ImGui::SetCursorPosY(ImGui::GetCursorPosY() + rowHeight);

@@ -1,6 +1,7 @@
 // A general-purpose timeline widget: rows of a label and a range [start, end]
-// drawn as a bar between two round handles on a scale from 0 to a maximum.
-// Dragging a handle moves one end, dragging the bar moves both. It knows
+// drawn as a bar between two round handles on a scale from 0 to a maximum,
+// of which the range column shows a span (TimelineScale). Dragging a handle
+// moves one end, dragging the bar moves both. It knows
 // nothing of documents; the timeline panel binds it to events.
 //
 // Per frame: timelineBegin; only when it returned true, timelineRow once per
@@ -8,12 +9,31 @@
 // is given the same state, which its owner keeps.
 #pragma once
 #include <imgui.h>
+#include <imgui_internal.h>
+#include <functional>
 #include "rules/TimelineRange.h"
+
+// What the range column shows and where a drag lands, set by the owner and
+// kept across frames. Unset, the column shows the whole scale with gridLines
+// evenly spaced lines, and a drag lands on whole numbers.
+struct TimelineScale {
+    float first = 0.0f;     // at the column's left edge
+    float last = -1.0f;     // at its right edge; negative: the maximum
+    float gridStep = 0.0f;  // between grid lines, from 0; 0: gridLines over the scale
+    // Where a dragged end of row's range lands, given where the mouse takes it.
+    std::function<float(int row, float value)> snap;
+    // The wheel is the owner's: the rows do not scroll with it.
+    bool ownsWheel = false;
+};
 
 // The timeline under construction, from timelineBegin to timelineEnd, and the
 // drag under way, which lasts across frames.
 struct TimelineState {
     RangeDrag drag;
+    TimelineScale scale;
+    ImRect lane;    // the range column's visible rectangle, on screen
+    ImRect ribbon;  // the scale ribbon's, once timelineEnd drew it
+    int activatedRow = -1;  // whose handle or bar was pressed this frame
     float maxValue = 0.0f;
     int rowCount = 0;
     int firstVisibleRow = 0;
@@ -34,8 +54,9 @@ bool timelineBegin(TimelineState& state, const char* id, float maxValue, int vis
 // (rules/TimelineRange.h). True when a drag changed the values this frame.
 // Each row is its own widget whatever its label: a drag moves that row only.
 // A marked row has its name and bar (not its handles) in the marked colour.
+// barText, where given, is drawn inside the bar as far as it fits.
 bool timelineRow(TimelineState& state, const char* label, float* values, bool keepRange,
-                 bool marked = false);
+                 bool marked = false, const char* barText = nullptr);
 
 // The colour of a marked row.
 ImU32 timelineMarkedColour();

@@ -7,7 +7,7 @@ namespace {
 // across (its switch row). Of the height below the menu bar, the share of
 // each window of a column, top to bottom.
 const float leftColumnShare = 0.52f;
-const float mainShare = 0.54f, syncTracksShare = 0.23f;
+const float mainShare = 0.555f, syncTracksShare = 0.23f;
 const float shaderEditorShare = 0.36f, effectManagerShare = 0.32f;
 // The Viewport's picture is 16:9 of its content width; around it sit the
 // title bar and the window padding.

@@ -17,10 +17,12 @@ extern const char* const newEventName;
 extern const float newEventLength;
 
 // The start and end of an event made at beat.
-void newEventRange(float beat, float range[2]);
+// A start off the whole beats is kept where wholeBeat is false (a snapped or
+// free placement).
+void newEventRange(float beat, float range[2], bool wholeBeat = true);
 
 // Appends a new event made at beat to demo's events and returns it.
-Event* addNewEvent(Demo& demo, float beat);
+Event* addNewEvent(Demo& demo, float beat, bool wholeBeat = true);
 
 // Why an event cannot be given this start and end (empty when it can): both
 // must be numbers on the timeline's scale, from 0 to timelineLastBeat, and

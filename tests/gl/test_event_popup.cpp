@@ -174,12 +174,20 @@ protected:
 };
 
 TEST_F(EventTools, NewEventAtTheCurrentBeat) {
+    // Started on the snap grid's line at or before the current beat (so it
+    // plays at once), moved back to end at the scale's end.
     const struct {
-        float beat, start, end;
-    } cases[] = {{100.7f, 100.0f, 116.0f}, {520.0f, 512.0f, 528.0f}};
+        float beat;
+        SnapGrid grid;
+        float start, end;
+    } cases[] = {{100.7f, SnapGrid::Beat, 100.0f, 116.0f},
+                 {100.7f, SnapGrid::Quarter, 100.5f, 116.5f},
+                 {101.7f, SnapGrid::Bar, 100.0f, 116.0f},
+                 {520.0f, SnapGrid::Beat, 512.0f, 528.0f}};
     Event* first = addEvent("first", 0.0f, 8.0f);
     for (const auto& c : cases) {
         currentBeat = c.beat;
+        editor.timelineView.grid = c.grid;
         const size_t before = demo.events.size();
         gui.click(newEventButton(), panelWindow);
         ASSERT_EQ(demo.events.size(), before + 1) << "beat " << c.beat;

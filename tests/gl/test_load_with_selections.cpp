@@ -65,7 +65,10 @@ protected:
 
     Session session_;
     Editor editor_{session_};
-    const std::function<void()> drawPanel = [this] { drawTimelinePanel(session_, editor_, 10.0f); };
+    const std::function<void()> drawPanel = [this] {
+        float beat = 10.0f;
+        drawTimelinePanel(session_, editor_, beat);
+    };
     const std::function<void()> drawEffects = [this] { drawEffectManager(session_, editor_); };
     const std::function<void()> drawTextures = [this] { drawTextureManager(session_, editor_); };
     const std::function<void()> drawShaders = [this] { drawShaderEditor(session_, editor_); };

@@ -18,6 +18,7 @@
 #include "editor/Editor.h"
 #include "editor/EventPopup.h"
 #include "editor/Timeline.h"
+#include "editor/TimelineRuler.h"
 #include "editor/TimelineLabels.h"
 #include "editor/TimelinePanel.h"
 #include "rules/TimelineRange.h"
@@ -333,13 +334,14 @@ TEST_F(TimelinePanel, AwkwardDocumentsDrawWithoutAborting) {
     const Geometry g = geometry();
     for (int row = 0; row < 7; ++row) {
         const float beat = row == 1 ? 40 : 300;
-        drag(ImVec2(g.beatX(beat), g.rowY(row)), g.pixels(-10));
+        drag(ImVec2(g.beatX(beat), g.rowY(row)), g.pixels(-14));
     }
-    // The zero-length row was grabbed by its start handle and moved left,
-    // its end staying; the other empty name is a row of its own.
+    // The zero-length row was grabbed by its start handle and moved left
+    // (to where no other event's edge is near enough to snap to), its end
+    // staying; the other empty name is a row of its own.
     EXPECT_EQ(demo.events[0]->start, 16.0f);
     EXPECT_EQ(demo.events[0]->end, 32.0f);
-    EXPECT_EQ(demo.events[1]->start, 30.0f);
+    EXPECT_EQ(demo.events[1]->start, 26.0f);
     EXPECT_EQ(demo.events[1]->end, 40.0f);
     EXPECT_EQ(demo.events[2]->name.size(), size_t(1) << 20);
 }
@@ -383,9 +385,14 @@ TEST_F(TimelinePanel, TheRowThatPlaysIsMarked) {
 }
 
 TEST_F(TimelinePanel, EmptyDocumentStillDrawsGridAndRibbon) {
+    const Geometry g = geometry();
     gui.frames(2, [&] { panel(); });
     ImGuiWindow* child = timelineChild();
     ASSERT_NE(child, nullptr);
-    // 33 grid lines and the marker, each a quad.
-    EXPECT_GE(child->DrawList->VtxBuffer.Size, 34 * 4);
+    // A grid line at each of the ruler's labels across the whole timeline,
+    // and the marker, each a quad.
+    const float labelBeats = rulerStepsFor(BeatAxis{0, maxBeat, 0, g.columnWidth}).labelBeats;
+    const int lines = int(maxBeat / labelBeats);
+    EXPECT_GE(lines, 4);
+    EXPECT_GE(child->DrawList->VtxBuffer.Size, (lines + 1) * 4);
 }
