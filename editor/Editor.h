@@ -18,6 +18,7 @@
 #include "editor/ExportDemo.h"
 #include "editor/FileActions.h"
 #include "editor/FileNameField.h"
+#include "editor/MusicWaveform.h"
 #include "editor/RecoveryOffer.h"
 #include "editor/ShaderEditor.h"
 #include "editor/SyncTracksWindow.h"
@@ -72,6 +73,7 @@ public:
     ShaderEditorState shaderEditor;
     TimelineState timeline;
     ViewportPicture viewport;
+    MusicWaveform waveform;
 
 private:
     Session& session_;
