@@ -18,6 +18,7 @@
 #include "editor/ExportDemo.h"
 #include "editor/FileActions.h"
 #include "editor/FileNameField.h"
+#include "editor/MusicWaveform.h"
 #include "editor/RecoveryOffer.h"
 #include "editor/ShaderEditor.h"
 #include "editor/SyncTracksWindow.h"
@@ -85,6 +86,7 @@ public:
     // window; outlives hiding the editor and replacing the document.
     TimelineView timelineView;
     ViewportPicture viewport;
+    MusicWaveform waveform;
 
 private:
     Session& session_;

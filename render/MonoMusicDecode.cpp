@@ -200,17 +200,23 @@ bool Mp3MonoMusic::readyAt(double seconds, std::chrono::microseconds wait) {
     // them are listed too.
     const auto reached = [&] {
         if (scanned_) return true;
-        if (parts_.empty()) return false;
-        const Part& last = parts_.back();
-        const double listed =
-            last.startSeconds + double(rawOfFrame(frames_) - last.anchorRaw) / last.rate;
-        if (listed <= seconds) return false;
+        if (parts_.empty() || listedSecondsLocked() <= seconds) return false;
         const int64_t raw = std::max<int64_t>(0, rawAt(seconds, 1.0));
         const Part& part = partOfRaw(raw);
         const int64_t frame = part.firstFrame + (raw - part.firstRaw) / part.samplesPerFrame;
         return frames_ > (frame / blockFrames + 1) * blockFrames + 2 * chunkFrames;
     };
     return progress_.wait_for(lock, wait, reached);
+}
+
+double Mp3MonoMusic::listedSeconds() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return parts_.empty() ? 0.0 : listedSecondsLocked();
+}
+
+double Mp3MonoMusic::listedSecondsLocked() const {
+    const Part& last = parts_.back();
+    return last.startSeconds + double(rawOfFrame(frames_) - last.anchorRaw) / last.rate;
 }
 
 bool Mp3MonoMusic::playable(std::string& reason) {

@@ -48,6 +48,8 @@ public:
     bool playable(std::string& reason);
     // What the listing and the kept blocks hold, in bytes.
     size_t bytesHeld();
+    // The music time the listing reaches: the track's length once scanned.
+    double listedSeconds();
 
     int64_t indexAt(double numerator, double denominator) override;
     void read(int64_t first, int count, float* out) override;
@@ -78,6 +80,7 @@ private:
     const Part& partOfFrame(int64_t frame) const;
     const Part& partOfRaw(int64_t raw) const;
     int64_t rawOfFrame(int64_t frame) const;
+    double listedSecondsLocked() const;
     int64_t rawAt(double numerator, double denominator) const;
     const Block& block(int64_t index);
     void decodeBlock(Block& block);
