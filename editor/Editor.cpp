@@ -202,12 +202,10 @@ void drawMainMenuBar(Session& session, Editor& editor) {
     ImGui::EndMainMenuBar();
 }
 
-// The waveform under the lanes is of the track heard, at the document's tempo.
-void followMusic(Session& session, const Playback& playback, Editor& editor) {
+// The waveform under the lanes is of the track heard, on the clock's beats.
+void followMusic(const Playback& playback, Editor& editor) {
     const Playback::PlayingMusic music = playback.playingMusic();
-    const Demo* demo = session.demo();
-    editor.waveform.follow(music.owner, music.bytes, music.size,
-                           demo ? demo->musicTempo() : Tempo{});
+    editor.waveform.follow(music.owner, music.bytes, music.size, playback.beatRate());
 }
 
 }  // namespace
@@ -236,7 +234,7 @@ void Editor::documentReplaced() {
 
 void drawEditor(Session& session, Playback& playback, Editor& editor) {
     editor.viewport.placed = false;
-    followMusic(session, playback, editor);
+    followMusic(playback, editor);
     placeOnFirstUse(EditorWindow::Main);
     // Dear ImGui scrolls a window with the wheel before it is drawn, so
     // where the mouse was last frame decides.

@@ -39,8 +39,8 @@ void MusicWaveform::stopBuild() {
 }
 
 void MusicWaveform::follow(std::shared_ptr<const ByteBuffer> owner, const void* bytes, size_t size,
-                           const Tempo& tempo) {
-    tempo_ = tempo;
+                           const BeatRate& rate) {
+    rate_ = rate;
     if (bytes == bytes_) return;
     stopBuild();
     owner_ = owner;
@@ -68,12 +68,12 @@ void MusicWaveform::waitForSummary() {
 
 const std::vector<WaveformRange>& MusicWaveform::columns(const BeatAxis& axis) const {
     const auto current = summary();
-    if (current != columnsOf_ || !sameAxis(axis, columnsAxis_) || tempo_ != columnsTempo_) {
+    if (current != columnsOf_ || !sameAxis(axis, columnsAxis_) || rate_ != columnsRate_) {
         columnsOf_ = current;
         columnsAxis_ = axis;
-        columnsTempo_ = tempo_;
+        columnsRate_ = rate_;
         columns_.clear();
-        if (current) waveformColumns(*current, tempo_, axis, columns_);
+        if (current) waveformColumns(*current, rate_, axis, columns_);
     }
     return columns_;
 }

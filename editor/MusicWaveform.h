@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 #include "document/ByteBuffer.h"
-#include "document/TempoSection.h"
+#include "rules/BeatClock.h"
 #include "rules/BeatAxis.h"
 #include "rules/WaveformSummary.h"
 
@@ -30,15 +30,15 @@ public:
     MusicWaveform(const MusicWaveform&) = delete;
     MusicWaveform& operator=(const MusicWaveform&) = delete;
 
-    // The track heard and the document's tempo, once per editor frame; a
+    // The track heard and the clock's rate, once per editor frame; a
     // different track starts building its summary.
     void follow(std::shared_ptr<const ByteBuffer> owner, const void* bytes, size_t size,
-                const Tempo& tempo);
+                const BeatRate& rate);
     // The summary once built (none before, or for a track that does not decode).
     std::shared_ptr<const WaveformSummary> summary() const;
     // Blocks until the current build ends (tests and benchmarks).
     void waitForSummary();
-    const Tempo& tempo() const { return tempo_; }
+    const BeatRate& rate() const { return rate_; }
 
     // The columns of an axis, computed once per axis and frame: every lane of
     // a window shares them.
@@ -51,7 +51,7 @@ private:
     // reused by another track unnoticed.
     std::shared_ptr<const ByteBuffer> owner_;
     const void* bytes_ = nullptr;
-    Tempo tempo_;
+    BeatRate rate_;
     std::thread worker_;
     std::atomic<bool> stop_{false};
     mutable std::mutex mutex_;
@@ -60,7 +60,7 @@ private:
     // The last axis's columns (a cache, hence mutable).
     mutable std::shared_ptr<const WaveformSummary> columnsOf_;
     mutable BeatAxis columnsAxis_;
-    mutable Tempo columnsTempo_;
+    mutable BeatRate columnsRate_;
     mutable std::vector<WaveformRange> columns_;
 };
 

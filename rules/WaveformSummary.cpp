@@ -94,17 +94,17 @@ std::shared_ptr<const WaveformSummary> buildWaveform(const MusicSamples& samples
     return summary;
 }
 
-double musicSecondsAt(const Tempo& tempo, double beat) {
-    return double(tempo.beatZeroSeconds) + beat * 60.0 / double(tempo.beatsPerMinute);
+double musicSecondsAt(const BeatRate& rate, double beat) {
+    return (beat + double(rate.beatOffset)) * 60.0 / double(rate.beatsPerMinute);
 }
 
-void waveformColumns(const WaveformSummary& summary, const Tempo& tempo, const BeatAxis& axis,
+void waveformColumns(const WaveformSummary& summary, const BeatRate& rate, const BeatAxis& axis,
                      std::vector<WaveformRange>& columns) {
     const int count = std::max(0, int(std::floor(axis.width)));
     columns.resize(size_t(count));
     for (int n = 0; n < count; ++n) {
         const float x = axis.left + float(n);
-        columns[size_t(n)] = summary.range(musicSecondsAt(tempo, axis.beat(x)),
-                                           musicSecondsAt(tempo, axis.beat(x + 1.0f)));
+        columns[size_t(n)] = summary.range(musicSecondsAt(rate, axis.beat(x)),
+                                           musicSecondsAt(rate, axis.beat(x + 1.0f)));
     }
 }

@@ -18,8 +18,8 @@
 #include <functional>
 #include <memory>
 #include <vector>
-#include "document/TempoSection.h"
 #include "rules/BeatAxis.h"
+#include "rules/BeatClock.h"
 
 // Lowest and highest sample of a span, each in [-1, 1]; none outside the music.
 struct WaveformRange {
@@ -67,11 +67,12 @@ std::shared_ptr<const WaveformSummary> buildWaveform(const MusicSamples& samples
                                                      double durationSeconds,
                                                      const std::atomic<bool>& stop);
 
-// Music seconds at beat for a tempo: where the player's clock hears it.
-double musicSecondsAt(const Tempo& tempo, double beat);
+// Music seconds at beat: the player's clock (rules/BeatClock.h) inverted in
+// double, so a column's span is exact however deep the zoom.
+double musicSecondsAt(const BeatRate& rate, double beat);
 
 // The waveform of each pixel column of the axis's span: column n covers the
 // beats from axis.beat(left + n) to axis.beat(left + n + 1), turned into
-// music time by the tempo.
-void waveformColumns(const WaveformSummary& summary, const Tempo& tempo, const BeatAxis& axis,
+// music time by the clock's rate.
+void waveformColumns(const WaveformSummary& summary, const BeatRate& rate, const BeatAxis& axis,
                      std::vector<WaveformRange>& columns);

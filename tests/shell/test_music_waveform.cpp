@@ -26,7 +26,7 @@ TEST(MusicWaveform, TheSummaryHoldsTheWholeDecodesPeaks) {
     ASSERT_FALSE(bytes.empty()) << "cannot open the committed track";
     const auto whole = wholeMp3(bytes.data(), bytes.size());
     MusicWaveform waveform;
-    waveform.follow(nullptr, bytes.data(), bytes.size(), Tempo{});
+    waveform.follow(nullptr, bytes.data(), bytes.size(), BeatRate{});
     waveform.waitForSummary();
     const auto summary = waveform.summary();
     ASSERT_TRUE(summary);
@@ -65,21 +65,21 @@ TEST(MusicWaveform, FollowsTheTrackHeardAndStopsWithItsOwner) {
     ASSERT_FALSE(bytes.empty());
     const std::vector<unsigned char> noMusic(4096, 0x55);
     MusicWaveform waveform;
-    waveform.follow(nullptr, bytes.data(), bytes.size(), Tempo{});
+    waveform.follow(nullptr, bytes.data(), bytes.size(), BeatRate{});
     waveform.waitForSummary();
     const auto first = waveform.summary();
     ASSERT_TRUE(first);
     // The same bytes (every frame while the editor shows): nothing rebuilt.
-    waveform.follow(nullptr, bytes.data(), bytes.size(), Tempo{140.0f, 1.0f});
+    waveform.follow(nullptr, bytes.data(), bytes.size(), BeatRate{140.0f, 1.0f});
     EXPECT_EQ(waveform.summary(), first);
-    EXPECT_EQ(waveform.tempo(), (Tempo{140.0f, 1.0f}));
+    EXPECT_EQ(waveform.rate(), (BeatRate{140.0f, 1.0f}));
     // Bytes that do not decode: no waveform, and the old one is gone at once.
-    waveform.follow(nullptr, noMusic.data(), noMusic.size(), Tempo{});
+    waveform.follow(nullptr, noMusic.data(), noMusic.size(), BeatRate{});
     EXPECT_FALSE(waveform.summary());
     waveform.waitForSummary();
     EXPECT_FALSE(waveform.summary());
     // No music at all.
-    waveform.follow(nullptr, nullptr, 0, Tempo{});
+    waveform.follow(nullptr, nullptr, 0, BeatRate{});
     EXPECT_FALSE(waveform.summary());
 
     // An owner that goes while its build runs stops and joins it: the
@@ -87,6 +87,6 @@ TEST(MusicWaveform, FollowsTheTrackHeardAndStopsWithItsOwner) {
     // catches a worker left writing).
     {
         MusicWaveform leaving;
-        leaving.follow(nullptr, bytes.data(), bytes.size(), Tempo{});
+        leaving.follow(nullptr, bytes.data(), bytes.size(), BeatRate{});
     }
 }

@@ -64,11 +64,11 @@ TEST(WaveformSummary, SpansAtEveryResolutionHoldTheirPeaksAndNothingElse) {
 }
 
 TEST(WaveformSummary, ClicksOnTheBeatsSpikeInTheirBeatsColumnAtEveryZoom) {
-    const Tempo tempo{120.0f, 0.25f};
+    const BeatRate rate = beatRateOf(Tempo{120.0f, 0.25f});
     TestTrack track(20.0);
     std::vector<float> clickBeats;
-    for (float beat = 0; musicSecondsAt(tempo, beat) < 19.0; beat += 1.0f) {
-        track.set(musicSecondsAt(tempo, beat), 1.0f);
+    for (float beat = 0; musicSecondsAt(rate, beat) < 19.0; beat += 1.0f) {
+        track.set(musicSecondsAt(rate, beat), 1.0f);
         clickBeats.push_back(beat);
     }
     const auto summary = track.summary();
@@ -79,7 +79,7 @@ TEST(WaveformSummary, ClicksOnTheBeatsSpikeInTheirBeatsColumnAtEveryZoom) {
             SCOPED_TRACE(testing::Message() << pixelsPerBeat << " px/beat from " << firstBeat);
             const float width = 600.0f;
             const BeatAxis axis{firstBeat, firstBeat + width / pixelsPerBeat, 100.0f, width};
-            waveformColumns(*summary, tempo, axis, columns);
+            waveformColumns(*summary, rate, axis, columns);
             ASSERT_EQ(columns.size(), size_t(width));
             std::vector<int> spikes;
             for (size_t n = 0; n < columns.size(); ++n)
