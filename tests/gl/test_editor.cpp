@@ -678,7 +678,7 @@ TEST_F(MainWindow, TheTempoIsTypedDraggedAndTappedEachChangeOneUndoStep) {
     click(saveButton());
     ASSERT_FALSE(status.failed) << status.text;
     ParsedDocument saved;
-    ASSERT_TRUE(readParsedDocumentFile(session.fileName.c_str(), saved));
+    ASSERT_TRUE(readParsedDocumentFile(session.fileName.c_str(), session.memory(), saved));
     EXPECT_EQ(saved.tempo.value_or(Tempo{}), last);
 
     const std::optional<Tempo> undone[] = {tapped, dragged, Tempo{120.0f, 0.75f},

@@ -104,7 +104,9 @@ TEST(WaveformSummary, ClicksOnTheBeatsSpikeInTheirBeatsColumnAtEveryZoom) {
                 EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                                         [&](float line) { return onLine(column, line); }))
                     << "a spike off the beat at column " << column;
-            if (pixelsPerBeat >= 40.0f) EXPECT_LE(spikes.size(), 2 * lines.size());
+            if (pixelsPerBeat >= 40.0f) {
+                EXPECT_LE(spikes.size(), 2 * lines.size());
+            }
         }
     }
 }
