@@ -9,11 +9,10 @@ and goes round it.
 
 The played shader puts the beat in the picture: red its whole part, green
 its fraction, blue full so a drawn frame is told from the clear colour."""
-import struct
 import os
 import time
 
-from docfile import VERTEX_SOURCE, document
+from docfile import VERTEX_SOURCE, document, saved_record
 from editor_ui import (CONTENT_Y, EMPTY_SPOT, MAIN_W, MAIN_X, ROW, button_after_field, click,
                        drag, hold_key, imgui_ini, outside_gui)
 from harness import Session, check, run
@@ -74,18 +73,6 @@ def zoom_in(s, x, y, notches):
     with_key(s, "ctrl", turn)
 
 
-def saved_events(data):
-    """(start, end, name) of every event of a document file."""
-    count = struct.unpack_from("<I", data, 0)[0]
-    at, events = 4, []
-    for _ in range(count):
-        _key, _effect, start, end, length = struct.unpack_from("<IIffI", data, at)
-        at += 20
-        events.append((start, end, data[at:at + length].decode()))
-        at += length
-    return events
-
-
 def production():
     shader = (5, "resources\\default.vert", VERTEX_SOURCE, "resources\\beat.frag", BEAT_SHADER)
     events = [(1, 3, 0.0, LAST_BEAT, "shows the beat"), (2, 3, 40.0, 60.0, "moved")]
@@ -115,9 +102,9 @@ def edit_and_save(s):
     deadline = time.time() + 5
     while time.time() < deadline and open(path, "rb").read() == before:
         time.sleep(0.2)
-    events = saved_events(open(path, "rb").read())
+    events, _effect_keys = saved_record(open(path, "rb").read())
     check(len(events) == 2, f"saved {len(events)} events")
-    start, end, name = events[1]
+    _key, _effect, start, end, name = events[1]
     check(name == "moved", f"the second event was saved as {name!r}")
     print(f"saved range {start} to {end}")
     check(start == int(start) and 41 <= start <= 46,
