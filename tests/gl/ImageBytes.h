@@ -38,10 +38,21 @@ inline std::vector<unsigned char> encodeImage(int width, int height,
     return file;
 }
 
+// A texture of no document, forgotten by the tests' GL side when it goes, as
+// the editor forgets what leaves a document: a later texture made at the same
+// address must not find this one's GL texture.
+struct ForgetTexture {
+    void operator()(Texture* texture) const {
+        testGl().forget(*texture);
+        delete texture;
+    }
+};
+using TestTexture = std::unique_ptr<Texture, ForgetTexture>;
+
 // Decoded at once, as a document's textures are when its GL side is built.
-inline std::unique_ptr<Texture> textureFromBytes(const std::vector<unsigned char>& bytes) {
-    auto texture = std::make_unique<Texture>("memory image",
-                                             new ByteBuffer(bytes.data(), uint32_t(bytes.size())));
+inline TestTexture textureFromBytes(const std::vector<unsigned char>& bytes) {
+    TestTexture texture(new Texture("memory image",
+                                    new ByteBuffer(bytes.data(), uint32_t(bytes.size()))));
     testGl().texture(*texture);
     return texture;
 }

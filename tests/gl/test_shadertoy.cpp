@@ -36,7 +36,7 @@ Rgba drawnAt(Effect& effect, const FrameInputs& inputs, int x, int y) {
 }
 
 // A 2 x 2 image, rows top first: green, red / blue, yellow.
-std::unique_ptr<Texture> quadrantImage() {
+TestTexture quadrantImage() {
     const std::vector<Pixel> pixels = {
         {0, 255, 0, 255}, {255, 0, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
     return textureFromBytes(encodeImage(2, 2, pixels, true));

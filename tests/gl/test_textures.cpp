@@ -162,7 +162,7 @@ TEST(ImageTexture, AForgottenTextureIsDeletedOnlyWhenTheForgottenAreDeleted) {
     EXPECT_EQ(testMemory().used(), before);
 }
 
-std::string decodingOutput(std::unique_ptr<Texture>* texture,
+std::string decodingOutput(TestTexture* texture,
                            const std::vector<unsigned char>& bytes) {
     testing::internal::CaptureStdout();
     *texture = textureFromBytes(bytes);
@@ -191,7 +191,7 @@ TEST(ImageTexture, SizesPastTheLargestTextureAreRefusedBeforeDecoding) {
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
     const size_t before = testMemory().used();
-    std::unique_ptr<Texture> texture;
+    TestTexture texture;
     const std::string out = decodingOutput(&texture, pngClaiming(40000, 40000));
     EXPECT_EQ(out, "Cannot decode image memory image: it declares 40000 x 40000 pixels, more than "
                    "the largest texture (" + std::to_string(largest) + " x " +
@@ -339,7 +339,7 @@ TEST(ImageTexture, ImagesNotDecodedAheadAreLeftToTheGlThread) {
     EXPECT_TRUE(decodeImageAhead(notAnImage.data(), notAnImage.size(), testMemoryLimit).empty());
     EXPECT_TRUE(decodeImageAhead(huge.data(), huge.size(), testMemoryLimit).empty());
 
-    std::unique_ptr<Texture> serial;
+    TestTexture serial;
     const std::string serialOut = decodingOutput(&serial, huge);
     Demo demo;
     std::unique_ptr<DocumentGl> gl;
@@ -356,7 +356,7 @@ TEST(ImageTexture, ImagesNotDecodedAheadAreLeftToTheGlThread) {
 TEST(ImageTexture, AFormatWhoseSizeCannotBeReadFirstIsNotDecoded) {
     const std::string xpm =
         "/* XPM */\nstatic char* dot[] = {\"1 1 1 1\", \"a c #FF0000\", \"a\"};\n";
-    std::unique_ptr<Texture> texture;
+    TestTexture texture;
     const std::string out =
         decodingOutput(&texture, std::vector<unsigned char>(xpm.begin(), xpm.end()));
     EXPECT_EQ(out, "Cannot decode image memory image: its size cannot be read before decoding\n");
