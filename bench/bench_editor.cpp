@@ -22,7 +22,12 @@
 //   recorded as an undo step of its own (the worst case: a drag folds its
 //   frames into one step) and followed by the unsaved-changes check as the
 //   loop runs it, against the same frames with the same edit unrecorded;
-//   and one step alone on the CPU with the history at its cap.
+//   and one step alone on the CPU with the history at its cap;
+// - the music's waveform under the timeline: the panel's GUI work on the CPU
+//   with the waveform of a 12.6-minute track against the same panel with no
+//   music, at the whole timeline and at 200 pixels per beat, the view still
+//   or scrolled every frame; and the time the summary of that track takes to
+//   build on its thread, with the worst panel frame meanwhile.
 //
 // Each pair runs alternately within one loop, each side in a Dear ImGui
 // context of its own (so neither side's windows appear and vanish every other
@@ -37,11 +42,15 @@
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 #include <imgui_internal.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 #include "bench/BenchCommon.h"
@@ -55,6 +64,7 @@
 #include "editor/TimelinePanel.h"
 #include "editor/UndoSteps.h"
 #include "editor/ViewportPicture.h"
+#include "editor/MusicWaveform.h"
 #include "render/FrameState.h"
 
 namespace {
@@ -327,6 +337,116 @@ BENCHMARK(BM_TimelinePanelCpuManyVsFew)
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime()
     ->MinTime(benchMinTime(2.0));
+
+// The committed track three times over (12.6 minutes; once in the short mode).
+const std::vector<unsigned char>& longTrack() {
+    static const std::vector<unsigned char> bytes = [] {
+        std::ifstream file(std::string(TARVIK_SOURCE_DIR) + "/assets/track.mp3", std::ios::binary);
+        const std::vector<unsigned char> once((std::istreambuf_iterator<char>(file)), {});
+        std::vector<unsigned char> joined;
+        for (int n = 0; n < (benchShort() ? 1 : 3); ++n) joined.insert(joined.end(), once.begin(), once.end());
+        return joined;
+    }();
+    return bytes;
+}
+
+// The panel alone in a window, as BM_TimelinePanelCpuManyVsFew draws it.
+void panelFrame(const Headless& gui, EventsSession& session) {
+    ImGui::SetCurrentContext(gui.context);
+    ImGui::NewFrame();
+    ImGui::SetNextWindowSize(ImVec2(900, 300));
+    ImGui::Begin("Timeline bench");
+    drawTimelinePanel(session, session.editor, benchPlayback().currentBeat);
+    ImGui::End();
+    ImGui::Render();
+}
+
+// range(0): 0 the whole timeline, 1 at 200 pixels per beat; range(1): 1 the
+// view scrolls a pixel every frame, so every column is found again.
+void BM_TimelineWaveformCpu(benchmark::State& state) {
+    static Headless withMusic, without;
+    static EventsSession music(7), silent(7);
+    static const bool built = [] {
+        music.editor.waveform.follow(nullptr, longTrack().data(), longTrack().size(), BeatRate{});
+        music.editor.waveform.waitForSummary();
+        return music.editor.waveform.summary() != nullptr;
+    }();
+    if (!built) {
+        state.SkipWithError("the track did not summarise");
+        return;
+    }
+    const bool deep = state.range(0) == 1, scrolling = state.range(1) == 1;
+    for (EventsSession* session : {&music, &silent}) {
+        BeatView& view = session->editor.timelineView.view;
+        view = BeatView{};
+        view.followsPlay = false;
+        if (deep) {
+            view.pixelsPerBeat = 200.0f;
+            view.firstBeat = 100.0f;
+        }
+    }
+    state.SetLabel(std::string(deep ? "200 px/beat" : "whole timeline") +
+                   (scrolling ? ", scrolling" : ", still"));
+    benchPlayback().currentBeat = 101.0f;
+    const auto frame = [&](const Headless& gui, EventsSession& session) {
+        if (scrolling) {
+            BeatView& view = session.editor.timelineView.view;
+            view.firstBeat = view.firstBeat > 300.0f ? 100.0f : view.firstBeat + 1.0f / 200.0f;
+        }
+        panelFrame(gui, session);
+    };
+    for (int i = 0; i < 10; ++i) {
+        frame(withMusic, music);
+        frame(without, silent);
+    }
+    compare(
+        state, [&] { frame(withMusic, music); }, [&] { frame(without, silent); },
+        "waveform_ms", "no_music_ms");
+}
+BENCHMARK(BM_TimelineWaveformCpu)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->MinTime(benchMinTime(2.0));
+
+// The summary of the long track built on its thread while the panel is drawn
+// on this one: the build's time, and the worst panel frame meanwhile against
+// the worst of as many frames with no build.
+void BM_WaveformSummaryBuild(benchmark::State& state) {
+    static Headless gui;
+    static EventsSession session(7);
+    using Clock = std::chrono::steady_clock;
+    const auto worstFrames = [&](const std::function<bool()>& more) {
+        double worst = 0.0;
+        int frames = 0;
+        while (more()) {
+            const auto start = Clock::now();
+            panelFrame(gui, session);
+            worst = std::max(worst, std::chrono::duration<double>(Clock::now() - start).count());
+            ++frames;
+        }
+        return std::make_pair(worst, frames);
+    };
+    for (auto _ : state) {
+        MusicWaveform& waveform = session.editor.waveform;
+        waveform.follow(nullptr, nullptr, 0, BeatRate{});
+        const auto start = Clock::now();
+        waveform.follow(nullptr, longTrack().data(), longTrack().size(), BeatRate{});
+        const auto [worstDuring, frames] = worstFrames([&] { return !waveform.summary(); });
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        int left = frames;
+        const auto [worstAfter, _frames] = worstFrames([&] { return left-- > 0; });
+        state.SetIterationTime(seconds);
+        state.counters["build_s"] = seconds;
+        state.counters["worst_frame_during_ms"] = worstDuring * 1e3;
+        state.counters["worst_frame_after_ms"] = worstAfter * 1e3;
+        state.counters["frames_during"] = frames;
+        state.counters["summary_MB"] = double(waveform.summary()->bytes()) / (1 << 20);
+    }
+}
+BENCHMARK(BM_WaveformSummaryBuild)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 
 // 100 tracks of keyCount keys, a key every half beat on a slow wave (a
 // curve as a production would have it; values jumping at every key draw a
