@@ -3,7 +3,8 @@ program: SDL's disk audio driver writes the mixed stream into a FIFO whose
 arrivals are timed, and one screen pixel is polled for the flash that the
 document's shader shows on every beat (see tests/e2e/sync_probe.py). For
 each run: the offsets (click written minus flash shown) at start-up, after a
-seek with the beat slider and after a pause and resume; then the medians and
+seek with the beat slider, after a pause and resume and while a loop of 4
+beats set on the timeline's ruler goes round 10 times; then the medians and
 spreads over all runs; and how steadily the driver delivered the audio
 (gaps longer than two buffers would be underruns on a device). Nothing is
 asserted.
@@ -17,7 +18,8 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 from sync_probe import measure_run, summary  # noqa: E402
 
-PHASES = ("start", "seek", "resume")
+PHASES = ("start", "seek", "resume", "loop")
+LOOP_JUMPS = 10
 
 
 def main():
@@ -26,7 +28,7 @@ def main():
     means = {phase: [] for phase in PHASES}
     worst = {phase: [] for phase in PHASES}
     for run in range(runs):
-        phases = measure_run(beats_seconds=seconds)
+        phases = measure_run(beats_seconds=seconds, loop_jumps=LOOP_JUMPS)
         buffer_ms, buffers, rate, longest, long_gaps = phases["delivery"]
         print(f"run {run + 1} audio : {buffers} buffers of {buffer_ms:.1f} ms, "
               f"{rate:.3f} s of audio per second, longest gap {longest:.0f} ms, "

@@ -259,14 +259,16 @@ def summary(values):
 # -- one run of the program -----------------------------------------------------
 
 def measure_run(beats_seconds=6.0, seek_and_pause=True, tempo=None, tempo_given=True,
-                setup=None):
+                setup=None, loop_jumps=0):
     """Starts the program on the click document (at tempo, see
     click_document), runs setup(session) when given, and returns the offsets
     (milliseconds) of each phase: "start" (the first beats_seconds),
     then, when asked, "seek" (after clicking the beat slider to beat 40)
-    and "resume" (after a pause and a resume with Space);
+    and "resume" (after a pause and a resume with Space), and with
+    loop_jumps "loop" (a loop over beats 44 to 48 set by Shift + drag on the
+    timeline's ruler and played round loop_jumps times);
     and under "delivery" what AudioCapture.delivery() says of the run."""
-    from editor_ui import MAIN_X, MAIN_Y, MAIN_H, TRANSPORT_Y, imgui_ini, slider_x
+    from editor_ui import MAIN_X, MAIN_Y, MAIN_H, TRANSPORT_Y, click, drag, imgui_ini, slider_x
     from harness import Session, check
 
     def hold(session, down, up, *args, seconds=0.3):
@@ -316,6 +318,15 @@ def measure_run(beats_seconds=6.0, seek_and_pause=True, tempo=None, tempo_given=
                     space_until(s, watch, running=False)
                     space_until(s, watch, running=True)
                     phase("resume")
+                if seek_and_pause and loop_jumps:
+                    from test_timeline_view import RULER_Y, fit_x, hover, with_key
+                    hover(s, fit_x(44), RULER_Y)
+                    with_key(s, "shift", lambda: drag(s, fit_x(44), RULER_Y, fit_x(48) - fit_x(44)))
+                    click(s, fit_x(45), RULER_Y)
+                    beat = 60.0 / tempo[0] if tempo else BEAT_SECONDS
+                    began = time.monotonic()
+                    flashes = watch.flashes(loop_jumps * 4 * beat)
+                    phases["loop"] = offsets(capture.clicks(since=began - 0.1), flashes, beat)
                 check(s.running(), "the program ended during the measurement")
                 phases["delivery"] = capture.delivery()
             finally:
