@@ -8,7 +8,8 @@ sample);
 killed part, a host that does not exist) leaving nothing under OUT and a work
 directory a second run reuses; a PNG farm onto a full disk (old frames kept
 whole) or into a directory where a frame cannot take its name (what is
-where, said); Ctrl+C; and --frames refusals."""
+where, said); Ctrl+C; --frames refusals; and the joined file's frames
+counted from its packets, with B-frames and a short last part."""
 import os
 import re
 import shutil
@@ -189,6 +190,53 @@ def test_failing_part_leaves_nothing():
     check(not os.path.exists(f"{work}/far.mp4"), "something was written to OUT")
 
 
+def bframes_tools(directory):
+    """The program and ffprobe as the farm finds them, changed for a join of
+    parts with B-frames: the range is split 0:57 and 57:60 (a last part
+    shorter than x264's run of B-frames), each part is encoded again with
+    x264's default preset, and every ffprobe command line is logged."""
+    real = os.path.abspath(BIN)
+    os.symlink(os.path.join(os.path.dirname(real), "tarvik-export"),
+               os.path.join(directory, "tarvik-export"))
+    program = os.path.join(directory, "tarvik")
+    with open(program, "w") as f:
+        f.write(f"""#!/bin/bash
+case " $* " in *" --parts "*) printf '0:57\\n57:60\\n'; exit 0 ;; esac
+"{real}" "$@" || exit
+case " $* " in *" --frames "*)
+  ffmpeg -v error -y -i "$2" -c:v libx264 -bf 3 -g 20 "b-$2" && mv "b-$2" "$2" ;;
+esac
+""")
+    probe = os.path.join(directory, "ffprobe")
+    with open(probe, "w") as f:
+        f.write(f"""#!/bin/bash
+echo "$*" >>"{directory}/probes"
+exec {shutil.which("ffprobe")} "$@"
+""")
+    for name in (program, probe):
+        os.chmod(name, 0o755)
+    return program
+
+
+def test_count_from_packets_with_bframes():
+    work = builtin_work()
+    tools = tempfile.mkdtemp(prefix="tarvik-bframes-")
+    env = export_env()
+    env["TARVIK"] = bframes_tools(tools)
+    env["PATH"] = tools + os.pathsep + env["PATH"]
+    result = subprocess.run([FARM, "out.mp4", *VIDEO, "--jobs", "2"], cwd=work, env=env,
+                            capture_output=True, text=True, timeout=240)
+    check(result.returncode == 0, f"farm: {result.returncode} {result.stderr}")
+    joined = f"{work}/out.mp4"
+    types = ffprobe(joined, "frame=pict_type", "v")
+    check("B" in types, f"no B-frames: {types}")
+    packets = ffprobe(joined, "packet=pts", "v")
+    check(len(packets) == decoded_frames(joined) == 60,
+          f"{len(packets)} packets, {decoded_frames(joined)} frames decoded")
+    with open(f"{tools}/probes") as f:
+        check("-count_frames" not in f.read(), "the farm decoded a file to count its frames")
+
+
 def test_frames_refusals():
     work = tempfile.mkdtemp(prefix="tarvik-export-")
     for frames in ("30:10", "0:61", "a:b", "5"):
@@ -316,6 +364,7 @@ def main():
     test_video_matches()
     test_sound_alone_is_the_exports()
     test_failing_part_leaves_nothing()
+    test_count_from_packets_with_bframes()
 
 
 if __name__ == "__main__":
