@@ -224,8 +224,8 @@ def test_count_from_packets_with_bframes():
     env = export_env()
     env["TARVIK"] = bframes_tools(tools)
     env["PATH"] = tools + os.pathsep + env["PATH"]
-    result = subprocess.run([FARM, "out.mp4", *VIDEO, "--jobs", "2"], cwd=work, env=env,
-                            capture_output=True, text=True, timeout=240)
+    result = subprocess.run([FARM, "out.mp4", *VIDEO, "--jobs", "2", "--parts", "2"], cwd=work,
+                            env=env, capture_output=True, text=True, timeout=240)
     check(result.returncode == 0, f"farm: {result.returncode} {result.stderr}")
     joined = f"{work}/out.mp4"
     types = ffprobe(joined, "frame=pict_type", "v")
@@ -235,6 +235,15 @@ def test_count_from_packets_with_bframes():
           f"{len(packets)} packets, {decoded_frames(joined)} frames decoded")
     with open(f"{tools}/probes") as f:
         check("-count_frames" not in f.read(), "the farm decoded a file to count its frames")
+
+
+def test_short_range_takes_fewer_parts():
+    work = builtin_work()
+    # (beats, jobs, parts): 60 frames in one part; 600 frames in two of 300.
+    for beats, jobs, parts in (("13", "2", "1 part of 60"), ("130", "4", "2 parts of 600")):
+        result = farmed(work, "out.mp4", "--size", "96x54", "--fps", "10", "--to", beats,
+                        "--jobs", jobs)
+        check(f"{parts} frames" in result.stderr, result.stderr)
 
 
 def test_frames_refusals():
@@ -365,6 +374,7 @@ def main():
     test_sound_alone_is_the_exports()
     test_failing_part_leaves_nothing()
     test_count_from_packets_with_bframes()
+    test_short_range_takes_fewer_parts()
 
 
 if __name__ == "__main__":
