@@ -3,9 +3,10 @@
 //
 // Picture: libx264, yuv420p, constant quality (CRF 18, visually lossless,
 // the kind of file upload services ask for), BT.709 limited range and tagged
-// so. The "ultrafast" preset keeps encoding cheap beside a software
-// renderer that already uses every core: the quality is set by the CRF, and
-// the price is a file about twice as large as slower presets give.
+// so. The "ultrafast" preset (the default; --preset chooses another) keeps
+// encoding cheap beside a software renderer that already uses every core:
+// the quality is set by the CRF, and the price is a file about twice as
+// large as slower presets give.
 // The read-back rows (bottom first) are flipped by the colour conversion
 // itself, with a negative stride, so each frame is touched once.
 // Sound: the decoded track is re-encoded rather than copied, because only
@@ -33,7 +34,6 @@ extern "C" {
 }
 
 namespace {
-constexpr const char* videoPreset = "ultrafast";
 constexpr const char* videoQuality = "18";
 constexpr int64_t audioBitRate = 192000;
 constexpr int64_t maxMp4Packets = int64_t(1) << 20;  // an index of about 64 MB
@@ -139,7 +139,7 @@ bool VideoFile::openVideo() {
     video->color_primaries = AVCOL_PRI_BT709;
     video->color_trc = AVCOL_TRC_BT709;
     if (format->oformat->flags & AVFMT_GLOBALHEADER) video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    av_opt_set(video->priv_data, "preset", videoPreset, 0);
+    av_opt_set(video->priv_data, "preset", options.preset.c_str(), 0);
     av_opt_set(video->priv_data, "crf", videoQuality, 0);
     if (int code = avcodec_open2(video, codec, nullptr); code < 0)
         return fail("The H.264 encoder does not open", code);

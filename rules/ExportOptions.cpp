@@ -117,6 +117,19 @@ std::string readFrames(const std::string& text, ExportOptions& options) {
     return "";
 }
 
+// One of x264's presets, fastest first.
+std::string readPreset(const std::string& text, ExportOptions& options) {
+    static const char* const names[] = {"ultrafast", "superfast", "veryfast", "faster", "fast",
+                                        "medium",    "slow",      "slower",   "veryslow", "placebo"};
+    for (const char* name : names)
+        if (text == name) {
+            options.preset = text;
+            return "";
+        }
+    return "--preset needs one of ultrafast, superfast, veryfast, faster, fast, medium, slow, "
+           "slower, veryslow, placebo: '" + text + "'";
+}
+
 // "YYYY-MM-DD" or "YYYY-MM-DDTHH:MM:SS", a real day of years 1 to 9999.
 std::string readDate(const std::string& text, ExportDate& date) {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, used = 0;
@@ -149,6 +162,7 @@ std::string readOption(const std::string& name, const std::string& value, Export
             return "--parts needs a whole number from 1 to 10000: '" + value + "'";
         return "";
     }
+    if (name == "--preset") return readPreset(value, options);
     if (name == "--size") return readSize(value, options);
     if (name == "--fps") {
         if (!readInt(value, options.fps) || options.fps < 1 || options.fps > maxFps)
@@ -165,7 +179,7 @@ std::string readOption(const std::string& name, const std::string& value, Export
 bool takesValue(const std::string& name) {
     return name == "--export" || name == "--size" || name == "--fps" || name == "--from" ||
            name == "--to" || name == "--frames" || name == "--audio-only" || name == "--parts" ||
-           name == "--date";
+           name == "--date" || name == "--preset";
 }
 
 bool encoderTakes(long long width, long long height) {
@@ -191,7 +205,7 @@ std::string checkFrames(const ExportOptions& options) {
 
 // What --audio-only leaves no room for: it writes the whole range's sound.
 std::string checkSoundOnly(const std::string& seen) {
-    for (const char* option : {"--export", "--frames", "--no-audio", "--parts"})
+    for (const char* option : {"--export", "--frames", "--no-audio", "--parts", "--preset"})
         if (seen.find(std::string(" ") + option + " ") != std::string::npos)
             return std::string("--audio-only writes the sound of the whole range; ") + option +
                    " does not go with it";
@@ -201,8 +215,8 @@ std::string checkSoundOnly(const std::string& seen) {
 // Checks that need every option at once; seen lists the options given.
 std::string checkTogether(ExportOptions& options, bool exporting, const std::string& seen) {
     if (!exporting)
-        return "--size, --fps, --from, --to, --frames, --no-audio, --parts and --date need "
-               "--export OUT";
+        return "--size, --fps, --from, --to, --frames, --no-audio, --parts, --date and "
+               "--preset need --export OUT";
     if (options.kind == OutputKind::SoundFile)
         if (std::string error = checkSoundOnly(seen); !error.empty()) return error;
     // Without --to the range's end is the document's: checked once it is known.
@@ -211,6 +225,8 @@ std::string checkTogether(ExportOptions& options, bool exporting, const std::str
     if (const std::string error = checkOutput(options); !error.empty()) return error;
     if (options.frames.end >= 0 && options.parts > 0)
         return "--frames and --parts do not go together";
+    if (options.kind == OutputKind::PngSequence && seen.find(" --preset ") != std::string::npos)
+        return "--preset is for a video; a PNG sequence is not encoded";
     // The range's frames follow the document's tempo: checked once it is known.
     if (options.kind == OutputKind::SoundFile) return "";
     if (const std::string error = checkEncoderSize(options); !error.empty()) return error;
@@ -366,7 +382,8 @@ std::string exportUsage() {
            "                             the shader and image files it names are reloaded\n"
            "                             when they change on disk, unless --no-watch is given\n"
            "       tarvik --export OUT [--size WxH] [--fps N] [--from BEAT] [--to BEAT]\n"
-           "                    [--frames FIRST:END] [--no-audio] [--parts N] [--date D] [FILE]\n"
+           "                    [--frames FIRST:END] [--no-audio] [--parts N] [--date D]\n"
+           "                    [--preset NAME] [FILE]\n"
            "       tarvik --audio-only OUT [--fps N] [--from BEAT] [--to BEAT] [FILE]\n"
            "\n"
            "--export renders every frame at its exact beat off screen and writes it with\n"
@@ -383,6 +400,9 @@ std::string exportUsage() {
            "  --frames A:B   only frames A to B - 1 of that export, as it would have them\n"
            "                 (same pixels, times and PNG numbers; a keyframe at A)\n"
            "  --no-audio     a video without sound\n"
+           "  --preset NAME  x264's preset: ultrafast (the default: cheapest to encode,\n"
+           "                 largest file), superfast, veryfast, faster, fast, medium,\n"
+           "                 slow, slower, veryslow or placebo; the quality stays CRF 18\n"
            "  --date D       the date ShaderToy's iDate starts from, YYYY-MM-DD or\n"
            "                 YYYY-MM-DDTHH:MM:SS (default 2000-01-01T00:00:00); the music's\n"
            "                 time is added, so every run gives the same frames\n"

@@ -41,6 +41,9 @@ struct ExportOptions {
     FrameRange frames{0, -1};
     bool audio = true;  // false: a video without sound (--no-audio)
     int parts = 0;      // --parts N: print how N parts split the range, render nothing
+    // x264's speed/size trade (--preset): the fastest, so the encoder keeps
+    // up with the renderer on the same cores.
+    std::string preset = "ultrafast";
     // Where ShaderToy's iDate starts (--date); the music's time is added.
     ExportDate date;
 };

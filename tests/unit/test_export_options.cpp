@@ -152,6 +152,30 @@ TEST(ExportOptions, RefusalsAreOneLine) {
     }
 }
 
+// --preset picks one of x264's trades of speed for size; ultrafast unless given.
+TEST(ExportOptions, PresetIsOneOfX264s) {
+    EXPECT_EQ(parse({"--export", "a.mp4"}).options.preset, "ultrafast");
+    for (const char* name : {"ultrafast", "veryfast", "medium", "placebo"}) {
+        const CommandLine line = parse({"--export", "a.mkv", "--preset", name});
+        ASSERT_EQ(line.kind, CommandKind::Export) << line.error;
+        EXPECT_EQ(line.options.preset, name);
+    }
+    EXPECT_EQ(parse({"--export=a.mp4", "--preset=slow"}).options.preset, "slow");
+    for (const auto& args : std::vector<std::vector<const char*>>{
+             {"--export", "a.mp4", "--preset", "Medium"},
+             {"--export", "a.mp4", "--preset", "fastest"},
+             {"--export", "a.mp4", "--preset", ""},
+             {"--export", "a.mp4", "--preset"},
+             {"--export", "%d.png", "--preset", "slow"},  // nothing is encoded
+             {"--audio-only", "a.m4a", "--preset", "slow"},
+             {"--preset", "slow"}}) {
+        const CommandLine line = parse(args);
+        EXPECT_EQ(line.kind, CommandKind::Error) << args.back();
+        EXPECT_NE(line.error.find("--preset"), std::string::npos) << line.error;
+        EXPECT_EQ(line.error.find('\n'), std::string::npos) << line.error;
+    }
+}
+
 TEST(ExportOptions, FramesNoAudioAndSoundAlone) {
     const CommandLine part = parse({"--export", "%04d.png", "--fps", "10", "--to", "13",
                                     "--frames", "20:60", "--no-audio", "d.demo"});
