@@ -313,18 +313,21 @@ struct Headless {
 
 // The same comparison for the panel alone on the CPU: a context with no
 // back-end, NewFrame, the panel in a window, Render.
+// The panel alone in a window of its own.
+void panelFrame(const Headless& gui, EventsSession& session) {
+    ImGui::SetCurrentContext(gui.context);
+    ImGui::NewFrame();
+    ImGui::SetNextWindowSize(ImVec2(900, 300));
+    ImGui::Begin("Timeline bench");
+    drawTimelinePanel(session, session.editor, benchPlayback().currentBeat);
+    ImGui::End();
+    ImGui::Render();
+}
+
 void BM_TimelinePanelCpuManyVsFew(benchmark::State& state) {
     static Headless many, few;
     static EventsSession manyEvents(10000), fewEvents(10);
-    auto frame = [](const Headless& gui, EventsSession& session) {
-        ImGui::SetCurrentContext(gui.context);
-        ImGui::NewFrame();
-        ImGui::SetNextWindowSize(ImVec2(900, 300));
-        ImGui::Begin("Timeline bench");
-        drawTimelinePanel(session, session.editor, benchPlayback().currentBeat);
-        ImGui::End();
-        ImGui::Render();
-    };
+    const auto frame = panelFrame;
     for (int i = 0; i < 10; ++i) {
         frame(many, manyEvents);
         frame(few, fewEvents);
@@ -348,17 +351,6 @@ const std::vector<unsigned char>& longTrack() {
         return joined;
     }();
     return bytes;
-}
-
-// The panel alone in a window, as BM_TimelinePanelCpuManyVsFew draws it.
-void panelFrame(const Headless& gui, EventsSession& session) {
-    ImGui::SetCurrentContext(gui.context);
-    ImGui::NewFrame();
-    ImGui::SetNextWindowSize(ImVec2(900, 300));
-    ImGui::Begin("Timeline bench");
-    drawTimelinePanel(session, session.editor, benchPlayback().currentBeat);
-    ImGui::End();
-    ImGui::Render();
 }
 
 // range(0): 0 the whole timeline, 1 at 200 pixels per beat; range(1): 1 the

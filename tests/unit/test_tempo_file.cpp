@@ -31,14 +31,7 @@ Bytes tempoBody(float bpm, float beatZero) {
 Bytes fileWithTempoBody(const Bytes& body, uint32_t version = 1, int sections = 1) {
     Demo demo;
     fillDocument(demo);
-    Bytes file = written(demo);
-    file.insert(file.end(), sectionsSignature.begin(), sectionsSignature.end());
-    for (int n = 0; n < sections; ++n) {
-        file.insert(file.end(), {'T', 'M', 'P', 'O'});
-        appendU32(file, version);
-        appendBlock(file, body.data(), uint32_t(body.size()));
-    }
-    return file;
+    return withSection(written(demo), "TMPO", body, version, sections);
 }
 
 }  // namespace
