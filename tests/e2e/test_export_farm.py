@@ -143,23 +143,28 @@ def test_sound_alone_is_the_exports():
         check(pcm(f"{work}/{sound}") == pcm(f"{work}/{video}"), f"{sound} sounds different")
 
 
-def flaky_program(directory, failing):
-    """The program, except that the part of frames `failing` is killed at
-    every try (each try counted). Its tarvik-export is the real one, so the
-    farm takes it for the same build."""
+def wrapped_program(directory, script):
+    """A program named tarvik in directory running script (bash), beside a
+    link to the real tarvik-export, so the farm takes it for the same build."""
     real = os.path.abspath(BIN)
     os.symlink(os.path.join(os.path.dirname(real), "tarvik-export"),
                os.path.join(directory, "tarvik-export"))
     program = os.path.join(directory, "tarvik")
     with open(program, "w") as f:
-        f.write(f"""#!/bin/bash
-for a in "$@"; do
+        f.write("#!/bin/bash\n" + script)
+    os.chmod(program, 0o755)
+    return program
+
+
+def flaky_program(directory, failing):
+    """The program, except that the part of frames `failing` is killed at
+    every try (each try counted)."""
+    real = os.path.abspath(BIN)
+    return wrapped_program(directory, f"""for a in "$@"; do
   if [ "$a" = "{failing}" ]; then echo try >>"{directory}/tries"; kill -KILL $$; fi
 done
 exec "{real}" "$@"
 """)
-    os.chmod(program, 0o755)
-    return program
 
 
 def test_failing_part_leaves_nothing():
@@ -196,12 +201,7 @@ def bframes_tools(directory):
     shorter than x264's run of B-frames), each part is encoded again with
     x264's default preset, and every ffprobe command line is logged."""
     real = os.path.abspath(BIN)
-    os.symlink(os.path.join(os.path.dirname(real), "tarvik-export"),
-               os.path.join(directory, "tarvik-export"))
-    program = os.path.join(directory, "tarvik")
-    with open(program, "w") as f:
-        f.write(f"""#!/bin/bash
-case " $* " in *" --parts "*) printf '0:57\\n57:60\\n'; exit 0 ;; esac
+    program = wrapped_program(directory, f"""case " $* " in *" --parts "*) printf '0:57\\n57:60\\n'; exit 0 ;; esac
 "{real}" "$@" || exit
 case " $* " in *" --frames "*)
   ffmpeg -v error -y -i "$2" -c:v libx264 -bf 3 -g 20 "b-$2" && mv "b-$2" "$2" ;;
@@ -213,8 +213,7 @@ esac
 echo "$*" >>"{directory}/probes"
 exec {shutil.which("ffprobe")} "$@"
 """)
-    for name in (program, probe):
-        os.chmod(name, 0o755)
+    os.chmod(probe, 0o755)
     return program
 
 
@@ -351,9 +350,11 @@ def test_interrupt_says_so():
     env["TARVIK"] = os.path.abspath(BIN)
     # Ctrl+C reaches the whole foreground process group: the farm, GNU
     # parallel and the parts; early (while the range is planned) and while parts run.
+    # The range (about 6,900 frames) takes far longer than 3 s on any machine,
+    # now that a quiet one farms a short range in under that.
     for delay in (0.3, 3.0):
         proc = subprocess.Popen([FARM, "out.mp4", "--size", "320x180", "--fps", "30", "--from",
-                                 "100", "--to", "160", "--jobs", "2"], cwd=work, env=env,
+                                 "100", "--to", "600", "--jobs", "2"], cwd=work, env=env,
                                 stderr=subprocess.PIPE, text=True, start_new_session=True)
         time.sleep(delay)
         os.killpg(proc.pid, signal.SIGINT)
